@@ -1,0 +1,80 @@
+// quarterturn: the game's executable. Parses the command line, sets up the engine, lets the
+// registered set-up steps add their parts (window, input, audio, game tools), then runs frames.
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Application.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Options.h"
+
+namespace {
+
+bool LoadBuildList(std::string& error) {
+  const std::string rel = "settings/build.json";
+  std::ifstream in(engine::AssetDatabase::FullPath(rel));
+  if (!in) {
+    error = rel + ": cannot open file";
+    return false;
+  }
+  try {
+    nlohmann::json j = nlohmann::json::parse(in);
+    std::vector<std::string> names;
+    for (auto& s : j.at("scenes")) names.push_back(s.get<std::string>());
+    engine::SceneManager::SetBuildList(std::move(names));
+  } catch (const std::exception& e) {
+    error = rel + ": scenes: " + e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::Options& o = engine::Options::current();
+  std::string error;
+  if (!o.Parse(argc, argv, error)) {
+    std::fprintf(stderr, "quarterturn: %s (see --help)\n", error.c_str());
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(engine::Options::Usage().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("quarterturn %s\n", QT_VERSION_STRING);
+    return 0;
+  }
+  if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile)) {
+    std::fprintf(stderr, "quarterturn: cannot open log file %s\n", o.logFile.c_str());
+    return 2;
+  }
+  if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
+  engine::Application::SetHeadless(o.headless);
+  if (!LoadBuildList(error)) {
+    std::fprintf(stderr, "quarterturn: %s\n", error.c_str());
+    return 1;
+  }
+  // Headless runs are reproducible: the shared generator starts from a fixed seed.
+  int32_t seed = o.rngSeedSet ? o.rngSeed
+                 : o.headless ? 20261223
+                              : static_cast<int32_t>(std::chrono::steady_clock::now()
+                                                         .time_since_epoch()
+                                                         .count());
+  engine::Random::InitState(seed);
+  engine::Prefs::Load();
+
+  int rc = engine::Bootstrap::RunAll(o);
+  if (rc < 0) rc = engine::Engine::instance().Run(o);
+  engine::Engine::instance().Shutdown();
+  engine::Log::CloseFile();
+  return rc;
+}

@@ -1,0 +1,93 @@
+#include "engine/core/AssetDatabase.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneLoader.h"
+
+namespace engine {
+
+AssetError::AssetError(const std::string& file, const std::string& objectPath,
+                       const std::string& field, const std::string& what)
+    : std::runtime_error(file + (objectPath.empty() ? "" : ": " + objectPath) +
+                         (field.empty() ? "" : ": " + field) + ": " + what) {}
+
+namespace {
+struct Db {
+  std::map<std::string, AssetDatabase::Loader> loaders;
+  std::map<std::pair<std::string, std::string>, std::shared_ptr<void>> cache;
+  std::unique_ptr<Scene> templates;
+  std::map<std::string, ObjectId> templateRoots;
+  std::set<std::string> loadingTemplates;
+};
+Db& D() {
+  static Db db;
+  return db;
+}
+}  // namespace
+
+void AssetDatabase::RegisterLoader(const std::string& kind, Loader loader) {
+  D().loaders[kind] = std::move(loader);
+}
+
+bool AssetDatabase::HasLoader(const std::string& kind) { return D().loaders.count(kind) > 0; }
+
+std::string AssetDatabase::FullPath(const std::string& relPath) {
+  if (!relPath.empty() && relPath[0] == '/') return relPath;
+  return Application::dataPath() + "/" + relPath;
+}
+
+std::shared_ptr<void> AssetDatabase::Load(const std::string& kind, const std::string& relPath) {
+  auto& db = D();
+  auto key = std::make_pair(kind, relPath);
+  auto it = db.cache.find(key);
+  if (it != db.cache.end()) return it->second;
+  auto li = db.loaders.find(kind);
+  if (li == db.loaders.end()) throw AssetError(relPath, "", "", "no loader for assets of kind " + kind);
+  // Paths stay inside the assets folder.
+  if (relPath.find("..") != std::string::npos)
+    throw AssetError(relPath, "", "", "asset paths may not leave the assets folder");
+  std::string error;
+  std::shared_ptr<void> p = li->second(FullPath(relPath), relPath, error);
+  if (!p) throw AssetError(relPath, "", "", error.empty() ? "cannot load" : error);
+  db.cache[key] = p;
+  return p;
+}
+
+GameObject* AssetDatabase::LoadTemplate(const std::string& relPath) {
+  auto& db = D();
+  auto it = db.templateRoots.find(relPath);
+  if (it != db.templateRoots.end())
+    if (auto* go = static_cast<GameObject*>(Object::Resolve(it->second))) return go;
+  if (relPath.find("..") != std::string::npos)
+    throw AssetError(relPath, "", "", "template paths may not leave the assets folder");
+  if (db.loadingTemplates.count(relPath))
+    throw AssetError(relPath, "", "", "template refers to itself");
+  if (!db.templates) db.templates = std::make_unique<Scene>("__templates", -1);
+  db.loadingTemplates.insert(relPath);
+  GameObject* root = nullptr;
+  try {
+    root = SceneLoader::LoadTemplateInto(*db.templates, relPath);
+  } catch (...) {
+    db.loadingTemplates.erase(relPath);
+    throw;
+  }
+  db.loadingTemplates.erase(relPath);
+  db.templateRoots[relPath] = root->GetInstanceID();
+  return root;
+}
+
+void AssetDatabase::Clear() {
+  auto& db = D();
+  if (db.templates) {
+    Runtime::DestroyScene(db.templates.get());
+    db.templates.reset();
+  }
+  db.templateRoots.clear();
+  db.cache.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+const ComponentType& Component::StaticType() {
+  static const ComponentType t = [] {
+    ComponentType c = MakeComponentType<Component>("Component");
+    c.create = nullptr;  // only concrete components are made from files
+    c.clone = nullptr;
+    return c;
+  }();
+  return t;
+}
+
+// Identity, owner and lifecycle state belong to the new copy, not to the original.
+Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
+
+Scene* Component::scene() const { return _gameObject ? _gameObject->scene() : nullptr; }
+
+void Component::SetEnabled(bool e) {
+  if (e == _enabled) return;
+  _enabled = e;
+  if (!_gameObject || !_gameObject->activeInHierarchy()) return;
+  if (e)
+    Runtime::AwakeAndEnable(this);
+  else
+    Runtime::DisableComponent(this);
+}
+
+bool Component::isActiveAndEnabled() const {
+  return _enabled && _gameObject && _gameObject->activeInHierarchy();
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// The engine log. Engine lines carry a subsystem tag ("[physics] ..."); the game's own lines
+/// are written exactly as given. Lines go to standard error, to the --log file when set, and
+/// to any listeners (tests capture lines this way).
+class Log {
+ public:
+  enum class Level { Info, Warning, Error };
+
+  /// A plain line, written as given.
+  static void Write(std::string_view line, Level level = Level::Info);
+  /// "[tag] message"
+  static void Info(std::string_view tag, std::string_view message);
+  static void Warning(std::string_view tag, std::string_view message);
+  static void Error(std::string_view tag, std::string_view message);
+
+  static bool OpenFile(const std::string& path);
+  static void CloseFile();
+  /// Standard error can be silenced (benchmarks, quiet tests); listeners and the file still get lines.
+  static void SetEchoToStderr(bool echo);
+
+  using Listener = std::function<void(Level, const std::string&)>;
+  static int AddListener(Listener l);
+  static void RemoveListener(int id);
+};
+
+/// Collects every line written while it lives (for tests).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  const std::vector<std::string>& lines() const { return _lines; }
+  bool Contains(std::string_view text) const;
+  size_t Count(std::string_view text) const;
+  void Clear() { _lines.clear(); }
+
+ private:
+  int _id;
+  std::vector<std::string> _lines;
+};
+
+}  // namespace engine

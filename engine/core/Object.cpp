@@ -1,0 +1,71 @@
+#include "engine/core/Object.h"
+
+#include <vector>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+namespace {
+struct Slot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+// Slots are reused through a free list; the generation makes stale ids resolve to nothing.
+std::vector<Slot>& Slots() {
+  static std::vector<Slot> slots;
+  return slots;
+}
+std::vector<uint32_t>& FreeList() {
+  static std::vector<uint32_t> free;
+  return free;
+}
+
+ObjectId Allocate(Object* o) {
+  auto& slots = Slots();
+  auto& free = FreeList();
+  uint32_t index;
+  if (!free.empty()) {
+    index = free.back();
+    free.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots.size());
+    slots.push_back({});
+  }
+  slots[index].object = o;
+  return {index + 1, slots[index].generation};
+}
+
+void Release(ObjectId id) {
+  if (!id) return;
+  auto& slot = Slots()[id.index - 1];
+  slot.object = nullptr;
+  ++slot.generation;
+  FreeList().push_back(id.index - 1);
+}
+}  // namespace
+
+Object::Object() : _id(Allocate(this)) {}
+Object::Object(std::string name) : _name(std::move(name)), _id(Allocate(this)) {}
+Object::Object(const Object& other) : _name(other._name), _id(Allocate(this)) {}
+Object::~Object() { Release(_id); }
+
+Object* Object::Resolve(ObjectId id) {
+  if (!id) return nullptr;
+  auto& slots = Slots();
+  if (id.index > slots.size()) return nullptr;
+  const Slot& s = slots[id.index - 1];
+  return s.generation == id.generation ? s.object : nullptr;
+}
+
+void Object::Destroy(Object* obj, float delaySec) {
+  if (!obj) return;
+  Runtime::QueueDestroy(obj, delaySec);
+}
+
+void Object::DestroyImmediate(Object* obj) {
+  if (!obj) return;
+  Runtime::DestroyNow(obj);
+}
+
+}  // namespace engine

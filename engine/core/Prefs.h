@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+/// Persisted key-value preferences of integers, floats and strings ("prefs.json" in the data
+/// folder). Changes are written at the end of the frame (and on Save/quit), each write
+/// replacing the file whole. A damaged file starts empty with one log line.
+class Prefs {
+ public:
+  static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
+  static void SetInt(const std::string& key, int32_t value);
+  static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+  static void SetFloat(const std::string& key, float value);
+  static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+
+  /// Writes now if anything changed; returns false (and logs) when the write failed, in which
+  /// case the old file stays.
+  static bool Save();
+  /// Reads the file in the data folder (Application::persistentDataPath()).
+  static void Load();
+  /// Drops everything in memory without touching the file (tests).
+  static void ResetForTests();
+  static bool dirty();
+};
+
+}  // namespace engine

@@ -1,0 +1,234 @@
+#pragma once
+
+// One field list per class drives loading from JSON, reference remapping on Instantiate and
+// dumping. A class lists its authored fields once:
+//
+//   void Reflect(engine::FieldVisitor& v) override {
+//     Super::Reflect(v);
+//     QT_FIELD(_speed);
+//     QT_FIELD(_target);  // Handle<Biped>: a path in the file, remapped on copy
+//   }
+//
+// Plain records (nested structs) use the same form without `override`/`Super`.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class AnimationCurve;
+class Gradient;
+struct ComponentType;
+
+/// What a reference field may point at: a game object (component == nullptr) or a component
+/// of the given type (or a type derived from it).
+struct RefType {
+  const ComponentType* component = nullptr;
+};
+
+/// A shared asset (sprite, sound, font, material, ...) loaded by kind from a path under assets/.
+struct AssetSlot {
+  std::string path;
+  std::shared_ptr<void> ptr;
+};
+
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  /// Loading visitors fill values; the others only read them.
+  virtual bool IsLoading() const { return false; }
+
+  virtual void Visit(const char* name, bool& v) = 0;
+  virtual void Visit(const char* name, int64_t& v) = 0;  ///< every integer type goes through here
+  virtual void Visit(const char* name, float& v) = 0;
+  virtual void Visit(const char* name, std::string& v) = 0;
+  virtual void Visit(const char* name, Vector2& v) = 0;
+  virtual void Visit(const char* name, Vector3& v) = 0;
+  virtual void Visit(const char* name, Quaternion& v) = 0;  ///< authored as Euler degrees [x, y, z]
+  virtual void Visit(const char* name, Color& v) = 0;       ///< [r, g, b, a] in 0..1
+  virtual void Visit(const char* name, Bounds& v) = 0;      ///< {"center": [..], "size": [..]}
+  virtual void VisitRef(const char* name, ObjectId& id, const RefType& type) = 0;
+  virtual void VisitAsset(const char* name, AssetSlot& slot, const char* kind) = 0;
+  /// Enumerations: an integer, or one of `names` (index = value) when the file writes a name.
+  virtual void VisitEnum(const char* name, int64_t& v, const char* const* names, int count) {
+    (void)names;
+    (void)count;
+    Visit(name, v);
+  }
+
+  /// Returns false when a loading visitor finds no such record (the record keeps its values).
+  virtual bool BeginRecord(const char* name) = 0;
+  virtual void EndRecord() = 0;
+  /// A loading visitor sets `count` to the file's length; others leave it as the current size.
+  virtual bool BeginArray(const char* name, size_t& count) = 0;
+  virtual void EndArray() = 0;
+};
+
+/// Names for an enumeration in files; specialise with QT_ENUM_NAMES.
+template <class E>
+struct EnumNames {
+  static constexpr const char* const* names = nullptr;
+  static constexpr int count = 0;
+};
+
+#define QT_ENUM_NAMES(Enum, ...)                                              \
+  template <>                                                                 \
+  struct engine::EnumNames<Enum> {                                            \
+    static constexpr const char* list[] = {__VA_ARGS__};                      \
+    static constexpr const char* const* names = list;                         \
+    static constexpr int count = static_cast<int>(sizeof(list) / sizeof(list[0])); \
+  };
+
+template <class T>
+class AssetRef {
+ public:
+  AssetRef() = default;
+  explicit AssetRef(std::shared_ptr<T> p, std::string path = {}) {
+    _slot.ptr = std::move(p);
+    _slot.path = std::move(path);
+  }
+  T* get() const { return static_cast<T*>(_slot.ptr.get()); }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return _slot.ptr != nullptr; }
+  std::shared_ptr<T> shared() const { return std::static_pointer_cast<T>(_slot.ptr); }
+  const std::string& path() const { return _slot.path; }
+  AssetSlot& slot() { return _slot; }
+  bool operator==(const AssetRef& o) const { return _slot.ptr == o._slot.ptr; }
+
+ private:
+  AssetSlot _slot;
+};
+
+template <class T>
+const ComponentType* RefTypeOf();
+
+namespace detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<Handle<T>> : std::true_type {};
+template <class T>
+struct IsAssetRef : std::false_type {};
+template <class T>
+struct IsAssetRef<AssetRef<T>> : std::true_type {};
+template <class T>
+concept Reflectable = requires(T& t, FieldVisitor& v) { t.Reflect(v); };
+}  // namespace detail
+
+template <class T>
+void Field(FieldVisitor& v, const char* name, T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    v.Visit(name, value);
+  } else if constexpr (std::is_enum_v<T>) {
+    int64_t i = static_cast<int64_t>(value);
+    v.VisitEnum(name, i, EnumNames<T>::names, EnumNames<T>::count);
+    value = static_cast<T>(i);
+  } else if constexpr (std::is_integral_v<T>) {
+    int64_t i = static_cast<int64_t>(value);
+    v.Visit(name, i);
+    value = static_cast<T>(i);
+  } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, std::string> ||
+                       std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+                       std::is_same_v<T, Quaternion> || std::is_same_v<T, Color> ||
+                       std::is_same_v<T, Bounds>) {
+    v.Visit(name, value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    float f = static_cast<float>(value);
+    v.Visit(name, f);
+    value = f;
+  } else if constexpr (detail::IsHandle<T>::value) {
+    using Target = std::remove_cvref_t<decltype(*value.Get())>;
+    RefType rt{RefTypeOf<Target>()};
+    v.VisitRef(name, value.id(), rt);
+  } else if constexpr (detail::IsAssetRef<T>::value) {
+    using Target = std::remove_cvref_t<decltype(*value.get())>;
+    v.VisitAsset(name, value.slot(), Target::AssetKind);
+  } else if constexpr (detail::IsVector<T>::value) {
+    size_t n = value.size();
+    if (!v.BeginArray(name, n)) return;
+    if (v.IsLoading()) value.resize(n);
+    for (size_t i = 0; i < value.size(); ++i) Field(v, nullptr, value[i]);
+    v.EndArray();
+  } else if constexpr (detail::Reflectable<T>) {
+    if (!v.BeginRecord(name)) return;
+    value.Reflect(v);
+    v.EndRecord();
+  } else {
+    static_assert(sizeof(T) == 0, "type has no field visitor support");
+  }
+}
+
+#define QT_FIELD(member) ::engine::Field(v, #member, member)
+#define QT_FIELD_AS(fileName, member) ::engine::Field(v, fileName, member)
+
+// ---------------------------------------------------------------------------------------------
+// Component types and their registry.
+
+class Component;
+
+enum Hook : uint32_t {
+  HOOK_FIXED_UPDATE = 1u << 0,
+  HOOK_UPDATE = 1u << 1,
+  HOOK_LATE_UPDATE = 1u << 2,
+  HOOK_GUI = 1u << 3,
+};
+
+struct ComponentType {
+  const char* name = "";
+  const ComponentType* base = nullptr;
+  std::unique_ptr<Component> (*create)() = nullptr;  ///< null for abstract types
+  std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
+  Component* (*cast)(Component*) = nullptr;  ///< dynamic cast to this type, or null
+  uint32_t hooks = 0;
+  bool IsA(const ComponentType& t) const {
+    for (const ComponentType* p = this; p; p = p->base)
+      if (p == &t) return true;
+    return false;
+  }
+};
+
+class ComponentRegistry {
+ public:
+  static bool Register(const ComponentType* type);
+  static const ComponentType* Find(const std::string& name);
+  static std::vector<const ComponentType*> All();
+};
+
+template <class T>
+const ComponentType* RefTypeOf() {
+  if constexpr (std::is_same_v<T, GameObject>) {
+    return nullptr;
+  } else {
+    return &T::StaticType();
+  }
+}
+
+}  // namespace engine
+
+/// In the class body of every component.
+#define QT_COMPONENT(Class, Base)                                                         \
+ public:                                                                                   \
+  using Super = Base;                                                                      \
+  static const ::engine::ComponentType& StaticType();                                      \
+  const ::engine::ComponentType& GetType() const override { return Class::StaticType(); } \
+                                                                                           \
+ private:
+
+/// Once per component in its .cpp file.
+#define QT_REGISTER_COMPONENT(Class)                                                    \
+  const ::engine::ComponentType& Class::StaticType() {                                  \
+    static const ::engine::ComponentType t = ::engine::MakeComponentType<Class>(#Class); \
+    return t;                                                                           \
+  }                                                                                     \
+  [[maybe_unused]] static const bool qt_registered_##Class =                            \
+      ::engine::ComponentRegistry::Register(&Class::StaticType());

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+/// The engine's world: the lists of components to step, deferred destruction and copies of
+/// templates. The frame loop (engine/runtime) calls the phases in order.
+class Runtime {
+ public:
+  // Frame phases.
+  static void RunPendingStarts();
+  static void RunFixedUpdate();
+  static void RunUpdate();
+  static void RunLateUpdate();
+  static void RunGUI();
+  /// Deferred and delayed destruction, then a pending scene load.
+  static void EndOfFrame();
+
+  /// Scenes stepped each frame: the active one and the persistent one.
+  static std::vector<Scene*> LoadedScenes();
+
+  template <class T>
+  static T* FindObjectOfType(bool includeInactive = false) {
+    for (Scene* s : LoadedScenes())
+      if (T* p = s->FindObjectOfType<T>(includeInactive)) return p;
+    return nullptr;
+  }
+  template <class T>
+  static void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) {
+    for (Scene* s : LoadedScenes()) s->FindObjectsOfType<T>(out, includeInactive);
+  }
+
+  // Internals used by GameObject, Component and the scene loader.
+  /// A new object that is not yet active in the hierarchy (no Awake yet).
+  static GameObject* NewGameObject(Scene& scene, std::string name, Transform* parent,
+                                   const ComponentType* transformType,
+                                   std::unique_ptr<Component> transformInstance = nullptr);
+  /// Adds a component without running any step (loader, copies).
+  static Component* AttachComponent(GameObject* go, std::unique_ptr<Component> c);
+  static void MarkTemplate(GameObject* root);
+  static void ActivateHierarchy(GameObject* go);
+  /// Activates every root of a freshly built scene, in file order.
+  static void ActivateRoots(Scene* scene);
+  static void DeactivateHierarchy(GameObject* go);
+  static void AwakeAndEnable(Component* c);
+  static void DisableComponent(Component* c);
+  static void QueueDestroy(Object* obj, float delaySec);
+  static void DestroyNow(Object* obj);
+  static void DestroyScene(Scene* scene);
+  /// Moves a root object (and its children) to another scene.
+  static void MoveToScene(GameObject* root, Scene* to);
+  static size_t registeredCount(Hook hook);
+  static void ResetAll();
+};
+
+/// Deep copy of a game object hierarchy. References that point inside the original hierarchy
+/// are remapped to the copy; others keep pointing where they pointed. The copy becomes active
+/// (Awake/OnEnable run at once) unless the original root's own active flag is off.
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
+/// Copy keeping the original's local pose under `parent` (or the scene root).
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+
+template <class T>
+T* Instantiate(const T* original, Vector3 position, Quaternion rotation,
+               Transform* parent = nullptr) {
+  if (!original) return nullptr;
+  GameObject* go = Instantiate(original->gameObject(), position, rotation, parent);
+  return go ? go->template GetComponent<T>() : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+QT_REGISTER_COMPONENT(Transform)
+
+Transform::Transform(const Transform& o)
+    : Component(o),
+      _localPosition(o._localPosition),
+      _localRotation(o._localRotation),
+      _localScale(o._localScale) {}
+
+Transform::~Transform() = default;
+
+void Transform::Reflect(FieldVisitor& v) {
+  QT_FIELD_AS("position", _localPosition);
+  QT_FIELD_AS("rotation", _localRotation);
+  QT_FIELD_AS("scale", _localScale);
+  if (v.IsLoading()) MarkChanged();
+}
+
+void Transform::MarkChanged() {
+  ++_version;
+  OnTransformChanged();
+}
+
+uint64_t Transform::version() const {
+  uint64_t v = 0;
+  for (const Transform* t = this; t; t = t->_parent) v += t->_version;
+  return v;
+}
+
+void Transform::SetLocalPosition(Vector3 p) {
+  _localPosition = p;
+  MarkChanged();
+}
+void Transform::SetLocalRotation(Quaternion q) {
+  _localRotation = q.Normalized();
+  MarkChanged();
+}
+void Transform::SetLocalScale(Vector3 s) {
+  _localScale = s;
+  MarkChanged();
+}
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+  Vector3 q = _localPosition + _localRotation * Vector3::Scale(_localScale, p);
+  return _parent ? _parent->TransformPoint(q) : q;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 w) const {
+  Vector3 q = _parent ? _parent->InverseTransformPoint(w) : w;
+  Vector3 l = _localRotation.Inverse() * (q - _localPosition);
+  auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+  return {div(l.x, _localScale.x), div(l.y, _localScale.y), div(l.z, _localScale.z)};
+}
+
+Vector3 Transform::position() const {
+  return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+void Transform::SetPosition(Vector3 p) {
+  _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+  MarkChanged();
+}
+
+Quaternion Transform::rotation() const {
+  return _parent ? (_parent->rotation() * _localRotation).Normalized() : _localRotation;
+}
+
+void Transform::SetRotation(Quaternion q) {
+  _localRotation = (_parent ? _parent->rotation().Inverse() * q : q).Normalized();
+  MarkChanged();
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+Vector3 Transform::lossyScale() const {
+  Vector3 s = _localScale;
+  for (const Transform* t = _parent; t; t = t->_parent) s = Vector3::Scale(s, t->_localScale);
+  return s;
+}
+
+void Transform::Rotate(Vector3 eulerDeg, Space space) {
+  Quaternion q = Quaternion::Euler(eulerDeg);
+  if (space == Space::Self)
+    SetLocalRotation(_localRotation * q);
+  else
+    SetRotation(q * rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float angleDeg, Space space) {
+  Quaternion q = Quaternion::AngleAxis(angleDeg, axis);
+  if (space == Space::Self)
+    SetLocalRotation(_localRotation * q);
+  else
+    SetRotation(q * rotation());
+}
+
+void Transform::RotateAround(Vector3 point, Vector3 axis, float angleDeg) {
+  Quaternion q = Quaternion::AngleAxis(angleDeg, axis);
+  Vector3 p = position();
+  SetPosition(point + q * (p - point));
+  SetRotation(q * rotation());
+}
+
+void Transform::Translate(Vector3 d, Space space) {
+  if (space == Space::Self)
+    SetPosition(position() + TransformDirection(d));
+  else
+    SetPosition(position() + d);
+}
+
+Transform* Transform::root() const {
+  const Transform* t = this;
+  while (t->_parent) t = t->_parent;
+  return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* t) const {
+  for (const Transform* p = this; p; p = p->_parent)
+    if (p == t) return true;
+  return false;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == _parent) return;
+  if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  GameObject* go = gameObject();
+  Vector3 wp = position();
+  Quaternion wr = rotation();
+  Vector3 ws = lossyScale();
+
+  Scene* scene = go->scene();
+  if (_parent) {
+    auto& c = _parent->_children;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  } else if (scene) {
+    auto& r = scene->_roots;
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  }
+  _parent = parent;
+  if (parent) {
+    parent->_children.push_back(this);
+    Scene* ps = parent->gameObject()->scene();
+    if (ps != scene) Runtime::MoveToScene(go, ps);
+  } else if (scene) {
+    scene->_roots.push_back(this);
+  }
+
+  if (worldPositionStays) {
+    _localPosition = parent ? parent->InverseTransformPoint(wp) : wp;
+    _localRotation = (parent ? parent->rotation().Inverse() * wr : wr).Normalized();
+    Vector3 ps = parent ? parent->lossyScale() : Vector3{1, 1, 1};
+    auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
+    _localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+  }
+  _version += 1000;
+  MarkChanged();
+
+  bool parentActive = parent ? parent->gameObject()->activeInHierarchy() : !go->isTemplate();
+  bool now = go->activeSelf() && parentActive;
+  if (now != go->activeInHierarchy()) {
+    if (now)
+      Runtime::ActivateHierarchy(go);
+    else
+      Runtime::DeactivateHierarchy(go);
+  }
+}
+
+int Transform::GetSiblingIndex() const {
+  const std::vector<Transform*>* list = nullptr;
+  if (_parent)
+    list = &_parent->_children;
+  else if (gameObject() && gameObject()->scene())
+    list = &gameObject()->scene()->_roots;
+  if (!list) return 0;
+  auto it = std::find(list->begin(), list->end(), this);
+  return it == list->end() ? 0 : static_cast<int>(it - list->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  std::vector<Transform*>* list = nullptr;
+  if (_parent)
+    list = &_parent->_children;
+  else if (gameObject() && gameObject()->scene())
+    list = &gameObject()->scene()->_roots;
+  if (!list) return;
+  list->erase(std::remove(list->begin(), list->end(), this), list->end());
+  index = std::clamp(index, 0, static_cast<int>(list->size()));
+  list->insert(list->begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::Find(const std::string& path) const {
+  size_t slash = path.find('/');
+  std::string head = path.substr(0, slash);
+  for (Transform* c : _children) {
+    if (c->gameObject()->name() != head) continue;
+    if (slash == std::string::npos) return c;
+    if (Transform* r = c->Find(path.substr(slash + 1))) return r;
+  }
+  return nullptr;
+}
+
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class Space { World = 0, Self = 1 };
+
+/// Position, rotation and scale of a game object relative to its parent, with ordered children.
+class Transform : public Component {
+  QT_COMPONENT(Transform, Component)
+
+ public:
+  Transform() = default;
+  /// A copied transform keeps its local values but has no parent and no children.
+  Transform(const Transform& o);
+  ~Transform() override;
+
+  void Reflect(FieldVisitor& v) override;
+
+  Vector3 localPosition() const { return _localPosition; }
+  void SetLocalPosition(Vector3 p);
+  Quaternion localRotation() const { return _localRotation; }
+  void SetLocalRotation(Quaternion q);
+  Vector3 localScale() const { return _localScale; }
+  void SetLocalScale(Vector3 s);
+  Vector3 localEulerAngles() const { return _localRotation.EulerAngles(); }
+  void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
+
+  Vector3 position() const;
+  void SetPosition(Vector3 p);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion q);
+  void SetPositionAndRotation(Vector3 p, Quaternion q);
+  Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+  void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+  /// Product of the local scales up the hierarchy (rotation ignored, as 2D engines do).
+  Vector3 lossyScale() const;
+
+  Vector3 right() const { return rotation() * Vector3{1, 0, 0}; }
+  Vector3 up() const { return rotation() * Vector3{0, 1, 0}; }
+  Vector3 forward() const { return rotation() * Vector3{0, 0, 1}; }
+
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+  Vector3 InverseTransformDirection(Vector3 world) const {
+    return rotation().Inverse() * world;
+  }
+
+  /// Turns by Euler angles (degrees) in the given space.
+  void Rotate(Vector3 eulerDeg, Space space = Space::Self);
+  void Rotate(Vector3 axis, float angleDeg, Space space = Space::Self);
+  void RotateAround(Vector3 point, Vector3 axis, float angleDeg);
+  void Translate(Vector3 d, Space space = Space::Self);
+
+  Transform* parent() const { return _parent; }
+  /// Re-parents; with worldPositionStays the world pose is kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform* root() const;
+  size_t childCount() const { return _children.size(); }
+  Transform* GetChild(size_t i) const { return _children[i]; }
+  const std::vector<Transform*>& children() const { return _children; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  /// Child by name path ("A/B"), or nullptr.
+  Transform* Find(const std::string& path) const;
+  bool IsChildOf(const Transform* t) const;
+
+  /// Bumped whenever this transform or an ancestor moves; lets systems skip unchanged work.
+  uint64_t version() const;
+
+ protected:
+  /// Called after any change of the local values or the parent (RectTransform overrides).
+  virtual void OnTransformChanged() {}
+
+ private:
+  friend class Runtime;
+  friend class GameObject;
+  void MarkChanged();
+
+  Vector3 _localPosition{0, 0, 0};
+  Quaternion _localRotation{};
+  Vector3 _localScale{1, 1, 1};
+  Transform* _parent = nullptr;
+  std::vector<Transform*> _children;
+  uint64_t _version = 1;
+};
+
+}  // namespace engine
+
+
+template <class T>
+T* engine::GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !_activeInHierarchy && !_isTemplate) return nullptr;
+  if (auto* p = GetComponent<T>()) return p;
+  for (size_t i = 0; i < _transform->childCount(); ++i) {
+    GameObject* c = _transform->GetChild(i)->gameObject();
+    if (!includeInactive && !c->activeSelf()) continue;
+    if (auto* p = c->GetComponentInChildren<T>(includeInactive)) return p;
+  }
+  return nullptr;
+}
+
+template <class T>
+void engine::GameObject::GetComponentsInChildren(std::vector<T*>& out,
+                                                 bool includeInactive) const {
+  if (!includeInactive && !_activeSelf) return;
+  GetComponents<T>(out);
+  for (size_t i = 0; i < _transform->childCount(); ++i)
+    _transform->GetChild(i)->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* engine::GameObject::GetComponentInParent() const {
+  for (const Transform* t = _transform; t; t = t->parent())
+    if (auto* p = t->gameObject()->GetComponent<T>()) return p;
+  return nullptr;
+}

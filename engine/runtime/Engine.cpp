@@ -1,0 +1,155 @@
+#include "engine/runtime/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/Application.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+std::vector<std::pair<int, Bootstrap::Hook>>& Hooks() {
+  static std::vector<std::pair<int, Bootstrap::Hook>> hooks;
+  return hooks;
+}
+}  // namespace
+
+bool Bootstrap::Add(int priority, Hook hook) {
+  Hooks().emplace_back(priority, std::move(hook));
+  return true;
+}
+
+int Bootstrap::RunAll(const Options& o) {
+  auto hooks = Hooks();
+  std::stable_sort(hooks.begin(), hooks.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [p, h] : hooks) {
+    int rc = h(o);
+    if (rc >= 0) return rc;
+  }
+  return -1;
+}
+
+Engine& Engine::instance() {
+  static Engine e;
+  return e;
+}
+
+void Engine::AddModule(std::unique_ptr<EngineModule> m) { _modules.push_back(std::move(m)); }
+
+void Engine::AddReportContributor(std::function<void(Report&)> fn) {
+  _reporters.push_back(std::move(fn));
+}
+
+Report Engine::BuildReport() const {
+  Report r;
+  r.SetInt("frames", static_cast<long long>(_frameIndex));
+  Scene* s = SceneManager::GetActiveScene();
+  if (s)
+    r.SetString("scene", s->name());
+  else
+    r.SetNull("scene");
+  for (const char* k : {"score", "highScore", "coins", "worldAngle", "bipeds", "deadBipeds",
+                        "gameOver", "levelComplete", "levelNo", "chambersSpawned",
+                        "currentChamber"})
+    r.Default(k);
+  r.SetFloat("timeScale", Time::timeScale());
+  for (auto& fn : _reporters) fn(r);
+  return r;
+}
+
+void Engine::RunFrame(float dtSec) {
+  for (auto& m : _modules) m->BeginFrame(_frameIndex);
+  int steps = Time::BeginFrame(dtSec);
+  Runtime::RunPendingStarts();
+  for (int i = 0; i < steps; ++i) {
+    Time::BeginFixedStep();
+    Runtime::RunFixedUpdate();
+    for (Scene* s : Runtime::LoadedScenes())
+      for (size_t k = 0; k < s->systems().size(); ++k)
+        s->systems()[k].second->FixedStep(Time::fixedDeltaTime());
+    Time::EndFixedStep();
+    Runtime::RunPendingStarts();
+  }
+  Runtime::RunUpdate();
+  Runtime::RunLateUpdate();
+  for (Scene* s : Runtime::LoadedScenes())
+    for (size_t k = 0; k < s->systems().size(); ++k) s->systems()[k].second->AfterLateUpdate();
+  for (auto& m : _modules) m->AfterLateUpdate();
+  for (auto& m : _modules) m->Render();
+  Runtime::RunGUI();
+  for (auto& m : _modules) m->AfterGUI(_frameIndex);
+  Runtime::EndOfFrame();
+  if (Prefs::dirty()) Prefs::Save();
+  for (auto& m : _modules) m->EndFrame();
+  ++_frameIndex;
+}
+
+int Engine::Run(const Options& o) {
+  std::string first = o.scene;
+  if (first.empty())
+    first = SceneManager::buildList().empty() ? "title_menu" : SceneManager::buildList()[0];
+  using Clock = std::chrono::steady_clock;
+  try {
+    SceneManager::LoadSceneNow(first);
+    auto last = Clock::now();
+    auto next = last;
+    while (o.frames < 0 || _frameIndex < static_cast<uint64_t>(o.frames)) {
+      auto now = Clock::now();
+      float dt = o.fixedDtSec > 0 ? o.fixedDtSec
+                                  : std::chrono::duration<float>(now - last).count();
+      if (_frameIndex == 0 && o.fixedDtSec <= 0) dt = 1.0f / 60.0f;
+      last = now;
+      RunFrame(dt);
+      if (Application::quitRequested()) break;
+      bool quit = false;
+      for (auto& m : _modules) quit = quit || m->WantsQuit();
+      if (quit) break;
+      // Pace to the target frame rate without drifting: deadlines advance by whole periods.
+      int fps = Application::targetFrameRate();
+      if (!o.headless && fps > 0) {
+        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        next += period;
+        auto t = Clock::now();
+        if (next > t)
+          std::this_thread::sleep_until(next);
+        else if (t - next > period * 4)
+          next = t;
+      }
+    }
+  } catch (const AssetError& e) {
+    Log::Error("assets", e.what());
+    std::fprintf(stderr, "quarterturn: %s\n", e.what());
+    return 1;
+  }
+  if (!o.reportFile.empty()) {
+    std::ofstream out(o.reportFile, std::ios::trunc);
+    out << BuildReport().ToJson() << "\n";
+    if (!out) {
+      Log::Error("core", "cannot write report " + o.reportFile);
+      return 1;
+    }
+  }
+  return Application::exitCode();
+}
+
+void Engine::Shutdown() {
+  SceneManager::UnloadAll();
+  AssetDatabase::Clear();
+  Runtime::ResetAll();
+  for (auto& m : _modules) m->Shutdown();
+  _modules.clear();
+  _reporters.clear();
+  if (Prefs::dirty()) Prefs::Save();
+}
+
+}  // namespace engine

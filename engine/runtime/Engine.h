@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/runtime/Options.h"
+#include "engine/runtime/Report.h"
+
+namespace engine {
+
+/// A part of the platform that the frame loop drives: input, drawing, audio, replays.
+/// Calls per frame, in order: BeginFrame (poll input), [steps], AfterLateUpdate, Render,
+/// [OnGUI pass], AfterGUI (GUI drawing, screenshots, present), [end of frame], EndFrame.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  virtual void BeginFrame(uint64_t frameIndex) { (void)frameIndex; }
+  virtual void AfterLateUpdate() {}
+  virtual void Render() {}
+  virtual void AfterGUI(uint64_t frameIndex) { (void)frameIndex; }
+  virtual void EndFrame() {}
+  /// True when the platform asked to close (window closed, replay's quit event).
+  virtual bool WantsQuit() const { return false; }
+  virtual void Shutdown() {}
+};
+
+/// Set-up steps that parts of the engine and the game register from static initialisers; they
+/// run in priority order after the options are parsed and before the first scene loads.
+/// A hook returning a value >= 0 ends the program with that exit code (tools such as
+/// --dump-chain); -1 continues.
+class Bootstrap {
+ public:
+  using Hook = std::function<int(const Options&)>;
+  static bool Add(int priority, Hook hook);
+  static int RunAll(const Options& o);
+};
+
+class Engine {
+ public:
+  static Engine& instance();
+
+  void AddModule(std::unique_ptr<EngineModule> m);
+  template <class T>
+  T* FindModule() const {
+    for (auto& m : _modules)
+      if (auto* p = dynamic_cast<T*>(m.get())) return p;
+    return nullptr;
+  }
+
+  /// Loads the first scene and runs frames until quit or the frame count; returns the exit code.
+  int Run(const Options& o);
+  /// One whole frame of `dtSec` (tests drive the loop with it).
+  void RunFrame(float dtSec);
+  uint64_t frameIndex() const { return _frameIndex; }
+
+  /// Contributors fill the --report summary at exit (later ones may overwrite fields).
+  void AddReportContributor(std::function<void(Report&)> fn);
+  Report BuildReport() const;
+
+  /// Tears everything down (scenes, templates, modules); safe to call twice.
+  void Shutdown();
+
+ private:
+  std::vector<std::unique_ptr<EngineModule>> _modules;
+  std::vector<std::function<void(Report&)>> _reporters;
+  uint64_t _frameIndex = 0;
+};
+
+}  // namespace engine
