@@ -81,6 +81,18 @@ void SceneManager::ProcessPendingLoad() {
   LoadSceneNow(name);
 }
 
+Scene* SceneManager::CreateEmptyScene(const std::string& name) {
+  auto& m = M();
+  m.pending.reset();
+  if (m.active) {
+    Runtime::DestroyScene(m.active.get());
+    m.active.reset();
+  }
+  m.active = std::make_unique<Scene>(name, BuildIndexOf(name));
+  Time::MarkLevelLoaded();
+  return m.active.get();
+}
+
 void SceneManager::UnloadAll() {
   auto& m = M();
   m.pending.reset();

@@ -34,6 +34,8 @@ class SceneManager {
   static void LoadSceneNow(const std::string& name);
   /// Performs a pending load (end of frame). Throws AssetError on bad files.
   static void ProcessPendingLoad();
+  /// Replaces the active scene by an empty one at once (tests, tools).
+  static Scene* CreateEmptyScene(const std::string& name);
   /// Drops every scene and object (tests, shutdown).
   static void UnloadAll();
 };
