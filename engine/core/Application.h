@@ -6,7 +6,8 @@ namespace engine {
 
 class Application {
  public:
-  /// The assets folder (read-only game data).
+  /// The assets folder (read-only game data): $QT_ASSETS, else the source tree's assets/.
+  /// An empty path given to the setters goes back to the default.
   static const std::string& dataPath();
   static void SetDataPath(std::string path);
   /// Where prefs, the save file and the back-end store live: --data-dir, else

@@ -1,0 +1,256 @@
+#include "engine/core/Prefs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <variant>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* FILE_NAME = "prefs.json";
+
+using Value = std::variant<int32_t, float, std::string>;
+
+struct PrefsState {
+  std::map<std::string, Value> values;
+  bool loaded = false;
+  bool dirty = false;
+  std::string lastSaveError;
+};
+
+PrefsState& S() {
+  static PrefsState s;
+  return s;
+}
+
+std::string FilePath() {
+  return Application::persistentDataPath() + "/" + FILE_NAME;
+}
+
+// Reading before the first Load would let the next save replace the stored values with an
+// almost empty map.
+PrefsState& Loaded() {
+  PrefsState& s = S();
+  if (!s.loaded) Prefs::Load();
+  return s;
+}
+
+template <class T>
+const T* Find(const std::string& key) {
+  PrefsState& s = Loaded();
+  auto it = s.values.find(key);
+  return it == s.values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+void Store(const std::string& key, Value v) {
+  PrefsState& s = Loaded();
+  auto it = s.values.find(key);
+  if (it != s.values.end() && it->second == v) return;
+  s.values[key] = std::move(v);
+  s.dirty = true;
+}
+
+// Returns false (and leaves `out` empty) when the document is not a map of our value types.
+bool Decode(const nlohmann::json& doc, std::map<std::string, Value>& out) {
+  if (!doc.is_object()) return false;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const nlohmann::json& j = it.value();
+    if (j.is_number_unsigned()) {
+      auto u = j.get<uint64_t>();
+      if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+      out[it.key()] = static_cast<int32_t>(u);
+    } else if (j.is_number_integer()) {
+      auto i = j.get<int64_t>();
+      if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+        return false;
+      out[it.key()] = static_cast<int32_t>(i);
+    } else if (j.is_number_float()) {
+      double d = j.get<double>();
+      if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return false;
+      out[it.key()] = static_cast<float>(d);
+    } else if (j.is_string()) {
+      out[it.key()] = j.get<std::string>();
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Encode(const std::map<std::string, Value>& values) {
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, v] : values) {
+    if (const int32_t* i = std::get_if<int32_t>(&v))
+      doc[key] = *i;
+    else if (const float* f = std::get_if<float>(&v))
+      doc[key] = static_cast<double>(*f);
+    else
+      doc[key] = std::get<std::string>(v);
+  }
+  // Keys and strings come from the player (user names): never fail on bad UTF-8.
+  return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes `data` to a fresh file beside `path` and renames it over `path`, so a crash at any
+// point leaves either the old file or the new one, never a mix. Returns an error text.
+std::string ReplaceFile(const std::string& folder, const std::string& path,
+                        const std::string& data) {
+  std::string tmp = path + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return std::string("cannot create temporary file: ") + std::strerror(errno);
+  std::string error;
+  if (!WriteAll(fd, data))
+    error = std::string("write failed: ") + std::strerror(errno);
+  else if (::fsync(fd) != 0)
+    error = std::string("fsync failed: ") + std::strerror(errno);
+  if (::close(fd) != 0 && error.empty())
+    error = std::string("close failed: ") + std::strerror(errno);
+  if (error.empty() && ::rename(tmp.c_str(), path.c_str()) != 0)
+    error = std::string("rename failed: ") + std::strerror(errno);
+  if (!error.empty()) {
+    ::unlink(tmp.c_str());
+    return error;
+  }
+  // Makes the rename itself durable. Some file systems cannot sync a folder; the file is in
+  // place by now, so that is not a failed save.
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+}  // namespace
+
+int32_t Prefs::GetInt(const std::string& key, int32_t defaultValue) {
+  const int32_t* v = Find<int32_t>(key);
+  return v ? *v : defaultValue;
+}
+
+void Prefs::SetInt(const std::string& key, int32_t value) {
+  Store(key, value);
+}
+
+float Prefs::GetFloat(const std::string& key, float defaultValue) {
+  const float* v = Find<float>(key);
+  return v ? *v : defaultValue;
+}
+
+void Prefs::SetFloat(const std::string& key, float value) {
+  // JSON has no infinities or NaN; storing one would make the whole file unreadable.
+  if (!std::isfinite(value)) {
+    Log::Warning("prefs", "ignored non-finite value for \"" + key + "\"");
+    return;
+  }
+  Store(key, value);
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) {
+  const std::string* v = Find<std::string>(key);
+  return v ? *v : defaultValue;
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) {
+  Store(key, value);
+}
+
+bool Prefs::HasKey(const std::string& key) {
+  return Loaded().values.count(key) != 0;
+}
+
+void Prefs::DeleteKey(const std::string& key) {
+  PrefsState& s = Loaded();
+  if (s.values.erase(key) != 0) s.dirty = true;
+}
+
+void Prefs::DeleteAll() {
+  PrefsState& s = S();
+  bool hadValues = !Loaded().values.empty();
+  s.values.clear();
+  // An unread file still holds values: clearing must replace it too.
+  if (hadValues || std::filesystem::exists(FilePath())) s.dirty = true;
+}
+
+bool Prefs::Save() {
+  PrefsState& s = S();
+  if (!s.dirty) return true;
+  std::string folder = Application::persistentDataPath();
+  std::string path = folder + "/" + FILE_NAME;
+  std::string error = ReplaceFile(folder, path, Encode(s.values));
+  if (!error.empty()) {
+    // The frame loop retries every frame while dirty: report a lasting failure once.
+    if (error != s.lastSaveError) Log::Error("prefs", "cannot save " + path + ": " + error);
+    s.lastSaveError = error;
+    return false;
+  }
+  s.lastSaveError.clear();
+  s.dirty = false;
+  return true;
+}
+
+void Prefs::Load() {
+  PrefsState& s = S();
+  s.values.clear();
+  s.dirty = false;
+  s.loaded = true;
+  std::string path = FilePath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) return;  // first run
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    Log::Error("prefs", "cannot read " + path + "; starting with empty preferences");
+    return;
+  }
+  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  std::map<std::string, Value> values;
+  if (doc.is_discarded() || !Decode(doc, values)) {
+    Log::Error("prefs", "damaged " + path + "; starting with empty preferences");
+    return;
+  }
+  s.values = std::move(values);
+}
+
+void Prefs::ResetForTests() {
+  PrefsState& s = S();
+  s.values.clear();
+  s.loaded = false;
+  s.dirty = false;
+  s.lastSaveError.clear();
+}
+
+bool Prefs::dirty() {
+  return S().dirty;
+}
+
+}  // namespace engine
