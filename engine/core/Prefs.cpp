@@ -1,11 +1,11 @@
 #include "engine/core/Prefs.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -197,7 +197,8 @@ void Prefs::DeleteAll() {
   bool hadValues = !Loaded().values.empty();
   s.values.clear();
   // An unread file still holds values: clearing must replace it too.
-  if (hadValues || std::filesystem::exists(FilePath())) s.dirty = true;
+  std::error_code ec;
+  if (hadValues || std::filesystem::exists(FilePath(), ec)) s.dirty = true;
 }
 
 bool Prefs::Save() {
