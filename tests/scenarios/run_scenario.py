@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Runs one scenario: the real game, headless, driven by a replay, then checks the run's report
+and log against the scenario's expectations.
+
+A scenario file is one JSON object:
+  {"args": ["--free"],                 extra command-line options (optional)
+   "frames": 600,                      frames to run (optional; the replay's quit event also ends it)
+   "prefs": {"level_reached": 3},      preferences written into the fresh data folder (optional)
+   "replay": {"events": [...]},        the replay itself (see ARCHITECTURE.md, section 4)
+   "expect": {"score": 1, "gameOver": false},        report fields that must match exactly
+   "expectAtLeast": {"chambersSpawned": 4},           numeric fields that must be >= the value
+   "expectLog": ["MYTAG AddPoints 1"],                lines that must appear in the log
+   "expectNoLog": ["[assets]"],                       texts that must not appear
+   "screenshots": [[300, "name.png"]]}                pictures to write into the output folder
+Usage: run_scenario.py QUARTERTURN SCENARIO.json OUTPUT_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    exe, scenario_path, out_dir = sys.argv[1:]
+    with open(scenario_path) as f:
+        sc = json.load(f)
+    name = os.path.splitext(os.path.basename(scenario_path))[0]
+    work = os.path.join(out_dir, name)
+    shutil.rmtree(work, ignore_errors=True)
+    data = os.path.join(work, "data")
+    os.makedirs(data)
+    if "prefs" in sc:
+        with open(os.path.join(data, "prefs.json"), "w") as f:
+            json.dump(sc["prefs"], f)
+    replay = os.path.join(work, "replay.json")
+    with open(replay, "w") as f:
+        json.dump(sc.get("replay", {"events": []}), f)
+    report = os.path.join(work, "report.json")
+    log = os.path.join(work, "run.log")
+    cmd = [exe, "--headless", "--data-dir", data, "--replay", replay, "--report", report,
+           "--log", log, "--frames", str(sc.get("frames", 600))]
+    if not sc.get("render", False):
+        cmd.append("--no-render")
+    for frame, pic in sc.get("screenshots", []):
+        cmd += ["--screenshot", "%d:%s" % (frame, os.path.join(work, pic))]
+    cmd += sc.get("args", [])
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               SDL_RENDER_DRIVER="software")
+    proc = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=600)
+    failures = []
+    if proc.returncode != 0:
+        failures.append("exit code %d" % proc.returncode)
+    try:
+        with open(report) as f:
+            rep = json.load(f)
+    except (OSError, ValueError) as e:
+        rep = {}
+        failures.append("no report: %s" % e)
+    try:
+        with open(log) as f:
+            lines = f.read().splitlines()
+    except OSError:
+        lines = []
+    for k, v in sc.get("expect", {}).items():
+        if rep.get(k, "<missing>") != v:
+            failures.append("report %s = %r, expected %r" % (k, rep.get(k, "<missing>"), v))
+    for k, v in sc.get("expectAtLeast", {}).items():
+        got = rep.get(k)
+        if not isinstance(got, (int, float)) or got < v:
+            failures.append("report %s = %r, expected at least %r" % (k, got, v))
+    for text in sc.get("expectLog", []):
+        if not any(text in l for l in lines):
+            failures.append("log lacks %r" % text)
+    for text in sc.get("expectNoLog", []):
+        bad = [l for l in lines if text in l]
+        if bad:
+            failures.append("log has %r: %s" % (text, bad[0]))
+    for frame, pic in sc.get("screenshots", []):
+        if not os.path.exists(os.path.join(work, pic)):
+            failures.append("no screenshot %s" % pic)
+    if failures:
+        print("scenario %s FAILED" % name)
+        print("command: " + " ".join(cmd))
+        for f in failures:
+            print("  - " + f)
+        print("report: %s" % json.dumps(rep))
+        print("--- stderr (last 40 lines) ---")
+        print("\n".join(proc.stderr.splitlines()[-40:]))
+        return 1
+    print("scenario %s passed" % name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
