@@ -1,0 +1,236 @@
+#include "game/geometry/TriangulationHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+using engine::Vector2;
+using Points = std::vector<Vector2>;
+
+Points Reversed(Points p) {
+  std::reverse(p.begin(), p.end());
+  return p;
+}
+
+struct KnownCase {
+  const char* name;
+  Points points;
+  std::vector<int> expected;
+};
+
+TEST(TriangulationHelperTest, KnownOutlines) {
+  const std::vector<KnownCase> cases = {
+      {"triangle", {{0, 0}, {1, 0}, {0, 1}}, {1, 0, 2}},
+      {"square ccw", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {3, 2, 1, 1, 0, 3}},
+      {"square cw", {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, {0, 1, 2, 2, 3, 0}},
+      {"repeated point stops early", {{0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}}, {4, 0, 1}},
+      {"self-crossing stops early", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, {3, 2, 1}},
+      {"no points", {}, {}},
+      {"two points", {{0, 0}, {1, 0}}, {}},
+  };
+  for (const KnownCase& c : cases) {
+    EXPECT_EQ(TriangulationHelper::Triangulate2D(c.points), c.expected) << c.name;
+    EXPECT_EQ(TriangulationHelper::Triangulate2DReference(c.points), c.expected) << c.name;
+  }
+}
+
+// Sum of the triangles' areas, each taken as listed (clockwise with y up gives negative).
+double ListedArea(const Points& p, const std::vector<int>& tri) {
+  double sum = 0;
+  for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+    const Vector2 a = p[tri[i]], b = p[tri[i + 1]], c = p[tri[i + 2]];
+    sum += 0.5 *
+           ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));
+  }
+  return sum;
+}
+
+TEST(TriangulationHelperTest, CollinearCornersAreNeverEars) {
+  // An L-shaped room with straight runs of several points on its long walls, both windings.
+  const Points room = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1},
+                       {1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 2}};
+  for (const Points& pts : {room, Reversed(room)}) {
+    const std::vector<int> tri = TriangulationHelper::Triangulate2D(pts);
+    ASSERT_EQ(tri.size(), 3 * (pts.size() - 2));
+    for (size_t i = 0; i < tri.size(); i += 3) {
+      const Points one = {pts[tri[i]], pts[tri[i + 1]], pts[tri[i + 2]]};
+      EXPECT_LT(ListedArea(one, {0, 1, 2}), 0) << "triangle " << i / 3 << " is not clockwise";
+    }
+    EXPECT_NEAR(ListedArea(pts, tri), -5.0, 1e-9);  // the whole room, 3 + 2 square units
+    EXPECT_EQ(TriangulationHelper::Triangulate2DReference(pts), tri);
+  }
+}
+
+TEST(TriangulationHelperTest, AreaSnipAndInsideTriangle) {
+  TriangulationHelper::Triangulate2D(Points{{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  EXPECT_FLOAT_EQ(TriangulationHelper::Area(), 4.0f);
+  TriangulationHelper::Triangulate2D(Points{{0, 2}, {2, 2}, {2, 0}, {0, 0}});
+  EXPECT_FLOAT_EQ(TriangulationHelper::Area(), -4.0f);
+
+  struct Case {
+    Vector2 p;
+    bool inside;
+  };
+  const Vector2 A{0, 0}, B{4, 0}, C{0, 4};
+  const Case cases[] = {{{1, 1}, true},  {{2, 0}, true},   {{0, 0}, true},       {{2, 2}, true},
+                        {{3, 3}, false}, {{-1, 1}, false}, {{1, -0.001f}, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TriangulationHelper::InsideTriangle(A, B, C, c.p), c.inside) << c.p.x << "," << c.p.y;
+
+  // A dart: the corner at 1 is convex but point 3 lies inside its triangle; 3 is reflex.
+  TriangulationHelper::Triangulate2D(Points{{0, 0}, {4, 0}, {4, 4}, {2, 1}});
+  const std::vector<int> V = {0, 1, 2, 3};
+  EXPECT_FALSE(TriangulationHelper::Snip(0, 1, 2, 4, V));
+  EXPECT_FALSE(TriangulationHelper::Snip(2, 3, 0, 4, V));
+  EXPECT_TRUE(TriangulationHelper::Snip(3, 0, 1, 4, V));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fast triangulator must return exactly what the plain scheme returns, on every kind of
+// outline the game draws and on the awkward ones.
+
+Points StarRandomRadii(std::mt19937& rng, int n, bool jitterAngles) {
+  std::uniform_real_distribution<float> radius(0.2f, 1.0f), unit(0.0f, 1.0f);
+  std::vector<float> angles(n);
+  for (int i = 0; i < n; ++i) angles[i] = (i + (jitterAngles ? unit(rng) * 0.9f : 0.0f)) / n;
+  Points p;
+  for (int i = 0; i < n; ++i) {
+    const float a = angles[i] * 2.0f * 3.14159265f;
+    const float r = radius(rng);
+    p.push_back({r * std::cos(a) * 10.0f, r * std::sin(a) * 10.0f});
+  }
+  return p;
+}
+
+Points Wavy(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<float> amp(0.05f, 0.4f), phase(0.0f, 6.28f);
+  std::uniform_int_distribution<int> waves(2, 12);
+  const float a = amp(rng), ph = phase(rng);
+  const int k = waves(rng);
+  Points p;
+  for (int i = 0; i < n; ++i) {
+    const float t = 2.0f * 3.14159265f * i / n;
+    const float r = 5.0f * (1.0f + a * std::sin(k * t + ph));
+    p.push_back({r * std::cos(t) + 100.0f, r * std::sin(t) - 40.0f});
+  }
+  return p;
+}
+
+// A water body: a flat bottom, straight sides of many evenly spaced points and a wavy top.
+Points WaterBody(std::mt19937& rng, int surface, int side) {
+  std::uniform_real_distribution<float> amp(0.0f, 0.5f), phase(0.0f, 6.28f);
+  const float a = amp(rng), ph = phase(rng), w = 12.0f, h = 4.0f;
+  Points p;
+  for (int i = 0; i <= side; ++i) p.push_back({0, h * i / side});
+  for (int i = 1; i < surface; ++i) {
+    const float x = w * i / surface;
+    p.push_back({x, h + a * std::sin(x * 1.7f + ph)});
+  }
+  for (int i = side; i >= 0; --i) p.push_back({w, h * i / side});
+  for (int i = surface - 1; i >= 1; --i) p.push_back({w * i / surface, 0});
+  return p;
+}
+
+// Integer corners make many exact ties: points on borders, collinear runs, touching corners.
+Points IntegerStar(std::mt19937& rng, int n) {
+  std::uniform_int_distribution<int> radius(1, 6);
+  Points p;
+  for (int i = 0; i < n; ++i) {
+    const float a = 2.0f * 3.14159265f * i / n;
+    const int r = radius(rng);
+    p.push_back({std::round(r * std::cos(a) * 2.0f), std::round(r * std::sin(a) * 2.0f)});
+  }
+  return p;
+}
+
+// Straight runs interpolated at an angle: the float corners are only nearly collinear.
+Points RotatedRuns(std::mt19937& rng, int perSide) {
+  std::uniform_real_distribution<float> angle(0.0f, 6.28f), len(1.0f, 50.0f);
+  const float th = angle(rng), c = std::cos(th), s = std::sin(th);
+  const float w = len(rng), h = len(rng);
+  const Vector2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  Points p;
+  for (int e = 0; e < 4; ++e) {
+    const Vector2 a = corners[e], b = corners[(e + 1) % 4];
+    for (int i = 0; i < perSide; ++i) {
+      const float t = float(i) / perSide;
+      const Vector2 q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+      p.push_back({q.x * c - q.y * s + 3.3f, q.x * s + q.y * c - 7.1f});
+    }
+  }
+  return p;
+}
+
+Points WithDuplicates(std::mt19937& rng, Points p) {
+  std::uniform_int_distribution<size_t> at(0, p.size() - 1);
+  const int copies = 1 + static_cast<int>(at(rng) % 3);
+  for (int i = 0; i < copies; ++i) {
+    const size_t k = at(rng);
+    p.insert(p.begin() + k, p[k]);
+  }
+  return p;
+}
+
+Points RandomScatter(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<float> coord(-3.0f, 3.0f);
+  Points p;
+  for (int i = 0; i < n; ++i) p.push_back({coord(rng), coord(rng)});
+  return p;
+}
+
+void ExpectSameAsReference(const Points& pts, const std::string& what) {
+  const std::vector<int> reference = TriangulationHelper::Triangulate2DReference(pts);
+  std::vector<int> fast = {7, 7, 7};  // a reused list must be cleared first
+  TriangulationHelper::Triangulate2D(pts, fast);
+  ASSERT_EQ(fast, reference) << what << " with " << pts.size() << " points";
+}
+
+TEST(TriangulationHelperTest, FastEqualsReferenceOnRandomOutlines) {
+  std::mt19937 rng(20240611);
+  std::uniform_int_distribution<int> small(3, 60), large(60, 450);
+  for (int round = 0; round < 250; ++round) {
+    const int n = round % 5 == 0 ? large(rng) : small(rng);
+    const std::vector<std::pair<std::string, Points>> shapes = {
+        {"star", StarRandomRadii(rng, n, false)},
+        {"jittered star", StarRandomRadii(rng, n, true)},
+        {"wavy", Wavy(rng, n + 20)},
+        {"water", WaterBody(rng, 4 + n, 1 + n % 9)},
+        {"integer star", IntegerStar(rng, n)},
+        {"rotated runs", RotatedRuns(rng, 1 + n / 4)},
+        {"star with duplicates", WithDuplicates(rng, StarRandomRadii(rng, n, true))},
+        {"scatter", RandomScatter(rng, 3 + n % 50)},
+    };
+    for (const auto& [what, pts] : shapes) {
+      ExpectSameAsReference(pts, what);
+      ExpectSameAsReference(Reversed(pts), what + " reversed");
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(TriangulationHelperTest, FastEqualsReferenceAtExtremeScales) {
+  std::mt19937 rng(7);
+  for (float scale : {1e-30f, 1e-6f, 1e6f, 1e17f, 1e20f}) {
+    for (int i = 0; i < 10; ++i) {
+      Points p = StarRandomRadii(rng, 50 + 30 * i, true);
+      for (Vector2& q : p) q = {q.x * scale + scale * 3.0f, q.y * scale};
+      ExpectSameAsReference(p, "star at scale " + std::to_string(scale));
+    }
+  }
+  // A long thin sliver of nearly collinear float points far from the origin.
+  Points sliver;
+  for (int i = 0; i < 200; ++i) sliver.push_back({10000.0f + i * 0.1f, 5000.0f + i * 0.0333f});
+  sliver.push_back({10010.0f, 5004.0f});
+  ExpectSameAsReference(sliver, "sliver");
+  ExpectSameAsReference(Reversed(sliver), "sliver reversed");
+}
+
+}  // namespace
+}  // namespace game
