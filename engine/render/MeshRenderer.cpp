@@ -1,0 +1,74 @@
+#include "engine/render/MeshRenderer.h"
+
+#include <algorithm>
+
+#include "engine/core/Transform.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/RenderBatch.h"
+
+namespace engine {
+
+QT_REGISTER_COMPONENT(MeshRenderer)
+
+void MeshRenderer::Reflect(FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD_AS("sharedMaterial", _material);
+}
+
+Material* MeshRenderer::material() {
+  if (!_instanced) {
+    auto copy = _material ? std::make_shared<Material>(*_material.get())
+                          : std::make_shared<Material>("Default");
+    copy->SetName(copy->name() + " (Instance)");
+    _material = AssetRef<Material>(std::move(copy));
+    _instanced = true;
+  }
+  return _material.get();
+}
+
+Bounds MeshRenderer::bounds() const {
+  Vector3 p = transform()->position();
+  Bounds out(p, {0, 0, 0});
+  auto* f = GetComponent<MeshFilter>();
+  Mesh* m = f ? f->sharedMesh() : nullptr;
+  if (!m || m->vertexCount() == 0) return out;
+  const Bounds& lb = m->bounds();
+  LocalToWorld2D w = LocalToWorld2D::Of(*transform());
+  Vector3 a = lb.min(), b = lb.max();
+  Vector2 c[4] = {w.Apply(a.x, a.y), w.Apply(b.x, a.y), w.Apply(b.x, b.y), w.Apply(a.x, b.y)};
+  Vector2 mn = c[0], mx = c[0];
+  for (int i = 1; i < 4; ++i) {
+    mn = {std::min(mn.x, c[i].x), std::min(mn.y, c[i].y)};
+    mx = {std::max(mx.x, c[i].x), std::max(mx.y, c[i].y)};
+  }
+  out.SetMinMax({mn.x, mn.y, w.z + a.z}, {mx.x, mx.y, w.z + b.z});
+  return out;
+}
+
+void MeshRenderer::Draw(RenderBatch& batch) const {
+  auto* f = GetComponent<MeshFilter>();
+  Mesh* m = f ? f->sharedMesh() : nullptr;
+  if (!m || m->triangles().empty()) return;
+  Color tint = _material ? _material->color() : Color::white();
+  if (tint.a <= 0.0f) return;
+  const Texture* tex = _material ? _material->mainTexture().get() : nullptr;
+  LocalToWorld2D w = LocalToWorld2D::Of(*transform());
+  const auto& verts = m->vertices();
+  const auto& colors = m->colors();
+  const auto& uvs = m->uv();
+  bool hasColors = colors.size() == verts.size();
+  bool hasUv = uvs.size() == verts.size();
+  batch.Begin(tex);
+  int base = 0;
+  Vertex2D* out = batch.AddVertices(verts.size(), base);
+  for (size_t i = 0; i < verts.size(); ++i) {
+    out[i].position = w.Apply(verts[i].x, verts[i].y);
+    out[i].color = hasColors ? tint * colors[i] : tint;
+    // Mesh uvs count v upward, as 3D tools write them; the backends sample top-down.
+    out[i].uv = hasUv ? Vector2{uvs[i].x, 1.0f - uvs[i].y} : Vector2{0, 0};
+  }
+  const auto& tris = m->triangles();
+  batch.AddIndices(tris.data(), tris.size(), base);
+}
+
+}  // namespace engine

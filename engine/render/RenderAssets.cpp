@@ -1,0 +1,161 @@
+#include "engine/render/RenderAssets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/render/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+float Number(const json& j, const char* field) {
+  if (!j.is_number()) throw std::runtime_error(std::string(field) + ": expected a number");
+  return j.get<float>();
+}
+
+std::shared_ptr<void> LoadTexture(const std::string& full, const std::string& rel,
+                                  std::string& error) {
+  auto t = Texture::LoadPng(full, error, Texture::decodeOnLoad());
+  return t;
+}
+
+/// The sidecar "<png>.json" with pixels per unit, pivot, border and rect (all optional).
+bool ApplySidecar(const std::string& full, const std::string& rel, Texture& tex, Rect& rect,
+                  Vector2& pivot, float& ppu, SpriteBorder& border, std::string& error) {
+  std::string side = full + ".json";
+  std::error_code ec;
+  if (!std::filesystem::exists(side, ec)) return true;
+  std::ifstream in(side);
+  try {
+    json j = json::parse(in);
+    if (!j.is_object()) throw std::runtime_error("expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = it.value();
+      if (k == "pixelsPerUnit") {
+        ppu = Number(v, "pixelsPerUnit");
+        if (ppu <= 0) throw std::runtime_error("pixelsPerUnit: must be above 0");
+      } else if (k == "pivot") {
+        if (!v.is_array() || v.size() != 2) throw std::runtime_error("pivot: expected [x, y]");
+        pivot = {Number(v[0], "pivot"), Number(v[1], "pivot")};
+      } else if (k == "border") {
+        if (!v.is_array() || v.size() != 4)
+          throw std::runtime_error("border: expected [left, bottom, right, top]");
+        border = {Number(v[0], "border"), Number(v[1], "border"), Number(v[2], "border"),
+                  Number(v[3], "border")};
+      } else if (k == "rect") {
+        if (!v.is_array() || v.size() != 4) throw std::runtime_error("rect: expected [x, y, w, h]");
+        rect = {Number(v[0], "rect"), Number(v[1], "rect"), Number(v[2], "rect"),
+                Number(v[3], "rect")};
+        if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 ||
+            rect.xMax() > tex.width() || rect.yMax() > tex.height())
+          throw std::runtime_error("rect: outside the image");
+      } else if (k == "filter") {
+        std::string f = v.is_string() ? v.get<std::string>() : "";
+        if (f == "Point")
+          tex.SetFilterMode(Texture::FilterMode::Point);
+        else if (f == "Bilinear")
+          tex.SetFilterMode(Texture::FilterMode::Bilinear);
+        else
+          throw std::runtime_error("filter: expected \"Point\" or \"Bilinear\"");
+      } else if (k != "comment") {
+        throw std::runtime_error(k + ": unknown field");
+      }
+    }
+  } catch (const std::exception& e) {
+    error = rel + ".json: " + e.what();
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<void> LoadSprite(const std::string& full, const std::string& rel,
+                                 std::string& error) {
+  // The sprite shares the texture asset, so a texture and a sprite of one file are one upload.
+  std::shared_ptr<Texture> tex;
+  try {
+    tex = AssetDatabase::Load<Texture>(rel);
+  } catch (const AssetError& e) {
+    error = "cannot open image file";
+    std::string what = e.what();
+    auto at = what.rfind(": ");
+    if (at != std::string::npos) error = what.substr(at + 2);
+    return nullptr;
+  }
+  Rect rect(0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height()));
+  Vector2 pivot{0.5f, 0.5f};
+  float ppu = Sprite::DEFAULT_PIXELS_PER_UNIT;
+  SpriteBorder border;
+  if (!ApplySidecar(full, rel, *tex, rect, pivot, ppu, border, error)) return nullptr;
+  auto s = Sprite::Create(tex, rect, pivot, ppu, border);
+  s->SetName(rel);
+  return s;
+}
+
+std::shared_ptr<void> LoadFont(const std::string& full, const std::string& rel,
+                               std::string& error) {
+  return Font::Load(full, error);
+}
+
+std::shared_ptr<void> LoadMaterial(const std::string& full, const std::string& rel,
+                                   std::string& error) {
+  std::ifstream in(full);
+  if (!in) {
+    error = "cannot open material file";
+    return nullptr;
+  }
+  auto m = std::make_shared<Material>(rel);
+  try {
+    json j = json::parse(in);
+    if (!j.is_object()) throw std::runtime_error("expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = it.value();
+      if (k == "color") {
+        if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+          throw std::runtime_error("color: expected [r, g, b, a]");
+        m->SetColor(Color(Number(v[0], "color"), Number(v[1], "color"), Number(v[2], "color"),
+                          v.size() == 4 ? Number(v[3], "color") : 1.0f));
+      } else if (k == "texture") {
+        if (v.is_null()) continue;
+        if (!v.is_string()) throw std::runtime_error("texture: expected a path or null");
+        try {
+          m->SetMainTexture(AssetDatabase::Load<Texture>(v.get<std::string>()));
+        } catch (const AssetError& e) {
+          throw std::runtime_error(std::string("texture: ") + e.what());
+        }
+      } else if (k == "name") {
+        if (!v.is_string()) throw std::runtime_error("name: expected a string");
+        m->SetName(v.get<std::string>());
+      } else if (k != "comment") {
+        throw std::runtime_error(k + ": unknown field");
+      }
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+  return m;
+}
+
+}  // namespace
+
+bool RenderAssets::Register() {
+  AssetDatabase::RegisterLoader(Texture::AssetKind, LoadTexture);
+  AssetDatabase::RegisterLoader(Sprite::AssetKind, LoadSprite);
+  AssetDatabase::RegisterLoader(Font::AssetKind, LoadFont);
+  AssetDatabase::RegisterLoader(Material::AssetKind, LoadMaterial);
+  return true;
+}
+
+[[maybe_unused]] static const bool qt_render_assets_registered = RenderAssets::Register();
+
+}  // namespace engine

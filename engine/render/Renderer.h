@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class RenderBatch;
+
+/// 2D affine map from a transform's local space to the world (exact for any parent chain of
+/// translations, rotations and scales).
+struct LocalToWorld2D {
+  Vector2 origin, axisX, axisY;
+  float z = 0;
+  Vector2 Apply(float x, float y) const { return origin + axisX * x + axisY * y; }
+  static LocalToWorld2D Of(const Transform& t);
+};
+
+/// Base of everything drawn in the world. Draws back to front by (sorting layer, sorting
+/// order, creation order). Visibility to the cameras is computed every frame after the late
+/// frame step (also without a drawing backend).
+class Renderer : public Component {
+  QT_COMPONENT(Renderer, Component)
+
+ public:
+  Renderer();
+  Renderer(const Renderer& o);
+  ~Renderer() override;
+
+  void Reflect(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  /// Index into SortingLayers (back to front).
+  int sortingLayer() const { return static_cast<int>(_sortingLayer); }
+  void SetSortingLayer(int index) { _sortingLayer = index; }
+  std::string sortingLayerName() const;
+  /// Unknown names are ignored (returns false).
+  bool SetSortingLayerName(const std::string& name);
+  int sortingOrder() const { return static_cast<int>(_sortingOrder); }
+  void SetSortingOrder(int order) { _sortingOrder = order; }
+
+  /// Seen by at least one enabled camera in the last visibility pass.
+  bool isVisible() const { return _visible; }
+  /// World-space box around everything it draws.
+  virtual Bounds bounds() const = 0;
+  /// Appends world-space triangles, back to front.
+  virtual void Draw(RenderBatch& batch) const = 0;
+
+  /// Live (enabled, active) renderers of every scene, in no particular order.
+  static const std::vector<Renderer*>& all();
+  uint64_t creationSerial() const { return _serial; }
+  /// Sort key: back-to-front comparison used by the pipeline and tests.
+  static bool DrawsBefore(const Renderer* a, const Renderer* b);
+
+ private:
+  friend class VisibilitySystem;
+  int64_t _sortingLayer;
+  int64_t _sortingOrder = 0;
+  bool _visible = false;
+  uint64_t _serial;
+  int _registryIndex = -1;
+};
+
+}  // namespace engine

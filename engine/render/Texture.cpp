@@ -1,0 +1,142 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cassert>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+bool g_decodeOnLoad = true;
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+uint32_t ReadBigEndian32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+/// Size from the IHDR chunk; false when the bytes are not a PNG.
+bool PngHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
+  static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 33 || std::memcmp(bytes.data(), SIGNATURE, 8) != 0) return false;
+  if (std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;
+  uint32_t uw = ReadBigEndian32(bytes.data() + 16), uh = ReadBigEndian32(bytes.data() + 20);
+  if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384) return false;
+  w = static_cast<int>(uw);
+  h = static_cast<int>(uh);
+  return true;
+}
+
+bool DecodePng(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
+               std::string& error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) {
+    error = SDL_GetError();
+    return false;
+  }
+  SurfacePtr loaded(IMG_LoadPNG_RW(rw));
+  SDL_RWclose(rw);
+  if (!loaded) {
+    error = std::string("not a readable PNG: ") + IMG_GetError();
+    return false;
+  }
+  SurfacePtr conv(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!conv) {
+    error = std::string("cannot convert pixels: ") + SDL_GetError();
+    return false;
+  }
+  w = conv->w;
+  h = conv->h;
+  rgba.resize(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(rgba.data() + static_cast<size_t>(y) * w * 4,
+                static_cast<const uint8_t*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch,
+                static_cast<size_t>(w) * 4);
+  return true;
+}
+
+}  // namespace
+
+Texture::~Texture() = default;
+
+void Texture::SetDecodeOnLoad(bool decode) {
+  g_decodeOnLoad = decode;
+}
+bool Texture::decodeOnLoad() {
+  return g_decodeOnLoad;
+}
+
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> rgba,
+                                             std::string name) {
+  auto t = std::make_shared<Texture>();
+  t->_width = std::max(0, width);
+  t->_height = std::max(0, height);
+  t->_name = std::move(name);
+  t->_decoded = true;
+  t->SetPixels(std::move(rgba));
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::LoadPng(const std::string& fullPath, std::string& error,
+                                          bool decodePixels) {
+  std::vector<unsigned char> bytes;
+  if (!ReadFile(fullPath, bytes)) {
+    error = "cannot open image file";
+    return nullptr;
+  }
+  int w = 0, h = 0;
+  if (!PngHeaderSize(bytes, w, h)) {
+    error = "not a PNG image";
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture>();
+  t->_path = fullPath;
+  std::string::size_type slash = fullPath.find_last_of('/');
+  t->_name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+  if (decodePixels) {
+    if (!DecodePng(bytes, w, h, t->_pixels, error)) return nullptr;
+    t->_decoded = true;
+  }
+  t->_width = w;
+  t->_height = h;
+  return t;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+  if (!_decoded && !_path.empty()) {
+    _decoded = true;
+    std::vector<unsigned char> bytes;
+    std::string error;
+    int w = 0, h = 0;
+    if (!ReadFile(_path, bytes) || !DecodePng(bytes, w, h, _pixels, error) || w != _width ||
+        h != _height)
+      _pixels.clear();
+  }
+  return _pixels;
+}
+
+void Texture::SetPixels(std::vector<uint8_t> rgba) {
+  size_t want = static_cast<size_t>(_width) * _height * 4;
+  assert(rgba.size() == want && "Texture pixels must be width * height * 4 bytes");
+  if (rgba.size() != want) rgba.assign(want, 0);
+  _pixels = std::move(rgba);
+  _decoded = true;
+  ++_revision;
+}
+
+}  // namespace engine

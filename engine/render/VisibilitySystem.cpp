@@ -1,0 +1,39 @@
+#include "engine/render/VisibilitySystem.h"
+
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+bool VisibilitySystem::IsSeenBy(const Renderer& r, const Camera& c) {
+  int layer = r.gameObject()->layer();
+  if (((static_cast<unsigned>(c.cullingMask()) >> layer) & 1u) == 0) return false;
+  return r.bounds().Intersects(c.ViewBounds());
+}
+
+void VisibilitySystem::AfterLateUpdate() {
+  std::vector<Camera*> cams = Camera::allCameras();
+  std::vector<Bounds> views;
+  std::vector<unsigned> masks;
+  for (Camera* c : cams) {
+    views.push_back(c->ViewBounds());
+    masks.push_back(static_cast<unsigned>(c->cullingMask()));
+  }
+  for (Renderer* r : Renderer::all()) {
+    // Renderers moved to a scene without its own pass (kept alive across loads) are done here.
+    Scene* s = r->scene();
+    if (s != &_scene && (!s || s->FindSystem<VisibilitySystem>())) continue;
+    bool seen = false;
+    if (r->isActiveAndEnabled()) {
+      unsigned bit = 1u << r->gameObject()->layer();
+      Bounds b = r->bounds();
+      for (size_t i = 0; i < views.size() && !seen; ++i)
+        seen = (masks[i] & bit) != 0 && b.Intersects(views[i]);
+    }
+    r->_visible = seen;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,309 @@
+#include "engine/render/sdl/SdlRenderDevice.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Application.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Font.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint64_t TEXT_CACHE_KEEP_FRAMES = 120;
+constexpr size_t TEXT_CACHE_SOFT_LIMIT = 256;
+
+/// An uploaded copy of a Texture. The renderer frees every texture it made when it goes, so a
+/// handle outliving its device must not free again.
+struct SdlTextureHandle : Texture::NativeHandle {
+  SDL_Texture* texture = nullptr;
+  uint64_t revision = 0;
+  const void* device = nullptr;
+  std::shared_ptr<bool> deviceAlive;
+  ~SdlTextureHandle() override {
+    if (texture && deviceAlive && *deviceAlive) SDL_DestroyTexture(texture);
+  }
+};
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+SdlRenderDevice::SdlRenderDevice(const Config& config)
+    : _config(config), _video(SDL_INIT_VIDEO), _alive(std::make_shared<bool>(true)) {}
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const Config& config, std::string& error) {
+  std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice(config));
+  if (!d->_video.ok()) {
+    error = "cannot start SDL video: " + d->_video.error();
+    return nullptr;
+  }
+  uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.offscreen)
+    flags |= SDL_WINDOW_HIDDEN;
+  else
+    flags |= SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  d->_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+  if (!d->_window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  d->_fullscreen = !config.offscreen && config.fullscreen;
+  uint32_t rflags = config.offscreen ? SDL_RENDERER_TARGETTEXTURE : 0;
+  if (!config.offscreen && config.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+  d->_renderer = SDL_CreateRenderer(d->_window, -1, rflags);
+  if (!d->_renderer) d->_renderer = SDL_CreateRenderer(d->_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!d->_renderer) {
+    error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(d->_renderer, &info) == 0) {
+    d->_rendererName = info.name;
+    d->_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+  if (config.offscreen) {
+    d->_target = SDL_CreateTexture(d->_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                   config.width, config.height);
+    if (!d->_target || SDL_SetRenderTarget(d->_renderer, d->_target) != 0) {
+      error = std::string("cannot create the offscreen target: ") + SDL_GetError();
+      return nullptr;
+    }
+  }
+  SDL_SetRenderDrawBlendMode(d->_renderer, SDL_BLENDMODE_BLEND);
+  SDL_DisplayMode mode;
+  if (!config.offscreen && SDL_GetWindowDisplayMode(d->_window, &mode) == 0)
+    d->_refreshHz = static_cast<float>(mode.refresh_rate);
+  d->_lastPresent = std::chrono::steady_clock::now();
+  d->BeginFrame();
+  return d;
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+  ReleaseTextCache();
+  *_alive = false;
+  if (_target) SDL_DestroyTexture(_target);
+  if (_renderer) SDL_DestroyRenderer(_renderer);
+  if (_window) SDL_DestroyWindow(_window);
+}
+
+uint32_t SdlRenderDevice::windowId() const {
+  return _window && !_config.offscreen ? SDL_GetWindowID(_window) : 0;
+}
+
+void SdlRenderDevice::ReleaseTextCache() {
+  for (auto& [k, img] : _textCache)
+    if (img.texture) SDL_DestroyTexture(img.texture);
+  _textCache.clear();
+}
+
+void SdlRenderDevice::BeginFrame() {
+  ++_frame;
+  if (_config.offscreen) {
+    _width = _config.width;
+    _height = _config.height;
+    Screen::Set(_width, _height, 1.0f);
+    Screen::SetFullScreenFlag(false);
+  } else {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    SDL_GetWindowSize(_window, &ww, &wh);
+    _width = std::max(1, w);
+    _height = std::max(1, h);
+    Screen::Set(_width, _height, ww > 0 ? static_cast<float>(_width) / ww : 1.0f);
+    Screen::SetFullScreenFlag(_fullscreen);
+  }
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  // Old text images go when the cache grows; a steady HUD keeps reusing its own.
+  if (_textCache.size() > TEXT_CACHE_SOFT_LIMIT) {
+    for (auto it = _textCache.begin(); it != _textCache.end();) {
+      if (_frame - it->second.lastUsed > TEXT_CACHE_KEEP_FRAMES) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = _textCache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+void SdlRenderDevice::Clear(Color c) {
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  SDL_SetRenderDrawColor(_renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+  SDL_RenderClear(_renderer);
+}
+
+SDL_Texture* SdlRenderDevice::Upload(const Texture& t) {
+  auto* h = dynamic_cast<SdlTextureHandle*>(t.native());
+  if (h && h->device == this && h->revision == t.revision() && h->texture) return h->texture;
+  const std::vector<uint8_t>& px = t.pixels();
+  if (t.width() <= 0 || t.height() <= 0 ||
+      px.size() != static_cast<size_t>(t.width()) * t.height() * 4)
+    return nullptr;
+  SDL_Texture* tex = nullptr;
+  if (h && h->device == this && h->texture) {
+    int w = 0, hh = 0;
+    SDL_QueryTexture(h->texture, nullptr, nullptr, &w, &hh);
+    if (w == t.width() && hh == t.height()) tex = h->texture;
+  }
+  if (!tex) {
+    tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(),
+                            t.height());
+    if (!tex) return nullptr;
+    auto nh = std::make_unique<SdlTextureHandle>();
+    nh->texture = tex;
+    nh->device = this;
+    nh->deviceAlive = _alive;
+    h = nh.get();
+    t.SetNative(std::move(nh));
+  }
+  SDL_UpdateTexture(tex, nullptr, px.data(), t.width() * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, t.filterMode() == Texture::FilterMode::Point ? SDL_ScaleModeNearest
+                                                                            : SDL_ScaleModeLinear);
+  h->revision = t.revision();
+  return tex;
+}
+
+void SdlRenderDevice::SetClip(const Rect* clip) {
+  if (!clip) {
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    return;
+  }
+  int x0 = static_cast<int>(std::floor(clip->xMin()));
+  int x1 = static_cast<int>(std::ceil(clip->xMax()));
+  int top = _height - static_cast<int>(std::ceil(clip->yMax()));
+  int bottom = _height - static_cast<int>(std::floor(clip->yMin()));
+  SDL_Rect r{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+  SDL_RenderSetClipRect(_renderer, &r);
+}
+
+void SdlRenderDevice::DrawTriangles(const Vertex2D* v, size_t vertexCount, const int* indices,
+                                    size_t indexCount, const Texture* texture, const Rect* clip) {
+  if (vertexCount == 0 || indexCount < 3) return;
+  if (clip && (clip->width <= 0 || clip->height <= 0)) return;
+  SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
+  _scratch.resize(vertexCount);
+  float h = static_cast<float>(_height);
+  for (size_t i = 0; i < vertexCount; ++i) {
+    SDL_Vertex& s = _scratch[i];
+    s.position = {v[i].position.x, h - v[i].position.y};
+    s.color = {ToByte(v[i].color.r), ToByte(v[i].color.g), ToByte(v[i].color.b),
+               ToByte(v[i].color.a)};
+    s.tex_coord = {v[i].uv.x, v[i].uv.y};
+  }
+  SetClip(clip);
+  SDL_RenderGeometry(_renderer, tex, _scratch.data(), static_cast<int>(vertexCount), indices,
+                     static_cast<int>(indexCount));
+  if (clip) SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+SdlRenderDevice::TextImage* SdlRenderDevice::TextLine(const Font* font, int pixelSize, bool bold,
+                                                      const std::string& line) {
+  auto key = std::make_tuple(font, pixelSize, bold, line);
+  auto it = _textCache.find(key);
+  if (it != _textCache.end()) {
+    it->second.lastUsed = _frame;
+    return &it->second;
+  }
+  TextImage img;
+  img.lastUsed = _frame;
+  auto* ttf = static_cast<TTF_Font*>(font->Handle(pixelSize, bold));
+  if (ttf) {
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surf(
+        TTF_RenderUTF8_Blended(ttf, line.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (surf) {
+      img.texture = SDL_CreateTextureFromSurface(_renderer, surf.get());
+      img.width = surf->w;
+      img.height = surf->h;
+      if (img.texture) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
+    }
+  }
+  return &(_textCache[key] = img);
+}
+
+void SdlRenderDevice::DrawText(const DrawList::Command& c) {
+  if (!c.font || c.text.empty()) return;
+  if (c.clipped && (c.clip.width <= 0 || c.clip.height <= 0)) return;
+  float lineHeight = c.font->LineHeight(c.pixelSize, c.bold);
+  float top = c.topLeft.y;
+  size_t start = 0;
+  SDL_Color col{ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b), ToByte(c.color.a)};
+  SetClip(c.clipped ? &c.clip : nullptr);
+  while (start <= c.text.size()) {
+    size_t end = c.text.find('\n', start);
+    std::string line =
+        c.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty()) {
+      TextImage* img = TextLine(c.font, c.pixelSize, c.bold, line);
+      if (img && img->texture) {
+        float x0 = std::round(c.topLeft.x), y0 = std::round(static_cast<float>(_height) - top);
+        float x1 = x0 + img->width, y1 = y0 + img->height;
+        SDL_Vertex q[4] = {{{x0, y0}, col, {0, 0}},
+                           {{x1, y0}, col, {1, 0}},
+                           {{x1, y1}, col, {1, 1}},
+                           {{x0, y1}, col, {0, 1}}};
+        static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(_renderer, img->texture, q, 4, QUAD, 6);
+      }
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+    top -= lineHeight;
+  }
+  if (c.clipped) SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+bool SdlRenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  width = _width;
+  height = _height;
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) ==
+         0;
+}
+
+void SdlRenderDevice::Present() {
+  if (_config.offscreen) {
+    SDL_RenderFlush(_renderer);
+    return;
+  }
+  SDL_RenderPresent(_renderer);
+  auto now = std::chrono::steady_clock::now();
+  float dt = std::chrono::duration<float>(now - _lastPresent).count();
+  _lastPresent = now;
+  int fps = Application::targetFrameRate();
+  float target = fps > 0 ? static_cast<float>(fps) : 60.0f;
+  bool refreshMatches = _refreshHz <= 0 || std::fabs(_refreshHz - target) < 2.0f;
+  if (_vsync && refreshMatches && _fastFrames < 30) {
+    // Presents that return much sooner than a refresh mean vsync does not hold us back.
+    if (_vsyncPaces && dt < 0.6f / target)
+      ++_fastFrames;
+    else if (_vsyncPaces)
+      _fastFrames = std::max(0, _fastFrames - 1);
+    _vsyncPaces = _fastFrames < 30;
+  } else {
+    _vsyncPaces = false;
+  }
+}
+
+void SdlRenderDevice::SetFullscreen(bool fullscreen) {
+  if (_config.offscreen || fullscreen == _fullscreen) return;
+  if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    _fullscreen = fullscreen;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/platform/SdlSubsystem.h"
+#include "engine/render/RenderDevice.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace engine {
+
+class Font;
+
+/// SDL drawing into a window (resizable, high-DPI, vsync) or, headless, into an offscreen
+/// target of a fixed size on SDL's offscreen video driver. The renderer follows
+/// SDL_RENDER_DRIVER ("software" gives byte-identical pictures everywhere).
+class SdlRenderDevice : public RenderDevice {
+ public:
+  struct Config {
+    bool offscreen = false;
+    int width = 1280, height = 720;  ///< window points, or target pixels when offscreen
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string title = "Quarterturn";
+  };
+  /// Null with `error` set when SDL cannot give a window (no display) or a renderer.
+  static std::unique_ptr<SdlRenderDevice> Create(const Config& config, std::string& error);
+  ~SdlRenderDevice() override;
+
+  int width() const override { return _width; }
+  int height() const override { return _height; }
+  void BeginFrame() override;
+  void Clear(Color c) override;
+  void DrawTriangles(const Vertex2D* vertices, size_t vertexCount, const int* indices,
+                     size_t indexCount, const Texture* texture, const Rect* clip) override;
+  void DrawText(const DrawList::Command& text) override;
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  void Present() override;
+  bool pacesFrames() const override { return _vsyncPaces; }
+  void SetFullscreen(bool fullscreen) override;
+  bool fullscreen() const override { return _fullscreen; }
+  std::string rendererName() const override { return _rendererName; }
+  bool offscreen() const { return _config.offscreen; }
+  /// SDL's window id (events name it), 0 offscreen.
+  uint32_t windowId() const;
+  /// Cached text images (for tests and the cache's own bounds).
+  size_t textCacheSize() const { return _textCache.size(); }
+
+ private:
+  SdlRenderDevice(const Config& config);
+  SDL_Texture* Upload(const Texture& t);
+  struct TextImage;
+  TextImage* TextLine(const Font* font, int pixelSize, bool bold, const std::string& line);
+  void SetClip(const Rect* clip);
+  void ReleaseTextCache();
+
+  Config _config;
+  SdlSubsystem _video;
+  SDL_Window* _window = nullptr;
+  SDL_Renderer* _renderer = nullptr;
+  SDL_Texture* _target = nullptr;
+  std::shared_ptr<bool> _alive;
+  int _width = 0, _height = 0;
+  bool _fullscreen = false;
+  bool _vsync = false, _vsyncPaces = false;
+  std::string _rendererName;
+  std::vector<SDL_Vertex> _scratch;
+  uint64_t _frame = 0;
+  // Vsync that does not block (some virtual displays) falls back to sleeping.
+  std::chrono::steady_clock::time_point _lastPresent;
+  int _fastFrames = 0;
+  float _refreshHz = 0;
+
+  struct TextImage {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    uint64_t lastUsed = 0;
+  };
+  std::map<std::tuple<const Font*, int, bool, std::string>, TextImage> _textCache;
+};
+
+}  // namespace engine
