@@ -116,7 +116,11 @@ int Engine::Run(const Options& o) {
       if (quit) break;
       // Pace to the target frame rate without drifting: deadlines advance by whole periods.
       int fps = Application::targetFrameRate();
-      if (!o.headless && fps > 0) {
+      bool paced = false;
+      for (auto& m : _modules) paced = paced || m->PacesFrames();
+      if (paced) {
+        next = Clock::now();
+      } else if (!o.headless && fps > 0) {
         auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         next += period;
         auto t = Clock::now();

@@ -23,6 +23,8 @@ class EngineModule {
   virtual void EndFrame() {}
   /// True when the platform asked to close (window closed, replay's quit event).
   virtual bool WantsQuit() const { return false; }
+  /// True while presenting waits for the display (vsync), so the loop need not sleep.
+  virtual bool PacesFrames() const { return false; }
   virtual void Shutdown() {}
 };
 

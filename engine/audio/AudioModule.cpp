@@ -1,0 +1,38 @@
+#include "engine/audio/AudioModule.h"
+
+#include "engine/audio/AudioSettings.h"
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/audio/sdl/MixerAudioBackend.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AudioModule::AudioModule(bool tryDevice) {
+  if (tryDevice) {
+    std::string error;
+    _backend = MixerAudioBackend::Open(error);
+    if (!_backend) Log::Warning("audio", "no audio device, running silent");
+  }
+  if (!_backend) _backend = std::make_unique<SilentAudioBackend>();
+  AudioBackend::Install(_backend.get());
+}
+
+AudioModule::~AudioModule() {
+  Shutdown();
+}
+
+void AudioModule::BeginFrame(uint64_t frameIndex) {
+  float v = AudioSettings::masterVolume();
+  if (v != _appliedVolume) {
+    _backend->SetMasterVolume(v);
+    _appliedVolume = v;
+  }
+}
+
+void AudioModule::Shutdown() {
+  if (!_backend) return;
+  if (&AudioBackend::Current() == _backend.get()) AudioBackend::Install(nullptr);
+  _backend.reset();
+}
+
+}  // namespace engine

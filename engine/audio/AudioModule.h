@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/runtime/Engine.h"
+
+namespace engine {
+
+/// Owns the audio backend for the run (SDL_mixer, or silent when there is no device) and
+/// follows the master volume setting.
+class AudioModule : public EngineModule {
+ public:
+  /// `tryDevice` false goes silent at once (--no-render runs).
+  explicit AudioModule(bool tryDevice);
+  ~AudioModule() override;
+  void BeginFrame(uint64_t frameIndex) override;
+  void Shutdown() override;
+  AudioBackend& backend() { return *_backend; }
+
+ private:
+  std::unique_ptr<AudioBackend> _backend;
+  float _appliedVolume = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+
+#include "engine/audio/AudioBackend.h"
+
+namespace engine {
+
+/// Plays nothing but keeps time, so a sound "plays" for its length divided by its pitch.
+class SilentAudioBackend : public AudioBackend {
+ public:
+  bool Prepare(const AudioClip& clip, std::string& error) override { return true; }
+  Voice Play(const AudioClip& clip, float volume, float pitch, bool loop) override;
+  void Stop(Voice v) override { _voices.erase(v); }
+  bool IsPlaying(Voice v) const override;
+  void SetVoiceVolume(Voice, float) override {}
+  void SetMasterVolume(float) override {}
+  bool silent() const override { return true; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Entry {
+    Clock::time_point end;
+    bool loop = false;
+  };
+  std::map<Voice, Entry> _voices;
+  Voice _next = 1;
+};
+
+}  // namespace engine

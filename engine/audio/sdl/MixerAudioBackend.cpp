@@ -1,0 +1,164 @@
+#include "engine/audio/sdl/MixerAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+namespace {
+
+struct ChunkDeleter {
+  void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+};
+using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+
+/// A resampled copy; the chunk points into `samples`, so it goes first.
+struct Variant {
+  std::vector<int16_t> samples;
+  ChunkPtr chunk;
+  ~Variant() { chunk.reset(); }
+};
+
+constexpr size_t MAX_VARIANTS = 48;
+
+struct MixerClip : AudioClip::Native {
+  ChunkPtr base;
+  std::map<int, std::unique_ptr<Variant>> variants;  // by pitch x 100
+  ~MixerClip() override {
+    variants.clear();
+    base.reset();
+  }
+};
+
+}  // namespace
+
+MixerAudioBackend::MixerAudioBackend() : _audio(SDL_INIT_AUDIO), _generation(CHANNELS, 0) {}
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
+  std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
+  if (!b->_audio.ok()) {
+    error = b->_audio.error();
+    return nullptr;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    error = Mix_GetError();
+    Mix_Quit();
+    return nullptr;
+  }
+  b->_open = true;
+  int freq = 0, ch = 0;
+  Uint16 fmt = 0;
+  Mix_QuerySpec(&freq, &fmt, &ch);
+  b->_frequency = freq;
+  b->_channels = ch;
+  b->_format = fmt;
+  Mix_AllocateChannels(CHANNELS);
+  return b;
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+  if (!_open) return;
+  Mix_HaltChannel(-1);
+  Mix_CloseAudio();
+  Mix_Quit();
+}
+
+bool MixerAudioBackend::Prepare(const AudioClip& clip, std::string& error) {
+  if (clip.nativeOwner() == this && clip.native()) return true;
+  Mix_Chunk* c = Mix_LoadWAV(clip.path().c_str());
+  if (!c) {
+    error = std::string("cannot decode sound: ") + Mix_GetError();
+    return false;
+  }
+  auto n = std::make_unique<MixerClip>();
+  n->base.reset(c);
+  if (_channels > 0 && _frequency > 0 && (_format == AUDIO_S16SYS))
+    const_cast<AudioClip&>(clip).SetLength(static_cast<float>(c->alen) /
+                                           (2.0f * _channels * _frequency));
+  clip.SetNative(std::move(n), this);
+  return true;
+}
+
+std::vector<int16_t> MixerAudioBackend::Resample(const int16_t* in, size_t frames, int channels,
+                                                 float pitch) {
+  std::vector<int16_t> out;
+  if (frames == 0 || channels <= 0 || pitch <= 0) return out;
+  size_t outFrames = std::max<size_t>(1, static_cast<size_t>(std::floor(frames / pitch)));
+  out.resize(outFrames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < outFrames; ++i) {
+    double src = static_cast<double>(i) * pitch;
+    size_t i0 = std::min(static_cast<size_t>(src), frames - 1);
+    size_t i1 = std::min(i0 + 1, frames - 1);
+    float t = static_cast<float>(src - static_cast<double>(i0));
+    for (int c = 0; c < channels; ++c) {
+      float a = in[i0 * channels + c], b = in[i1 * channels + c];
+      out[i * channels + c] = static_cast<int16_t>(std::lround(a + (b - a) * t));
+    }
+  }
+  return out;
+}
+
+AudioBackend::Voice MixerAudioBackend::Play(const AudioClip& clip, float volume, float pitch,
+                                            bool loop) {
+  std::string error;
+  if (!Prepare(clip, error)) return NO_VOICE;
+  auto* n = static_cast<MixerClip*>(clip.native());
+  Mix_Chunk* chunk = n->base.get();
+  int key = static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 4.0f) * 100.0f));
+  if (key != 100 && _format == AUDIO_S16SYS) {
+    auto it = n->variants.find(key);
+    if (it == n->variants.end()) {
+      if (n->variants.size() >= MAX_VARIANTS) n->variants.erase(n->variants.begin());
+      auto v = std::make_unique<Variant>();
+      size_t frames = chunk->alen / (2u * static_cast<unsigned>(_channels));
+      v->samples =
+          Resample(reinterpret_cast<const int16_t*>(chunk->abuf), frames, _channels, key / 100.0f);
+      v->chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v->samples.data()),
+                                       static_cast<Uint32>(v->samples.size() * 2)));
+      it = n->variants.emplace(key, std::move(v)).first;
+    }
+    if (it->second->chunk) chunk = it->second->chunk.get();
+  }
+  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (ch < 0 || ch >= CHANNELS) return NO_VOICE;
+  Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  uint32_t gen = ++_generation[static_cast<size_t>(ch)];
+  return (static_cast<Voice>(gen) << 8) | (ch + 1);
+}
+
+int MixerAudioBackend::Channel(Voice v) const {
+  if (v == NO_VOICE) return -1;
+  int ch = static_cast<int>(v & 0xff) - 1;
+  uint32_t gen = static_cast<uint32_t>(v >> 8);
+  if (ch < 0 || ch >= CHANNELS || _generation[static_cast<size_t>(ch)] != gen) return -1;
+  return ch;
+}
+
+void MixerAudioBackend::Stop(Voice v) {
+  int ch = Channel(v);
+  if (ch >= 0) Mix_HaltChannel(ch);
+}
+
+bool MixerAudioBackend::IsPlaying(Voice v) const {
+  int ch = Channel(v);
+  return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+void MixerAudioBackend::SetVoiceVolume(Voice v, float volume) {
+  int ch = Channel(v);
+  if (ch >= 0)
+    Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+void MixerAudioBackend::SetMasterVolume(float volume) {
+  Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+}  // namespace engine

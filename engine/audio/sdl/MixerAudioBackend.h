@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/platform/SdlSubsystem.h"
+
+namespace engine {
+
+/// SDL_mixer: 32 channels of mixed sound effects. Pitch resamples the clip (one cached copy per
+/// 1/100 of pitch), so a higher pitch is both higher and shorter, as on a tape.
+class MixerAudioBackend : public AudioBackend {
+ public:
+  /// Null with `error` when there is no audio device.
+  static std::unique_ptr<MixerAudioBackend> Open(std::string& error);
+  ~MixerAudioBackend() override;
+
+  bool Prepare(const AudioClip& clip, std::string& error) override;
+  Voice Play(const AudioClip& clip, float volume, float pitch, bool loop) override;
+  void Stop(Voice v) override;
+  bool IsPlaying(Voice v) const override;
+  void SetVoiceVolume(Voice v, float volume) override;
+  void SetMasterVolume(float volume) override;
+
+  static constexpr int CHANNELS = 32;
+  /// Output format as opened (frequency in Hz, channels); resampling needs 16-bit samples.
+  int frequency() const { return _frequency; }
+  int channels() const { return _channels; }
+
+  /// Linear resampling of interleaved 16-bit frames; `pitch` > 1 makes it shorter.
+  static std::vector<int16_t> Resample(const int16_t* samples, size_t frames, int channels,
+                                       float pitch);
+
+ private:
+  MixerAudioBackend();
+  int Channel(Voice v) const;
+  SdlSubsystem _audio;
+  bool _open = false;
+  int _frequency = 0, _channels = 0;
+  uint16_t _format = 0;
+  std::vector<uint32_t> _generation;
+};
+
+}  // namespace engine

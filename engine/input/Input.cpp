@@ -1,0 +1,295 @@
+#include "engine/input/Input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/core/Application.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+struct AxisKeys {
+  std::vector<std::string> negative, positive;
+};
+
+struct State {
+  Input::FrameState current, previous;
+  std::set<std::string> held, wasHeld;  // lower-case key names
+  bool mouseDown[3] = {}, mouseUp[3] = {};
+  float vibration[4][2] = {};
+  bool settingsLoaded = false;
+  std::map<std::string, std::vector<std::string>> buttons;
+  std::map<std::string, AxisKeys> axes;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool Held(const std::string& lowerName) {
+  return S().held.count(lowerName) > 0;
+}
+
+using nlohmann::json;
+
+std::vector<std::string> KeyList(const json& j, const std::string& where) {
+  if (!j.is_array()) throw std::runtime_error(where + ": expected a list of key names");
+  std::vector<std::string> out;
+  for (auto& k : j) {
+    if (!k.is_string()) throw std::runtime_error(where + ": expected a key name");
+    std::string name = k.get<std::string>();
+    if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN)
+      throw std::runtime_error(where + ": unknown key name \"" + name + "\"");
+    out.push_back(Lower(name));
+  }
+  return out;
+}
+
+/// Merges one settings file into `s`; throws with the field on a malformed file.
+void ReadSettings(const std::string& path, State& s) {
+  std::ifstream in(path);
+  json j = json::parse(in);
+  if (!j.is_object()) throw std::runtime_error("expected an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() == "buttons") {
+      if (!it->is_object()) throw std::runtime_error("buttons: expected an object");
+      for (auto b = it->begin(); b != it->end(); ++b)
+        s.buttons[b.key()] = KeyList(*b, "buttons." + b.key());
+    } else if (it.key() == "axes") {
+      if (!it->is_object()) throw std::runtime_error("axes: expected an object");
+      for (auto a = it->begin(); a != it->end(); ++a) {
+        std::string where = "axes." + a.key();
+        if (!a->is_object()) throw std::runtime_error(where + ": expected an object");
+        AxisKeys keys;
+        for (auto f = a->begin(); f != a->end(); ++f) {
+          if (f.key() == "negative")
+            keys.negative = KeyList(*f, where + ".negative");
+          else if (f.key() == "positive")
+            keys.positive = KeyList(*f, where + ".positive");
+          else
+            throw std::runtime_error(where + "." + f.key() + ": unknown field");
+        }
+        s.axes[a.key()] = keys;
+      }
+    } else if (it.key() != "comment") {
+      throw std::runtime_error(it.key() + ": unknown field");
+    }
+  }
+}
+
+void EnsureSettings() {
+  if (S().settingsLoaded) return;
+  std::string error;
+  if (!Input::LoadSettings(error)) Log::Error("input", error);
+}
+
+}  // namespace
+
+bool Input::LoadSettings(std::string& error) {
+  State& s = S();
+  s.settingsLoaded = true;
+  s.buttons.clear();
+  s.axes.clear();
+  const std::string rel = "settings/input.json";
+  std::string path = AssetDatabase::FullPath(rel);
+  if (std::ifstream(path).good()) {
+    try {
+      ReadSettings(path, s);
+    } catch (const std::exception& e) {
+      error = rel + ": " + e.what();
+      s.buttons.clear();
+      s.axes.clear();
+      return false;
+    }
+  }
+  // The player's own bindings replace the shipped ones name by name; a broken file of theirs
+  // is reported and skipped rather than stopping the game.
+  std::string user = Application::persistentDataPath() + "/input.json";
+  if (std::ifstream(user).good()) {
+    State copy = s;
+    try {
+      ReadSettings(user, copy);
+      s.buttons = std::move(copy.buttons);
+      s.axes = std::move(copy.axes);
+    } catch (const std::exception& e) {
+      Log::Warning("input", user + ": " + e.what() + " (ignored)");
+    }
+  }
+  return true;
+}
+
+void Input::Reset() {
+  State& s = S();
+  s.current = {};
+  s.previous = {};
+  s.held.clear();
+  s.wasHeld.clear();
+  for (int i = 0; i < 3; ++i) s.mouseDown[i] = s.mouseUp[i] = false;
+  for (auto& v : s.vibration) v[0] = v[1] = 0;
+}
+
+void Input::SetFrameState(const FrameState& fs) {
+  State& s = S();
+  s.previous = std::move(s.current);
+  s.current = fs;
+  s.wasHeld = std::move(s.held);
+  s.held.clear();
+  for (const std::string& k : fs.keysHeld) s.held.insert(Lower(k));
+  for (int i = 0; i < 3; ++i) {
+    s.mouseDown[i] = fs.mouseButtons[i] && !s.previous.mouseButtons[i];
+    s.mouseUp[i] = !fs.mouseButtons[i] && s.previous.mouseButtons[i];
+  }
+}
+
+const Input::FrameState& Input::frameState() {
+  return S().current;
+}
+
+int Input::touchCount() {
+  return static_cast<int>(S().current.touches.size());
+}
+
+Touch Input::GetTouch(int index) {
+  const auto& t = S().current.touches;
+  if (index < 0 || static_cast<size_t>(index) >= t.size()) return Touch{};
+  return t[static_cast<size_t>(index)];
+}
+
+const std::vector<Touch>& Input::touches() {
+  return S().current.touches;
+}
+
+Vector2 Input::mousePosition() {
+  return S().current.mouse;
+}
+
+bool Input::GetMouseButton(int b) {
+  return b >= 0 && b < 3 && S().current.mouseButtons[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+  return b >= 0 && b < 3 && S().mouseDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+  return b >= 0 && b < 3 && S().mouseUp[b];
+}
+Vector2 Input::mouseScrollDelta() {
+  return S().current.scroll;
+}
+bool Input::mousePresent() {
+  return S().current.mousePresent;
+}
+
+bool Input::GetKey(const std::string& keyName) {
+  return Held(Lower(keyName));
+}
+
+bool Input::GetKeyDown(const std::string& keyName) {
+  std::string k = Lower(keyName);
+  return S().held.count(k) > 0 && S().wasHeld.count(k) == 0;
+}
+
+bool Input::GetKeyUp(const std::string& keyName) {
+  std::string k = Lower(keyName);
+  return S().held.count(k) == 0 && S().wasHeld.count(k) > 0;
+}
+
+const std::string& Input::inputString() {
+  return S().current.text;
+}
+
+bool Input::HasButton(const std::string& name) {
+  EnsureSettings();
+  return S().buttons.count(name) > 0;
+}
+
+bool Input::GetButton(const std::string& name) {
+  EnsureSettings();
+  auto it = S().buttons.find(name);
+  if (it == S().buttons.end()) return false;
+  for (const std::string& k : it->second)
+    if (Held(k)) return true;
+  return false;
+}
+
+bool Input::GetButtonDown(const std::string& name) {
+  EnsureSettings();
+  auto it = S().buttons.find(name);
+  if (it == S().buttons.end()) return false;
+  // Down when the button as a whole went from released to held.
+  bool now = false, before = false;
+  for (const std::string& k : it->second) {
+    now = now || S().held.count(k) > 0;
+    before = before || S().wasHeld.count(k) > 0;
+  }
+  return now && !before;
+}
+
+bool Input::GetButtonUp(const std::string& name) {
+  EnsureSettings();
+  auto it = S().buttons.find(name);
+  if (it == S().buttons.end()) return false;
+  bool now = false, before = false;
+  for (const std::string& k : it->second) {
+    now = now || S().held.count(k) > 0;
+    before = before || S().wasHeld.count(k) > 0;
+  }
+  return !now && before;
+}
+
+bool Input::HasAxis(const std::string& name) {
+  EnsureSettings();
+  return S().axes.count(name) > 0;
+}
+
+float Input::GetAxis(const std::string& name) {
+  EnsureSettings();
+  auto it = S().axes.find(name);
+  if (it == S().axes.end()) return 0.0f;
+  float v = 0;
+  for (const std::string& k : it->second.negative)
+    if (Held(k)) {
+      v -= 1.0f;
+      break;
+    }
+  for (const std::string& k : it->second.positive)
+    if (Held(k)) {
+      v += 1.0f;
+      break;
+    }
+  return v;
+}
+
+GamePadState Input::GetGamePad(int index) {
+  if (index < 0 || index > 3) return GamePadState{};
+  return S().current.pads[index];
+}
+
+void Input::SetVibration(int index, float leftMotor, float rightMotor) {
+  if (index < 0 || index > 3) return;
+  S().vibration[index][0] = std::clamp(leftMotor, 0.0f, 1.0f);
+  S().vibration[index][1] = std::clamp(rightMotor, 0.0f, 1.0f);
+}
+
+float Input::vibrationLeft(int index) {
+  return index >= 0 && index < 4 ? S().vibration[index][0] : 0;
+}
+float Input::vibrationRight(int index) {
+  return index >= 0 && index < 4 ? S().vibration[index][1] : 0;
+}
+
+}  // namespace engine

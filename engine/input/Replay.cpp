@@ -1,0 +1,217 @@
+#include "engine/input/Replay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/input/GamePadMapping.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+constexpr int MAX_FINGERS = 16;
+
+struct Checker {
+  const std::string& file;
+  size_t index;
+  const json& e;
+  [[noreturn]] void Fail(const std::string& field, const std::string& what) const {
+    throw AssetError(file, "event " + std::to_string(index), field, what);
+  }
+  const json* Get(const char* field, bool required) const {
+    auto it = e.find(field);
+    if (it == e.end()) {
+      if (required) Fail(field, "missing");
+      return nullptr;
+    }
+    return &*it;
+  }
+  float Fraction(const char* field, bool required, bool& present) const {
+    const json* j = Get(field, required);
+    present = j != nullptr;
+    if (!j) return 0;
+    if (!j->is_number()) Fail(field, "expected a number from 0 to 1");
+    float v = j->get<float>();
+    if (!(v >= 0.0f && v <= 1.0f)) Fail(field, "expected a number from 0 to 1");
+    return v;
+  }
+  int Int(const char* field, bool required, int lo, int hi, int fallback) const {
+    const json* j = Get(field, required);
+    if (!j) return fallback;
+    if (!j->is_number_integer()) Fail(field, "expected an integer");
+    int64_t v = j->get<int64_t>();
+    if (v < lo || v > hi)
+      Fail(field, "expected " + std::to_string(lo) + " to " + std::to_string(hi));
+    return static_cast<int>(v);
+  }
+  std::string String(const char* field) const {
+    const json* j = Get(field, true);
+    if (!j->is_string()) Fail(field, "expected a string");
+    return j->get<std::string>();
+  }
+  void OnlyFields(std::initializer_list<const char*> allowed) const {
+    for (auto it = e.begin(); it != e.end(); ++it) {
+      bool ok = it.key() == "frame" || it.key() == "type" || it.key() == "comment";
+      for (const char* a : allowed) ok = ok || it.key() == a;
+      if (!ok) Fail(it.key(), "unknown field");
+    }
+  }
+};
+
+}  // namespace
+
+Replay Replay::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw AssetError(path, "", "", "cannot open replay file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return Parse(ss.str(), path);
+}
+
+Replay Replay::Parse(const std::string& text, const std::string& file) {
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::exception& e) {
+    throw AssetError(file, "", "", std::string("not valid JSON: ") + e.what());
+  }
+  if (!root.is_object() || !root.contains("events") || !root["events"].is_array())
+    throw AssetError(file, "", "events", "expected {\"events\": [...]}");
+  Replay r;
+  const json& list = root["events"];
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& e = list[i];
+    if (!e.is_object())
+      throw AssetError(file, "event " + std::to_string(i), "", "expected an object");
+    Checker c{file, i, e};
+    Event ev;
+    ev.index = i;
+    const json* f = c.Get("frame", true);
+    if (!f->is_number_integer() || f->get<int64_t>() < 0)
+      c.Fail("frame", "expected a frame number from 0");
+    ev.frame = f->get<int64_t>();
+    std::string type = c.String("type");
+    if (type == "touch_down" || type == "touch_move" || type == "touch_up") {
+      ev.type = type == "touch_down"   ? Event::Type::TouchDown
+                : type == "touch_move" ? Event::Type::TouchMove
+                                       : Event::Type::TouchUp;
+      bool required = ev.type != Event::Type::TouchUp;
+      bool hasX = false, hasY = false;
+      ev.x = c.Fraction("x", required, hasX);
+      ev.y = c.Fraction("y", required, hasY);
+      if (hasX != hasY) c.Fail(hasX ? "y" : "x", "missing");
+      ev.hasPosition = hasX;
+      ev.finger = c.Int("finger", false, 0, MAX_FINGERS - 1, 0);
+      c.OnlyFields({"x", "y", "finger"});
+    } else if (type == "key_down" || type == "key_up") {
+      ev.type = type == "key_down" ? Event::Type::KeyDown : Event::Type::KeyUp;
+      ev.key = c.String("key");
+      if (SDL_GetKeyFromName(ev.key.c_str()) == SDLK_UNKNOWN)
+        c.Fail("key", "unknown key name \"" + ev.key + "\"");
+      c.OnlyFields({"key"});
+    } else if (type == "pad_down" || type == "pad_up") {
+      ev.type = type == "pad_down" ? Event::Type::PadDown : Event::Type::PadUp;
+      ev.pad = c.Int("pad", true, 0, 3, 0);
+      ev.key = c.String("button");
+      if (!GamePadMapping::IsButtonName(ev.key))
+        c.Fail("button", "unknown pad button \"" + ev.key + "\"");
+      c.OnlyFields({"pad", "button"});
+    } else if (type == "pad_axis") {
+      ev.type = Event::Type::PadAxis;
+      ev.pad = c.Int("pad", true, 0, 3, 0);
+      ev.key = c.String("axis");
+      if (!GamePadMapping::IsAxisName(ev.key))
+        c.Fail("axis", "unknown pad axis \"" + ev.key + "\"");
+      const json* v = c.Get("value", true);
+      if (!v->is_number()) c.Fail("value", "expected a number");
+      ev.value = v->get<float>();
+      bool trigger = ev.key.ends_with("Trigger");
+      if (trigger ? !(ev.value >= 0 && ev.value <= 1) : !(ev.value >= -1 && ev.value <= 1))
+        c.Fail("value", trigger ? "expected 0 to 1" : "expected -1 to 1");
+      c.OnlyFields({"pad", "axis", "value"});
+    } else if (type == "quit") {
+      ev.type = Event::Type::Quit;
+      c.OnlyFields({});
+    } else {
+      c.Fail("type", "unknown event type \"" + type + "\"");
+    }
+    r._events.push_back(ev);
+  }
+  std::stable_sort(r._events.begin(), r._events.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  // A release needs its press before it (in frame order, then file order).
+  bool down[MAX_FINGERS] = {};
+  for (const Event& ev : r._events) {
+    if (ev.type == Event::Type::TouchDown) down[ev.finger] = true;
+    if (ev.type == Event::Type::TouchMove || ev.type == Event::Type::TouchUp) {
+      if (!down[ev.finger])
+        throw AssetError(file, "event " + std::to_string(ev.index), "finger",
+                         "no touch of finger " + std::to_string(ev.finger) + " is down");
+      if (ev.type == Event::Type::TouchUp) down[ev.finger] = false;
+    }
+  }
+  return r;
+}
+
+Input::FrameState Replay::Step(uint64_t frame, int width, int height) {
+  auto toPixels = [&](float fx, float fy) { return Vector2{fx * width, (1.0f - fy) * height}; };
+  while (_next < _events.size() && static_cast<uint64_t>(_events[_next].frame) <= frame) {
+    const Event& e = _events[_next++];
+    switch (e.type) {
+      case Event::Type::TouchDown:
+        _fingerPos[e.finger] = toPixels(e.x, e.y);
+        _touches.Down(e.finger, _fingerPos[e.finger]);
+        break;
+      case Event::Type::TouchMove:
+        _fingerPos[e.finger] = toPixels(e.x, e.y);
+        _touches.Move(e.finger, _fingerPos[e.finger]);
+        break;
+      case Event::Type::TouchUp:
+        if (e.hasPosition) _fingerPos[e.finger] = toPixels(e.x, e.y);
+        _touches.Up(e.finger, _fingerPos[e.finger]);
+        break;
+      case Event::Type::KeyDown:
+        _keys.insert(e.key);
+        break;
+      case Event::Type::KeyUp:
+        _keys.erase(e.key);
+        break;
+      case Event::Type::PadDown:
+      case Event::Type::PadUp:
+        _pads[e.pad].connected = true;
+        GamePadMapping::SetButton(_pads[e.pad], e.key, e.type == Event::Type::PadDown);
+        break;
+      case Event::Type::PadAxis:
+        _pads[e.pad].connected = true;
+        GamePadMapping::SetAxis(_pads[e.pad], e.key, e.value);
+        break;
+      case Event::Type::Quit:
+        _quit = true;
+        break;
+    }
+  }
+  Input::FrameState s;
+  s.touches = _touches.Frame();
+  // Finger 0 is also the mouse, as the left button is on a desktop.
+  _mouseDown = _touches.IsDown(0);
+  for (const Touch& t : s.touches)
+    if (t.fingerId == 0 || _mouseDown) {
+      _mouse = _fingerPos[0];
+      _mouseSeen = true;
+      break;
+    }
+  s.mouse = _mouse;
+  s.mouseButtons[0] = _mouseDown;
+  s.mousePresent = _mouseSeen;
+  s.keysHeld.assign(_keys.begin(), _keys.end());
+  for (int i = 0; i < 4; ++i) s.pads[i] = _pads[i];
+  return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/input/TouchTracker.h"
+
+namespace engine {
+
+/// Scripted input, frame by frame, from a replay file:
+///   {"events": [{"frame": 30, "type": "touch_down", "x": 0.5, "y": 0.4}, ...]}
+/// Types: touch_down / touch_move (x, y: fractions of the window, 0,0 top-left; optional
+/// "finger", default 0), touch_up (optional finger, x, y), key_down / key_up (key: SDL key
+/// name), pad_down / pad_up (pad 0..3, button), pad_axis (pad, axis, value), quit.
+/// Touches are held and reported every frame from down to up; keys and pad buttons are held
+/// from down to up; an axis keeps its value until changed; a pad counts as connected from its
+/// first event on.
+class Replay {
+ public:
+  struct Event {
+    enum class Type {
+      TouchDown,
+      TouchMove,
+      TouchUp,
+      KeyDown,
+      KeyUp,
+      PadDown,
+      PadUp,
+      PadAxis,
+      Quit
+    };
+    size_t index = 0;  ///< position in the file
+    int64_t frame = 0;
+    Type type = Type::Quit;
+    float x = 0, y = 0;
+    bool hasPosition = false;
+    int finger = 0;
+    std::string key;  ///< key name, pad button or pad axis
+    int pad = 0;
+    float value = 0;
+  };
+
+  /// Reads and checks the whole file; throws AssetError "file: event N: field: what".
+  static Replay Load(const std::string& path);
+  /// Same for text already read; `file` names it in errors.
+  static Replay Parse(const std::string& text, const std::string& file);
+
+  /// The input of `frame` for a drawable of width x height pixels. Frames must come in
+  /// increasing order.
+  Input::FrameState Step(uint64_t frame, int width, int height);
+  /// True once the quit event's frame was stepped.
+  bool quitReached() const { return _quit; }
+  const std::vector<Event>& events() const { return _events; }
+
+ private:
+  std::vector<Event> _events;  // stable-sorted by frame
+  size_t _next = 0;
+  TouchTracker _touches;
+  std::set<std::string> _keys;
+  Vector2 _fingerPos[16];
+  GamePadState _pads[4];
+  Vector2 _mouse;
+  bool _mouseDown = false, _mouseSeen = false;
+  bool _quit = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#include "engine/platform/PlatformBootstrap.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/audio/AudioModule.h"
+#include "engine/core/Application.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/input/Input.h"
+#include "engine/input/ReplayModule.h"
+#include "engine/platform/SdlPlatformModule.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/SortingLayers.h"
+#include "engine/render/Texture.h"
+#include "engine/render/null/NullRenderDevice.h"
+#include "engine/render/sdl/SdlRenderDevice.h"
+
+namespace engine {
+
+namespace {
+
+int Fail(int code, const std::string& message) {
+  Log::Error("platform", message);
+  std::fprintf(stderr, "quarterturn: %s\n", message.c_str());
+  return code;
+}
+
+}  // namespace
+
+int PlatformBootstrap::Setup(const Options& o) {
+  std::string error;
+  if (!Input::LoadSettings(error)) return Fail(1, error);
+  if (!SortingLayers::Reload(error)) return Fail(1, error);
+
+  std::unique_ptr<ReplayModule> replay;
+  if (!o.replayFile.empty()) {
+    try {
+      replay = std::make_unique<ReplayModule>(Replay::Load(o.replayFile));
+    } catch (const AssetError& e) {
+      return Fail(1, e.what());
+    }
+  }
+  if (o.noRender && !o.screenshots.empty())
+    return Fail(2, "--screenshot needs drawing: it cannot be used with --no-render");
+
+  Engine& engine = Engine::instance();
+  if (Application::targetFrameRate() <= 0) Application::SetTargetFrameRate(60);
+
+  std::unique_ptr<RenderDevice> device;
+  SdlRenderDevice* sdlDevice = nullptr;
+  if (o.noRender) {
+    Texture::SetDecodeOnLoad(false);
+    device = std::make_unique<NullRenderDevice>(o.width, o.height);
+  } else {
+    // The game keeps running (and drawing) when its window is in the background.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Both synthetic directions are dropped in the input reader; asking for none keeps the
+    // event stream small.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (o.headless && !std::getenv("SDL_VIDEODRIVER"))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SdlRenderDevice::Config cfg;
+    cfg.offscreen = o.headless;
+    cfg.width = o.width;
+    cfg.height = o.height;
+    cfg.fullscreen = o.fullscreen || Prefs::GetInt("fullscreen", 0) == 1;
+    auto sdl = SdlRenderDevice::Create(cfg, error);
+    if (!sdl && !o.headless) {
+      Log::Warning("render", "no display (" + error + "), running headless");
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+      cfg.offscreen = true;
+      sdl = SdlRenderDevice::Create(cfg, error);
+    }
+    if (sdl) {
+      sdlDevice = sdl.get();
+      Log::Info("render", std::string(cfg.offscreen ? "offscreen " : "window ") +
+                              std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
+                              ", renderer " + sdl->rendererName());
+      device = std::move(sdl);
+    } else {
+      if (!o.screenshots.empty()) return Fail(1, "cannot draw: " + error);
+      Log::Warning("render", "cannot draw (" + error + "), running without pictures");
+      Texture::SetDecodeOnLoad(false);
+      device = std::make_unique<NullRenderDevice>(o.width, o.height);
+    }
+  }
+
+  // Order matters: events first (window size, input), the replay over them, then drawing.
+  if (sdlDevice) engine.AddModule(std::make_unique<SdlPlatformModule>(sdlDevice, !replay));
+  if (replay) engine.AddModule(std::move(replay));
+  auto render = std::make_unique<RenderModule>(std::move(device));
+  for (const auto& [frame, path] : o.screenshots) render->AddScreenshot(frame, path);
+  render->device().BeginFrame();
+  engine.AddModule(std::move(render));
+  engine.AddModule(std::make_unique<AudioModule>(!o.noRender));
+  return -1;
+}
+
+[[maybe_unused]] static const bool qt_platform_registered =
+    Bootstrap::Add(10, [](const Options& o) { return PlatformBootstrap::Setup(o); });
+
+}  // namespace engine

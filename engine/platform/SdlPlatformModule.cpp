@@ -1,0 +1,33 @@
+#include "engine/platform/SdlPlatformModule.h"
+
+#include <SDL.h>
+
+#include "engine/core/Prefs.h"
+#include "engine/render/RenderDevice.h"
+
+namespace engine {
+
+SdlPlatformModule::SdlPlatformModule(RenderDevice* device, bool deviceInput)
+    : _device(device), _deviceInput(deviceInput) {
+  if (_deviceInput) _input = std::make_unique<SdlInputSource>();
+}
+
+void SdlPlatformModule::BeginFrame(uint64_t frameIndex) {
+  if (_input) _input->BeginPoll();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) _quit = true;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11 && _device) {
+      bool full = !_device->fullscreen();
+      _device->SetFullscreen(full);
+      Prefs::SetInt("fullscreen", _device->fullscreen() ? 1 : 0);
+    }
+    if (_input) _input->HandleEvent(e);
+  }
+  if (_input) {
+    Input::SetFrameState(_input->BuildFrame());
+    _input->ApplyRumble();
+  }
+}
+
+}  // namespace engine

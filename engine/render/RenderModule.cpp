@@ -1,0 +1,78 @@
+#include "engine/render/RenderModule.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
+
+namespace engine {
+
+RenderModule::RenderModule(std::unique_ptr<RenderDevice> device) : _device(std::move(device)) {}
+
+void RenderModule::AddScreenshot(int frame, std::string path) {
+  _screenshots.emplace_back(frame, std::move(path));
+}
+
+void RenderModule::BeginFrame(uint64_t frameIndex) {
+  _device->BeginFrame();
+}
+
+void RenderModule::Render() {
+  _pipeline.DrawWorld(*_device);
+}
+
+bool RenderModule::WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h,
+                            std::string& error) {
+  if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) {
+    error = "no picture to write";
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32,
+                                                      w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    error = SDL_GetError();
+    return false;
+  }
+  int rc = IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    error = IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+void RenderModule::AfterGUI(uint64_t frameIndex) {
+  _pipeline.DrawOverlay(*_device, DrawList::Current());
+  _lastFrame = frameIndex;
+  bool any = false;
+  for (auto& [f, p] : _screenshots) any = any || static_cast<uint64_t>(f) == frameIndex;
+  if (any) {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    bool ok = _device->ReadPixels(px, w, h);
+    for (auto& [f, path] : _screenshots) {
+      if (static_cast<uint64_t>(f) != frameIndex) continue;
+      std::string error = ok ? "" : "the drawing backend has no pixels (--no-render)";
+      if (ok && WritePng(path, px, w, h, error)) {
+        Log::Info("render", "screenshot of frame " + std::to_string(f) + " written to " + path);
+      } else {
+        Log::Error("render", "cannot write screenshot " + path + ": " + error);
+        Application::Quit(1);
+      }
+    }
+  }
+  _device->Present();
+}
+
+void RenderModule::Shutdown() {
+  for (auto& [f, path] : _screenshots)
+    if (static_cast<uint64_t>(f) > _lastFrame)
+      Log::Warning("render", "screenshot " + path + " not taken: the run ended before frame " +
+                                 std::to_string(f));
+  _screenshots.clear();
+}
+
+}  // namespace engine
