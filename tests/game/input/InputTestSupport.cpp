@@ -1,0 +1,5 @@
+#include "InputTestSupport.h"
+
+namespace inputtest {
+QT_REGISTER_COMPONENT(FrameHook)
+}
