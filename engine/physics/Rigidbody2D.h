@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+class b2Body;
+
+namespace engine {
+
+class Collider2D;
+class PhysicsWorld;
+
+enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+/// Bit flags.
+enum class RigidbodyConstraints2D {
+  None = 0,
+  FreezePositionX = 1,
+  FreezePositionY = 2,
+  FreezePosition = 3,
+  FreezeRotation = 4,
+  FreezeAll = 7
+};
+inline constexpr RigidbodyConstraints2D operator|(RigidbodyConstraints2D a,
+                                                  RigidbodyConstraints2D b) {
+  return static_cast<RigidbodyConstraints2D>(static_cast<int>(a) | static_cast<int>(b));
+}
+inline constexpr bool HasConstraint(RigidbodyConstraints2D set, RigidbodyConstraints2D flag) {
+  return (static_cast<int>(set) & static_cast<int>(flag)) == static_cast<int>(flag);
+}
+
+/// Continuous detection keeps fast bodies from passing through other moving bodies.
+enum class CollisionDetectionMode2D { Discrete = 0, Continuous = 1 };
+
+/// A 2D rigid body. Dynamic bodies are moved by the simulation and write their object's
+/// transform after each physics step; kinematic and static bodies follow their transform
+/// (a kinematic body moved through its transform pushes what it meets on the way). A dynamic
+/// body whose transform is moved by game code jumps there and keeps its velocity.
+class Rigidbody2D : public Component {
+  QT_COMPONENT(Rigidbody2D, Component)
+
+ public:
+  Rigidbody2D() = default;
+  /// Copies the authored fields only; the copy makes its own body.
+  Rigidbody2D(const Rigidbody2D& o);
+  ~Rigidbody2D() override;
+
+  void Reflect(FieldVisitor& v) override;
+
+  RigidbodyType2D bodyType() const { return _bodyType; }
+  void SetBodyType(RigidbodyType2D type);
+  /// Mass of a dynamic body, spread over its colliders; refuses values that are not positive.
+  float mass() const { return _mass; }
+  void SetMass(float mass);
+  /// Linear drag (velocity damping per second).
+  float drag() const { return _drag; }
+  void SetDrag(float drag);
+  float angularDrag() const { return _angularDrag; }
+  void SetAngularDrag(float drag);
+  /// Multiplies the global gravity for this body.
+  float gravityScale() const { return _gravityScale; }
+  void SetGravityScale(float scale);
+  RigidbodyConstraints2D constraints() const { return _constraints; }
+  void SetConstraints(RigidbodyConstraints2D constraints);
+  /// A body that is not simulated neither moves nor touches anything, and queries miss it.
+  bool simulated() const { return _simulated; }
+  void SetSimulated(bool simulated);
+  CollisionDetectionMode2D collisionDetection() const { return _collisionDetection; }
+  void SetCollisionDetection(CollisionDetectionMode2D mode);
+
+  /// World units per second. Non-finite values are refused with a log line.
+  Vector2 velocity() const;
+  void SetVelocity(Vector2 v);
+  /// Degrees per second, counter-clockwise.
+  float angularVelocity() const;
+  void SetAngularVelocity(float degPerSec);
+  /// Position of the body in the simulation (its transform's until the first step).
+  Vector2 position() const;
+  /// Roll in degrees, counter-clockwise.
+  float rotation() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  bool RefuseNonFinite(const char* what, float x, float y) const;
+
+  RigidbodyType2D _bodyType = RigidbodyType2D::Dynamic;
+  float _mass = 1.0f;
+  float _drag = 0.0f;
+  float _angularDrag = 0.05f;
+  float _gravityScale = 1.0f;
+  RigidbodyConstraints2D _constraints = RigidbodyConstraints2D::None;
+  bool _simulated = true;
+  CollisionDetectionMode2D _collisionDetection = CollisionDetectionMode2D::Discrete;
+
+  // Run-time state (never copied).
+  Vector2 _velocity{0, 0};  ///< kept while there is no body
+  float _angularVelocityDeg = 0.0f;
+  PhysicsWorld* _world = nullptr;
+  size_t _worldIndex = 0;
+  b2Body* _body = nullptr;
+  std::vector<Collider2D*> _attached;
+  uint64_t _syncedVersion = 0;  ///< transform version the body last agreed with
+  Vector2 _posePosition{0, 0};  ///< pose the transform shows (world)
+  float _poseAngle = 0.0f;      ///< radians
+  float _poseZ = 0.0f;
+  bool _following = false;  ///< kinematic: moving toward its transform this step
+  bool _massDirty = true;
+  bool _forceWrite = false;  ///< write the pose back even if it looks unchanged
+  Vector2 _frozenPosition{0, 0};
+};
+
+}  // namespace engine
+
+QT_ENUM_NAMES(engine::RigidbodyType2D, "Dynamic", "Kinematic", "Static")
+QT_ENUM_NAMES(engine::RigidbodyConstraints2D, "None", "FreezePositionX", "FreezePositionY",
+              "FreezePosition", "FreezeRotation", "FreezePositionXAndRotation",
+              "FreezePositionYAndRotation", "FreezeAll")
+QT_ENUM_NAMES(engine::CollisionDetectionMode2D, "Discrete", "Continuous")
