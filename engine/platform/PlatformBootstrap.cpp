@@ -63,6 +63,10 @@ int PlatformBootstrap::Setup(const Options& o) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (o.headless && !std::getenv("SDL_VIDEODRIVER"))
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Headless pictures are the same on every machine with the software renderer; set
+    // SDL_RENDER_DRIVER to draw them with another.
+    if (o.headless && !std::getenv("SDL_RENDER_DRIVER"))
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SdlRenderDevice::Config cfg;
     cfg.offscreen = o.headless;
     cfg.width = o.width;

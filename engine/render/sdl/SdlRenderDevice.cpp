@@ -50,6 +50,11 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const Config& config, s
     error = "cannot start SDL video: " + d->_video.error();
     return nullptr;
   }
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  // A software picture needs no GPU; without this SDL would still bring up EGL for the
+  // window surface (slow to start, and its drivers leak at exit).
+  if (config.offscreen && driver && SDL_strcasecmp(driver, "software") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.offscreen)
     flags |= SDL_WINDOW_HIDDEN;
