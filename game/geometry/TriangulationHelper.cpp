@@ -64,8 +64,17 @@ struct TriangleTest {
 
 constexpr double BETA_SQRT2 = 1.5e-6;  // sqrt2 * 2^-20, rounded up
 constexpr double GAMMA = 1e-40;        // far above any sum of underflow errors (2^-149 each)
-constexpr float COORD_LIMIT = 1e18f;   // products of differences stay finite below this
-constexpr int GRID_MIN_POINTS = 40;    // below this a scan of the ring is cheaper
+// With |e|min^2 >= MIN_EDGE_SQ the gamma term is below the beta one (side >= |e|min / sqrt2).
+constexpr double MIN_EDGE_SQ = 1e-33;
+// The orient^2 / (hi mid) needed for a margin of side * 2^-j: orient = 2 sigma sqrt(hi mid) with
+// sigma = 8 sqrt2 beta 2^j.
+constexpr double MarginTierOrientSq(int j) {
+  const double root = 16.0 * BETA_SQRT2 * static_cast<double>(1 << j);
+  return root * root;
+}
+constexpr double SLIVER_ORIENT_SQ = (8.0 * BETA_SQRT2) * (8.0 * BETA_SQRT2);
+constexpr float COORD_LIMIT = 1e18f;  // products of differences stay finite below this
+constexpr int GRID_MIN_POINTS = 40;   // below this a scan of the ring is cheaper
 constexpr double CELLS_PER_POINT = 1.0;
 constexpr int GRID_MAX_SIDE = 1024;
 
@@ -199,18 +208,32 @@ struct Work {
     const double e1 = (cx - bx) * (cx - bx) + (cy - by) * (cy - by);
     const double e2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
     const double e3 = (ax - cx) * (ax - cx) + (ay - cy) * (ay - cy);
-    const double lo = std::min({e1, e2, e3});
-    const double hi = std::max({e1, e2, e3});
+    const double lo = std::min(std::min(e1, e2), e3);
+    const double hi = std::max(std::max(e1, e2), e3);
     const double mid = e1 + e2 + e3 - lo - hi;
-    // sin(phi / 2) >= sin(phi) / 2 = orient / (2 |ei| |ej|) at every corner.
-    const double sigma = orient / (2.0 * std::sqrt(hi * mid) * (1.0 + 1e-12));
-    if (!(sigma >= 4.0 * BETA_SQRT2)) return FindInsideRing(u, w, t);
-    const double minX = std::min({ax, bx, cx}), maxX = std::max({ax, bx, cx});
-    const double minY = std::min({ay, by, cy}), maxY = std::max({ay, by, cy});
+    const double minX = std::min(std::min(ax, bx), cx), maxX = std::max(std::max(ax, bx), cx);
+    const double minY = std::min(std::min(ay, by), cy), maxY = std::max(std::max(ay, by), cy);
     const double side = std::max(maxX - minX, maxY - minY);
-    const double margin =
-        2.0 * (BETA_SQRT2 * side + GAMMA / std::sqrt(lo)) / sigma +
-        (std::fabs(minX) + std::fabs(maxX) + std::fabs(minY) + std::fabs(maxY)) * 1e-15;
+    // sin(phi / 2) >= sin(phi) / 2 = orient / (2 |ei| |ej|) at every corner, so
+    // sigma >= orient / (2 sqrt(hi mid)). A margin of side * f covers
+    // 2 (sqrt2 beta side + gamma / |e|min) / sigma once sigma >= 8 sqrt2 beta / f (twice what
+    // the bound needs); checking that for a few fixed f needs no square root or division. Ears
+    // on smooth curves are thin, so the coarser tiers matter.
+    const double orient2 = orient * orient, hiMid = hi * mid * (1.0 + 1e-9);
+    double margin;
+    if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(10) * hiMid) {
+      margin = side * (1.0 / 1024.0);
+    } else if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(6) * hiMid) {
+      margin = side * (1.0 / 64.0);
+    } else if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(2) * hiMid) {
+      margin = side * (1.0 / 4.0);
+    } else {
+      // Below sigma = 4 sqrt2 beta the error bound no longer pays; test every corner instead.
+      if (!(orient2 >= SLIVER_ORIENT_SQ * hiMid)) return FindInsideRing(u, w, t);
+      const double sigma = orient / (2.0 * std::sqrt(hiMid));
+      margin = 2.0 * (BETA_SQRT2 * side + GAMMA / std::sqrt(lo)) / sigma;
+    }
+    margin += (std::fabs(minX) + std::fabs(maxX) + std::fabs(minY) + std::fabs(maxY)) * 1e-15;
 
     const int cx0 = CellX(minX - margin), cx1 = CellX(maxX + margin);
     const int cy0 = CellY(minY - margin), cy1 = CellY(maxY + margin);
@@ -222,9 +245,9 @@ struct Work {
         const int* it = items.data() + cellStart[c];
         const int* end = it + cellCount[c];
         for (; it != end; ++it) {
+          // The ear's own corners always pass the test, so they are ruled out only then.
           const int p = *it;
-          if (p == u || p == v || p == w) continue;
-          if (t.Contains(x[p], y[p])) return p;
+          if (t.Contains(x[p], y[p]) && p != u && p != v && p != w) return p;
         }
       }
     }
