@@ -63,7 +63,7 @@ float RandomGen::Range(float min, float max) {
   return Borrow(_state, [&] { return engine::Random::Range(min, max); });
 }
 
-std::string RandomGen::GetStateJson() {
+std::string RandomGen::GetStateJson() const {
   State copy = _state;
   return engine::JsonUtility::ToJson(copy);
 }

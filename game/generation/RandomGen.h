@@ -38,7 +38,7 @@ class RandomGen {
   float Range(float min, float max);
 
   /// The state as {"s0":..,"s1":..,"s2":..,"s3":..}, compact.
-  std::string GetStateJson();
+  std::string GetStateJson() const;
   /// Reads a text written by GetStateJson. Words the text does not name become 0. Returns false
   /// (state unchanged) when the text is not a JSON object.
   bool SetStateJson(const std::string& jsonState);

@@ -48,9 +48,11 @@ struct TriangleTest {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The fast triangulator replays the plain scheme's exact sequence of attempts on a circular
-// linked list (no shifting), caches why a corner was refused, and finds the corners inside a
-// candidate ear through a uniform grid.
+// The fast triangulator replays the plain scheme's exact sequence of attempts (and so its
+// attempt budget) on a circular linked list instead of a shifted array. It remembers why a
+// corner was refused: a reflex corner stays reflex and a corner with a point inside stays
+// refused until one of its neighbours is clipped or that point is. The corners inside a
+// candidate ear are found through a uniform grid.
 //
 // Skipping grid cells must never change a containment answer, including the rounding of the
 // float tests. For a triangle whose exact orientation is safely positive and whose smallest
