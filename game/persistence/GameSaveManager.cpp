@@ -35,7 +35,7 @@ constexpr size_t SALT_LENGTH = 25;
 
 struct Store {
   std::optional<SaveData> data;
-  bool locked = false;
+  bool _locked = false;
   std::shared_ptr<engine::DeviceIdentity> device;
   std::optional<std::string> salt;
 };
@@ -289,7 +289,7 @@ SaveResult Written(const std::string& path, SaveResult r) {
 void GameSaveManager::Initialize() {
   Store& s = S();
   s.salt = ReadSalt();
-  s.locked = false;
+  s._locked = false;
   Load();
 }
 
@@ -312,7 +312,7 @@ void GameSaveManager::Load() {
 
 SaveResult GameSaveManager::Save() {
   Store& s = S();
-  if (s.locked) return {};
+  if (s._locked) return {};
   if (!s.data) Load();
   engine::NrbfResult<std::vector<uint8_t>> bytes = Encode(*s.data);
   if (!bytes) return Written(FilePath(), SaveResult{bytes.error});
@@ -325,7 +325,7 @@ SaveResult GameSaveManager::RenewSave() {
 }
 
 void GameSaveManager::Lock(bool state) {
-  S().locked = state;
+  S()._locked = state;
 }
 
 bool GameSaveManager::IsDirty() {
@@ -335,7 +335,7 @@ bool GameSaveManager::IsDirty() {
 
 SaveResult GameSaveManager::SetObject(const std::string& key, SaveObject value) {
   Store& s = S();
-  if (s.locked) return {};
+  if (s._locked) return {};
   // Before any load there is nothing to add to; the file's entries must not be lost.
   if (!s.data) Load();
   bool found = false;
@@ -539,7 +539,7 @@ void GameSaveManager::SetDeviceIdentity(std::shared_ptr<engine::DeviceIdentity> 
 void GameSaveManager::ResetForTests() {
   Store& s = S();
   s.data.reset();
-  s.locked = false;
+  s._locked = false;
   s.device.reset();
   s.salt.reset();
 }
