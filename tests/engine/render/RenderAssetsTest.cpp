@@ -1,0 +1,133 @@
+#include "RenderTestSupport.h"
+
+#include "engine/render/Font.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+using namespace engine;
+using rendertest::RenderTest;
+
+class RenderAssetsTest : public RenderTest {
+ protected:
+  void TearDown() override {
+    Texture::SetDecodeOnLoad(true);
+    RenderTest::TearDown();
+  }
+};
+
+TEST_F(RenderAssetsTest, BadFilesAreOneErrorNamingTheFile) {
+  struct Case {
+    const char* kind;
+    const char* path;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"texture", "art/nowhere.png", "cannot open image file"},
+      {"sprite", "art/nowhere.png", "cannot open image file"},
+      {"sprite", "art/not_a_png.png", "not a PNG image"},
+      {"font", "fonts/nowhere.ttf", "cannot open font file"},
+      {"font", "art/halves.png", "not a readable font"},
+      {"material", "materials/nowhere.json", "cannot open material file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      AssetDatabase::Load(c.kind, c.path);
+      ADD_FAILURE() << c.kind << " " << c.path << " loaded";
+    } catch (const AssetError& e) {
+      std::string what = e.what();
+      EXPECT_NE(what.find(c.path), std::string::npos) << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+  }
+}
+
+TEST_F(RenderAssetsTest, SceneWithAMissingSpriteNamesTheObjectAndField) {
+  try {
+    SceneManager::LoadSceneNow("missing_sprite");
+    FAIL() << "loaded";
+  } catch (const AssetError& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("scenes/missing_sprite.json"), std::string::npos) << what;
+    EXPECT_NE(what.find("Hero/Body"), std::string::npos) << what;
+    EXPECT_NE(what.find("sprite"), std::string::npos) << what;
+    EXPECT_NE(what.find("art/nowhere.png"), std::string::npos) << what;
+  }
+}
+
+TEST_F(RenderAssetsTest, SpriteSidecarAndHeaderOnlyLoads) {
+  auto s = AssetDatabase::Load<Sprite>("art/pivot.png");
+  EXPECT_EQ(s->pixelsPerUnit(), 8);
+  EXPECT_EQ(s->pivot(), Vector2(0, 0));
+  EXPECT_EQ(s->border(), (SpriteBorder{1, 2, 3, 4}));
+  EXPECT_EQ(s->localBounds(), Rect(0, 0, 2, 1));
+  EXPECT_EQ(s->texture().get(), AssetDatabase::Load<Texture>("art/pivot.png").get())
+      << "one texture per file";
+  auto plain = AssetDatabase::Load<Sprite>("art/halves.png");
+  EXPECT_EQ(plain->pixelsPerUnit(), Sprite::DEFAULT_PIXELS_PER_UNIT);
+  EXPECT_EQ(plain->pivot(), Vector2(0.5f, 0.5f));
+
+  // Without a drawing backend only the header is read, yet the size and errors are the same.
+  AssetDatabase::Clear();
+  Texture::SetDecodeOnLoad(false);
+  auto t = AssetDatabase::Load<Texture>("art/halves.png");
+  EXPECT_EQ(t->width(), 8);
+  EXPECT_EQ(t->height(), 8);
+  EXPECT_EQ(t->pixels().size(), 8u * 8 * 4) << "decoded on demand";
+  EXPECT_EQ(t->pixels()[0], 255);
+  EXPECT_THROW(AssetDatabase::Load<Texture>("art/not_a_png.png"), AssetError);
+}
+
+TEST_F(RenderAssetsTest, AuthoredMeshAndSharedMaterial) {
+  SceneManager::LoadSceneNow("authored");
+  auto* r = Runtime::FindObjectOfType<MeshRenderer>();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->sortingLayerName(), "Front");
+  EXPECT_EQ(r->sortingOrder(), 3);
+  EXPECT_EQ(r->sharedMaterial()->GetColor("_Color"), Color(1, 0, 0, 1));
+  EXPECT_EQ(r->sharedMaterial(), Material::Get("materials/red.json").get());
+  Mesh* m = r->GetComponent<MeshFilter>()->sharedMesh();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->vertexCount(), 4u);
+  EXPECT_EQ(m->triangles().size(), 6u);
+  EXPECT_EQ(m->bounds().size(), Vector3(2, 2, 0));
+
+  // The renderer's own material leaves the shared one alone.
+  r->material()->SetColor("_Color", Color::green());
+  EXPECT_EQ(Material::Get("materials/red.json")->color(), Color(1, 0, 0, 1));
+  EXPECT_EQ(Material::Get("code-made").get(), Material::Get("code-made").get());
+}
+
+TEST_F(RenderAssetsTest, MeshOwnershipFollowsItsFilter) {
+  auto* a = scene->CreateGameObject("A")->AddComponent<MeshFilter>();
+  Mesh* mine = a->mesh();
+  Handle<Mesh> h(mine);
+  mine->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  EXPECT_FALSE(mine->SetTriangles({0, 1, 5}));
+  EXPECT_TRUE(mine->SetTriangles({0, 1, 2}));
+  mine->SetVertices({{0, 0, 0}});
+  EXPECT_TRUE(mine->triangles().empty()) << "triangles past the vertices are dropped";
+
+  auto* b = scene->CreateGameObject("B")->AddComponent<MeshFilter>();
+  b->SetSharedMesh(mine);
+  Mesh* copy = b->mesh();
+  EXPECT_NE(copy, mine) << "changing a shared mesh copies it first";
+  Object::DestroyImmediate(a->gameObject());
+  EXPECT_FALSE(h) << "the owner took its mesh with it";
+  Handle<Mesh> hc(copy);
+  Object::DestroyImmediate(copy);
+  EXPECT_FALSE(hc);
+  EXPECT_EQ(b->sharedMesh(), nullptr);
+}
+
+TEST_F(RenderAssetsTest, FontMeasuresLinesWithoutAWindow) {
+  auto f = AssetDatabase::Load<Font>(std::string(QT_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");
+  Vector2 one = f->Measure("Quarter", 20);
+  Vector2 two = f->Measure("Quarter\nturn", 20);
+  EXPECT_GT(one.x, 40);
+  EXPECT_EQ(two.x, one.x);
+  EXPECT_FLOAT_EQ(two.y, 2 * f->LineHeight(20));
+  EXPECT_GT(f->Measure("Quarter", 20, true).x, one.x) << "bold is wider";
+  EXPECT_FALSE(f->boldPath().empty());
+  EXPECT_EQ(f->Measure("", 20), Vector2(0, 0));
+  EXPECT_GT(f->Measure("Quarter", 40).x, one.x * 1.8f);
+}

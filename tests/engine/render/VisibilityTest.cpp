@@ -1,0 +1,97 @@
+#include "RenderTestSupport.h"
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/VisibilitySystem.h"
+
+using namespace engine;
+using rendertest::RenderTest;
+
+class VisibilityTest : public RenderTest {};
+
+TEST_F(VisibilityTest, SpriteAtTheEdgeOfTheView) {
+  // View: x in [-10, 10], y in [-5, 5]. A 1-unit sprite centred at x reaches x +- 0.5.
+  MakeCamera({0, 0, -10}, 5);
+  struct Case {
+    float x, y;
+    bool visible;
+  };
+  const Case cases[] = {
+      {10.4f, 0, true},    // overlaps the right edge
+      {10.5f, 0, true},    // touches it
+      {10.6f, 0, false},   // just outside
+      {-10.6f, 0, false},  // left
+      {0, 5.49f, true},    // top edge
+      {0, -5.51f, false},  // below
+      {10.45f, 5.45f, true},
+  };
+  std::vector<SpriteRenderer*> sprites;
+  for (const Case& c : cases) sprites.push_back(MakeSprite("S", {c.x, c.y, 0}, 1.0f));
+  for (SpriteRenderer* s : sprites) EXPECT_FALSE(s->isVisible()) << "before the first pass";
+  Frame();
+  for (size_t i = 0; i < sprites.size(); ++i)
+    EXPECT_EQ(sprites[i]->isVisible(), cases[i].visible)
+        << "at " << cases[i].x << ", " << cases[i].y;
+}
+
+TEST_F(VisibilityTest, FollowsMovesCamerasRollMasksAndDisabling) {
+  Camera* cam = MakeCamera({0, 0, -10}, 5);
+  SpriteRenderer* s = MakeSprite("S", {0, 8, 0}, 1.0f);
+  Frame();
+  EXPECT_FALSE(s->isVisible());
+  // A quarter turn makes the view 10 wide and 20 tall.
+  cam->transform()->SetRotation(Quaternion::RollDeg(90));
+  Frame();
+  EXPECT_TRUE(s->isVisible());
+  s->transform()->SetPosition({8, 0, 0});
+  Frame();
+  EXPECT_FALSE(s->isVisible());
+  s->transform()->SetPosition({0, 0, 0});
+  cam->SetCullingMask(~(1 << 5));
+  s->gameObject()->SetLayer(5);
+  Frame();
+  EXPECT_FALSE(s->isVisible()) << "layer not drawn by the camera";
+  cam->SetCullingMask(-1);
+  cam->SetEnabled(false);
+  Frame();
+  EXPECT_FALSE(s->isVisible()) << "no enabled camera";
+  cam->SetEnabled(true);
+  Frame();
+  EXPECT_TRUE(s->isVisible());
+  s->SetEnabled(false);
+  EXPECT_FALSE(s->isVisible());
+  Frame();
+  EXPECT_FALSE(s->isVisible());
+}
+
+TEST_F(VisibilityTest, TransformScaleAndFlipAreInTheBounds) {
+  MakeCamera({0, 0, -10}, 5);
+  SpriteRenderer* s = MakeSprite("S", {12, 0, 0}, 1.0f);
+  Frame();
+  EXPECT_FALSE(s->isVisible());
+  s->transform()->SetLocalScale({-5, 1, 1});  // 5 wide, mirrored: reaches x = 9.5
+  Frame();
+  EXPECT_TRUE(s->isVisible());
+  Bounds b = s->bounds();
+  EXPECT_NEAR(b.min().x, 9.5f, 1e-4f);
+  EXPECT_NEAR(b.max().x, 14.5f, 1e-4f);
+}
+
+TEST_F(VisibilityTest, ParticlesCountFromTheirLiveParticles) {
+  MakeCamera({0, 0, -10}, 5);
+  auto* go = scene->CreateGameObject("P");
+  go->transform()->SetPosition({30, 0, 0});
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->Stop();
+  Frame();
+  EXPECT_FALSE(ps->isVisible());
+  ps->SetSimulationSpace(ParticleSimulationSpace::World);
+  ps->SetStartSpeed(0, 0);
+  ps->Emit(3);
+  go->transform()->SetPosition({0, 0, 0});
+  Frame();
+  EXPECT_FALSE(ps->isVisible()) << "world-space particles stay where they were born";
+  ps->Clear();
+  ps->Emit(1);
+  Frame();
+  EXPECT_TRUE(ps->isVisible());
+}
