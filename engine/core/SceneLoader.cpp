@@ -394,6 +394,20 @@ class Builder {
 
   const std::vector<GameObject*>& roots() const { return _roots; }
 
+  void RunValidators(const std::vector<SceneLoader::Validator>& validators) const {
+    if (validators.empty()) return;
+    std::vector<GameObject*> stack(_roots.rbegin(), _roots.rend());
+    while (!stack.empty()) {
+      GameObject* go = stack.back();
+      stack.pop_back();
+      std::string path = go->Path();
+      for (size_t i = 0; i < go->components().size(); ++i)
+        for (SceneLoader::Validator v : validators) v(_file, path, *go->components()[i]);
+      Transform* t = go->transform();
+      for (size_t i = t->childCount(); i-- > 0;) stack.push_back(t->GetChild(i)->gameObject());
+    }
+  }
+
  private:
   Scene& _scene;
   std::string _file;
@@ -414,6 +428,11 @@ json ReadJson(const std::string& relPath) {
   }
 }
 
+std::vector<SceneLoader::Validator>& Validators() {
+  static std::vector<SceneLoader::Validator> validators;
+  return validators;
+}
+
 void DropUnfinished(const std::vector<GameObject*>& roots) {
   // Nothing of a failed file stays: the objects never ran a step, so just remove them.
   for (GameObject* r : roots)
@@ -421,6 +440,8 @@ void DropUnfinished(const std::vector<GameObject*>& roots) {
 }
 
 }  // namespace
+
+void SceneLoader::AddValidator(Validator validator) { Validators().push_back(validator); }
 
 void SceneLoader::LoadInto(Scene& scene, const std::string& relPath) {
   json doc = ReadJson(relPath);
@@ -433,6 +454,7 @@ void SceneLoader::LoadInto(Scene& scene, const std::string& relPath) {
   try {
     for (const json& o : doc["objects"]) b.BuildObject(o, nullptr, "");
     b.ResolveRefs(nullptr);
+    b.RunValidators(Validators());
   } catch (...) {
     DropUnfinished(b.roots());
     throw;
@@ -447,6 +469,7 @@ GameObject* SceneLoader::LoadTemplateInto(Scene& scene, const std::string& relPa
     root = b.BuildObject(doc, nullptr, "");
     Runtime::MarkTemplate(root);
     b.ResolveRefs(root);
+    b.RunValidators(Validators());
   } catch (...) {
     DropUnfinished(b.roots());
     throw;

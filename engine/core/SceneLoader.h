@@ -4,6 +4,7 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 class Scene;
 
@@ -28,6 +29,13 @@ class SceneLoader {
   static void LoadInto(Scene& scene, const std::string& relPath);
   /// Builds a template's root object into `scene`. Throws AssetError.
   static GameObject* LoadTemplateInto(Scene& scene, const std::string& relPath);
+
+  /// A check of authored data that needs resolved references (e.g. UI actions). Called for
+  /// every component of a loaded scene or template, after references resolve and before any
+  /// creation step, with the file and the object's path; it throws AssetError to refuse the file.
+  using Validator = void (*)(const std::string& file, const std::string& objectPath,
+                             Component& component);
+  static void AddValidator(Validator validator);
 };
 
 }  // namespace engine

@@ -1,0 +1,221 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+QT_REGISTER_COMPONENT(Canvas)
+
+namespace {
+
+std::vector<ObjectId>& Enabled() {
+  static std::vector<ObjectId> list;
+  return list;
+}
+
+Rect Bounds(const RectTransform::Affine& m, const Rect& r) {
+  Vector2 c[4] = {m.Apply(r.min()), m.Apply(Vector2{r.xMin(), r.yMax()}), m.Apply(r.max()),
+                  m.Apply(Vector2{r.xMax(), r.yMin()})};
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vector2& p : c) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return Rect::MinMax(x0, y0, x1, y1);
+}
+
+void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& parentWorld,
+          bool clipped, Rect clip, std::vector<Canvas::DrawItem>& out) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  RectTransform::Affine world;
+  const Rect* own = nullptr;
+  if (auto* rt = dynamic_cast<RectTransform*>(t)) {
+    rt->UpdateCache(parentRect, parentWorld);
+    world = rt->cachedWorld();
+    own = &rt->cachedRect();
+  } else {
+    world = parentWorld *
+            RectTransform::Affine::FromTRS(t->localPosition(), t->localRotation(), t->localScale());
+  }
+  const auto& comps = go->components();
+  if (own) {
+    for (const auto& c : comps) {
+      auto* mask = dynamic_cast<RectMask2D*>(c.get());
+      if (!mask || !mask->enabled()) continue;
+      Rect r = Bounds(world, *own);
+      clip = clipped ? Rect::Intersection(clip, r) : r;
+      clipped = true;
+    }
+    for (const auto& c : comps) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (!g || !g->enabled()) continue;
+      out.push_back({g, Bounds(world, *own), clipped, clip});
+    }
+  }
+  for (size_t i = 0; i < t->childCount(); ++i) Walk(t->GetChild(i), own, world, clipped, clip, out);
+}
+
+// Elements the canvas places must be able to hold a rectangle; say so when the file loads
+// rather than drawing nothing later.
+void CheckRectTransforms(const std::string& file, const std::string& objectPath, Component& c) {
+  const ComponentType& t = c.GetType();
+  bool needsRect = t.IsA(Canvas::StaticType()) || t.IsA(Graphic::StaticType()) ||
+                   t.IsA(RectMask2D::StaticType()) || t.IsA(ScrollRect::StaticType()) ||
+                   t.IsA(Selectable::StaticType());
+  if (needsRect && !dynamic_cast<RectTransform*>(c.transform()))
+    throw AssetError(file, objectPath + " (" + t.name + ")", "transform",
+                     std::string("a ") + t.name + " needs \"transform\": \"RectTransform\"");
+}
+
+[[maybe_unused]] const bool kCheckRegistered =
+    (SceneLoader::AddValidator(CheckRectTransforms), true);
+
+}  // namespace
+
+void Canvas::Reflect(FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD_AS("sortingOrder", _sortingOrder);
+  QT_FIELD_AS("referenceResolution", _referenceResolution);
+  QT_FIELD_AS("matchWidthOrHeight", _matchWidthOrHeight);
+}
+
+void Canvas::OnEnable() {
+  auto& list = Enabled();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [](ObjectId id) { return Object::Resolve(id) == nullptr; }),
+             list.end());
+  list.push_back(GetInstanceID());
+  // Sized to the screen from the start, so code may read rectangles before the first frame.
+  if (isRootCanvas() && rectTransform()) UpdateLayout();
+}
+
+void Canvas::OnDisable() {
+  auto& list = Enabled();
+  list.erase(std::remove(list.begin(), list.end(), GetInstanceID()), list.end());
+}
+
+void Canvas::Start() {
+  // A canvas without an event system could not be clicked; give the scene one.
+  if (isRootCanvas() && !EventSystem::current()) gameObject()->AddComponent<EventSystem>();
+}
+
+void Canvas::OnGUI() {
+  if (!isRootCanvas()) return;
+  UpdateLayout();
+  Draw();
+}
+
+RectTransform* Canvas::rectTransform() const {
+  return dynamic_cast<RectTransform*>(transform());
+}
+
+bool Canvas::isRootCanvas() const {
+  for (Transform* p = transform() ? transform()->parent() : nullptr; p; p = p->parent())
+    if (p->gameObject()->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+Canvas* Canvas::rootCanvas() const {
+  Canvas* top = const_cast<Canvas*>(this);
+  for (Transform* p = transform() ? transform()->parent() : nullptr; p; p = p->parent())
+    if (auto* c = p->gameObject()->GetComponent<Canvas>()) top = c;
+  return top;
+}
+
+float Canvas::ScaleFactorFor(Vector2 screen, Vector2 reference, float match) {
+  if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1.0f;
+  float w = std::log2(screen.x / reference.x), h = std::log2(screen.y / reference.y);
+  return std::exp2(w + (h - w) * Mathf::Clamp01(match));
+}
+
+std::vector<Canvas*> Canvas::ActiveRootCanvases() {
+  std::vector<Canvas*> out;
+  for (ObjectId id : Enabled()) {
+    auto* c = static_cast<Canvas*>(Object::Resolve(id));
+    if (c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+  return out;
+}
+
+void Canvas::ForceUpdateCanvases() {
+  for (Canvas* c : ActiveRootCanvases()) c->UpdateLayout();
+}
+
+void Canvas::UpdateLayout() {
+  _items.clear();
+  RectTransform* rt = rectTransform();
+  if (!rt) {
+    if (!_warnedNoRect)
+      Log::Error("ui", "Canvas on " + gameObject()->Path() + " needs a RectTransform");
+    _warnedNoRect = true;
+    return;
+  }
+  if (isRootCanvas()) {
+    Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    _scaleFactor = ScaleFactorFor(screen, _referenceResolution, _matchWidthOrHeight);
+    // The root element is the screen: centred, scaled to pixels, sized in canvas units.
+    Vector2 centre = screen * 0.5f;
+    rt->_pivot = {0.5f, 0.5f};
+    rt->_anchorMin = rt->_anchorMax = {0.5f, 0.5f};
+    rt->_sizeDelta = screen / _scaleFactor;
+    rt->_anchoredPosition = centre;
+    rt->WriteLayoutPosition(centre);
+    Vector3 scale{_scaleFactor, _scaleFactor, 1};
+    if (!(rt->localScale() == scale)) rt->SetLocalScale(scale);
+    if (!(rt->localRotation() == Quaternion::identity()))
+      rt->SetLocalRotation(Quaternion::identity());
+  }
+  Transform* parent = rt->parent();
+  auto* parentRect = dynamic_cast<RectTransform*>(parent);
+  RectTransform::Affine parentWorld;
+  Rect pr;
+  if (parentRect) {
+    parentWorld = parentRect->worldMatrix();
+    pr = parentRect->rect();
+  } else if (parent) {
+    parentWorld = RectTransform::Affine::FromTRS(parent->position(), parent->rotation(),
+                                                 parent->lossyScale());
+  }
+  Walk(rt, parentRect ? &pr : nullptr, parentWorld, false, Rect(), _items);
+}
+
+Graphic* Canvas::Raycast(Vector2 screen) const {
+  for (size_t i = _items.size(); i-- > 0;) {
+    const DrawItem& it = _items[i];
+    Graphic* g = it.graphic;
+    if (!g->raycastTarget() || !g->isActiveAndEnabled()) continue;
+    if (it.clipped && !it.clip.Contains(screen)) continue;
+    if (!it.bounds.Contains(screen)) continue;
+    if (g->Raycast(screen)) return g;
+  }
+  return nullptr;
+}
+
+void Canvas::Draw() const {
+  DrawList& list = DrawList::Current();
+  for (const DrawItem& it : _items) {
+    if (it.clipped && !it.clip.Overlaps(it.bounds)) continue;
+    if (it.clipped) list.PushClip(it.clip);
+    it.graphic->Draw(_sortingOrder);
+    if (it.clipped) list.PopClip();
+  }
+}
+
+}  // namespace engine

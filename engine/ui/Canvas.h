@@ -1,0 +1,77 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/render/Rect.h"
+
+namespace engine {
+
+class Graphic;
+class RectTransform;
+
+/// The root of a UI drawn over the world. Its element always covers the screen; its units are
+/// those of a reference resolution (1280x720 by default) scaled to the drawable size with
+/// `matchWidthOrHeight` (0 follows the width, 1 the height, 0.5 halfway in log space), so a
+/// layout holds at any window size and aspect while text and edges are placed in real pixels.
+/// Canvases draw in their OnGUI step, lower sortingOrder first. A Canvas below another one is
+/// drawn as part of the upper canvas. Needs "transform": "RectTransform".
+class Canvas : public Component {
+  QT_COMPONENT(Canvas, Component)
+
+ public:
+  struct DrawItem {
+    Graphic* graphic = nullptr;
+    Rect bounds;  ///< screen pixels
+    bool clipped = false;
+    Rect clip;  ///< screen pixels, when clipped
+  };
+
+  void Reflect(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void OnGUI() override;
+
+  int sortingOrder() const { return _sortingOrder; }
+  void SetSortingOrder(int order) { _sortingOrder = order; }
+  Vector2 referenceResolution() const { return _referenceResolution; }
+  void SetReferenceResolution(Vector2 r) { _referenceResolution = r; }
+  float matchWidthOrHeight() const { return _matchWidthOrHeight; }
+  void SetMatchWidthOrHeight(float m) { _matchWidthOrHeight = m; }
+  /// Screen pixels per canvas unit (from the last update).
+  float scaleFactor() const { return _scaleFactor; }
+
+  RectTransform* rectTransform() const;
+  bool isRootCanvas() const;
+  Canvas* rootCanvas() const;
+
+  /// Pixels per canvas unit for a drawable of `screen` pixels.
+  static float ScaleFactorFor(Vector2 screen, Vector2 reference, float match);
+
+  /// Brings every enabled canvas up to date at once: sizes from engine::Screen, element
+  /// positions, clip rectangles and the draw order.
+  static void ForceUpdateCanvases();
+  /// Enabled root canvases of the loaded scenes, back-most first (sortingOrder, then the
+  /// order in which they were enabled).
+  static std::vector<Canvas*> ActiveRootCanvases();
+
+  /// Lays out this root canvas now.
+  void UpdateLayout();
+  /// Graphics in draw order with their clips (from the last update).
+  const std::vector<DrawItem>& drawItems() const { return _items; }
+  /// The topmost raycast target under a screen point (from the last update), or null.
+  Graphic* Raycast(Vector2 screen) const;
+  /// Adds this canvas's graphics to the frame's draw list.
+  void Draw() const;
+
+ private:
+  int _sortingOrder = 0;
+  Vector2 _referenceResolution{1280, 720};
+  float _matchWidthOrHeight = 0.5f;
+  float _scaleFactor = 1.0f;
+  std::vector<DrawItem> _items;
+  bool _warnedNoRect = false;
+};
+
+}  // namespace engine

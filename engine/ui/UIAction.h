@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+#include "engine/ui/UIArg.h"
+
+namespace engine {
+
+class GameObject;
+
+/// An engine event whose listeners are authored in the scene file: an ordered list of
+/// {target object, "Type.Method", optional argument}. Usable as a reflected field of any
+/// component; in a file it is an array:
+///
+///   "onClick": [{"target": "Canvas/Menu/FreePlay", "call": "GameManager.StartFreeGame"},
+///               {"target": "Canvas/Menu", "call": "GameObject.SetActive", "bool": false}]
+///
+/// with at most one of "int", "float", "string" or "bool". Every listener is checked when its
+/// file loads (unknown type or method, a target without that component, a wrong argument), so
+/// a broken action never waits for a click to fail. Code may add listeners too; they run after
+/// the authored ones and are not copied with the action.
+class UIAction {
+ public:
+  struct Listener {
+    Handle<GameObject> target;
+    std::string call;  ///< "Type.Method"
+    UIArg arg;
+    std::string fileError;  ///< what was wrong in the file (reported by the load check)
+    void Reflect(FieldVisitor& v);
+  };
+
+  /// Runs every listener in order. A listener whose target has been destroyed is skipped.
+  void Invoke() const;
+
+  void AddPersistentListener(GameObject* target, std::string call, UIArg arg = {});
+  const std::vector<Listener>& listeners() const { return _listeners; }
+  size_t persistentCount() const { return _listeners.size(); }
+
+  /// A code listener identified by `key` (any address the caller owns).
+  void AddListener(const void* key, std::function<void()> fn);
+  /// Removes the most recent code listener added with `key`.
+  void RemoveListener(const void* key);
+  void RemoveAllListeners() { _code.list.clear(); }
+  size_t listenerCount() const { return _code.list.size(); }
+
+  /// Checks every listener against the method registry; false with the listener's field path
+  /// (relative to the action, e.g. "[1].call") and the reason.
+  bool Validate(std::string& field, std::string& error) const;
+
+  /// Reads or writes the listener list as the array `name` (used by Field below).
+  void ReflectAs(FieldVisitor& v, const char* name);
+
+ private:
+  /// Code listeners belong to the action they were added to: a copy starts without them.
+  struct CodeListeners {
+    std::vector<std::pair<const void*, std::function<void()>>> list;
+    CodeListeners() = default;
+    CodeListeners(const CodeListeners&) {}
+    CodeListeners& operator=(const CodeListeners&) { return *this; }
+  };
+
+  std::vector<Listener> _listeners;
+  CodeListeners _code;
+};
+
+/// Lets QT_FIELD(onClick) read an action as an array of listeners.
+void Field(FieldVisitor& v, const char* name, UIAction& action);
+
+}  // namespace engine
