@@ -19,6 +19,28 @@ bool IsVector(const Path::Node& n) {
   return n.TangentType == Path::Node::Type::Vector;
 }
 
+// The segment's polynomial, worked out once per segment rather than once per sample; CurvePoint
+// goes through it too, so both give the same points.
+struct Cubic {
+  Vector3 a, b, c, p0;
+
+  static Cubic Of(const Path::Node& point, const Path::Node& neighborPoint) {
+    const Vector3 p0 = point.Position;
+    const Vector3 p1 = p0 + point.TangentA;
+    const Vector3 p2 = neighborPoint.Position - neighborPoint.TangentB;
+    const Vector3 p3 = neighborPoint.Position;
+    const Vector3 c = (p1 - p0) * 3.0f;
+    const Vector3 b = (p2 - p1) * 3.0f - c;
+    const Vector3 a = p3 - p0 - c - b;
+    return {a, b, c, p0};
+  }
+
+  Vector3 At(float t) const {
+    const float t2 = t * t, t3 = t2 * t;
+    return a * t3 + b * t2 + c * t + p0;
+  }
+};
+
 Vector3 Place(Vector3 local, Vector3 position, Quaternion rotation, Vector3 scale) {
   return position + rotation * Vector3::Scale(local, scale);
 }
@@ -38,10 +60,10 @@ void Sample(const Path& path, Vector3 position, Quaternion rotation, Vector3 sca
   const std::vector<Path::Node>& nodes = path.Nodes;
   const int count = static_cast<int>(nodes.size());
   const int resolution = path.Resolution;
-  auto curve = [&](const Path::Node& a, const Path::Node& b, int k) {
+  auto curve = [&](const Cubic& cubic, int k) {
     // k = 0 is t = 0 even for a resolution of 0, where k / resolution would be NaN.
     float t = k == 0 ? 0.0f : static_cast<float>(k) / static_cast<float>(resolution);
-    return convert(position + rotation * Path::CurvePoint(a, b, t, scale));
+    return convert(position + rotation * Vector3::Scale(cubic.At(t), scale));
   };
 
   for (int i = 0; i + 1 < count; ++i) {
@@ -53,7 +75,8 @@ void Sample(const Path& path, Vector3 position, Quaternion rotation, Vector3 sca
         if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
       }
     } else {
-      for (int k = i == 0 ? 0 : 1; k <= resolution; ++k) out.push_back(curve(a, b, k));
+      const Cubic cubic = Cubic::Of(a, b);
+      for (int k = i == 0 ? 0 : 1; k <= resolution; ++k) out.push_back(curve(cubic, k));
     }
   }
 
@@ -63,7 +86,8 @@ void Sample(const Path& path, Vector3 position, Quaternion rotation, Vector3 sca
     if (overstepVectorDensity && IsVector(a) && IsVector(b)) {
       out.push_back(convert(Place(b.Position, position, rotation, scale)));
     } else {
-      for (int k = 1; k <= resolution; ++k) out.push_back(curve(a, b, k));
+      const Cubic cubic = Cubic::Of(a, b);
+      for (int k = 1; k <= resolution; ++k) out.push_back(curve(cubic, k));
     }
   }
 
@@ -102,15 +126,7 @@ void Path::Reflect(engine::FieldVisitor& v) {
 
 Vector3 Path::CurvePoint(const Node& point, const Node& neighborPoint, float fraction,
                          Vector3 scale) {
-  const Vector3 p0 = point.Position;
-  const Vector3 p1 = p0 + point.TangentA;
-  const Vector3 p2 = neighborPoint.Position - neighborPoint.TangentB;
-  const Vector3 p3 = neighborPoint.Position;
-  const Vector3 c = (p1 - p0) * 3.0f;
-  const Vector3 b = (p2 - p1) * 3.0f - c;
-  const Vector3 a = p3 - p0 - c - b;
-  const float t = fraction, t2 = t * t, t3 = t2 * t;
-  return Vector3::Scale(a * t3 + b * t2 + c * t + p0, scale);
+  return Vector3::Scale(Cubic::Of(point, neighborPoint).At(fraction), scale);
 }
 
 void Path::CurvePoints(const Path& path, Vector3 position, Quaternion rotation, Vector3 scale,
