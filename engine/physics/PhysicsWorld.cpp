@@ -453,8 +453,8 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
     c->_attachedTo = nullptr;
   }
 
-  void WakeAround(const Collider2D* c) {
-    b2AABB box;
+  /// World box around the collider's shapes; false when it has none.
+  static bool ShapesBox(const Collider2D* c, b2AABB& box) {
     bool any = false;
     for (b2Fixture* f : c->_fixtures) {
       b2AABB a;
@@ -463,6 +463,21 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
         box = a;
       else
         box.Combine(a);
+      any = true;
+    }
+    return any;
+  }
+
+  /// Box2D leaves contacts of sleeping bodies alone, so a shape that appears, changes or moves
+  /// next to one would go unnoticed: wake what lies where the shapes were and now are.
+  void WakeAround(const Collider2D* c, const b2AABB* before = nullptr) {
+    b2AABB box;
+    bool any = ShapesBox(c, box);
+    if (before) {
+      if (any)
+        box.Combine(*before);
+      else
+        box = *before;
       any = true;
     }
     if (!any) return;
@@ -487,6 +502,8 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
       c->_degenerateLogged = false;
     }
 
+    b2AABB before;
+    bool hadShapes = ShapesBox(c, before);
     if (c->_attachedTo != rb || (rb && c->_ownBody)) DestroyFixtures(c);
     b2Body* body;
     if (rb) {
@@ -510,10 +527,15 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
       }
       body = c->_ownBody;
     }
-    if (body) ApplyShapes(c, body);
+    if (body) {
+      ApplyShapes(c, body);
+      if (body->GetType() != b2_staticBody)
+        body->SetAwake(true);  // a sleeping body keeps old contacts
+    }
     if (mapOk) std::copy(map, map + 6, c->_map);
     c->_syncedVersion = c->transform()->version();
-    if (!rb || rb->_bodyType != RigidbodyType2D::Dynamic) WakeAround(c);
+    if (!rb || rb->_bodyType != RigidbodyType2D::Dynamic)
+      WakeAround(c, hadShapes ? &before : nullptr);
   }
 
   /// Before a step: follows a transform moved (or rescaled) by game code.
@@ -538,8 +560,10 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
     if (!rb && c->_ownBody) {
       b2Body* b = c->_ownBody;
       if (!Near(V2(b->GetPosition()), pos) || std::fabs(WrapPi(angle - b->GetAngle())) > 1e-6f) {
+        b2AABB before;
+        bool hadShapes = ShapesBox(c, before);
         b->SetTransform(B2(pos), angle);
-        WakeAround(c);
+        WakeAround(c, hadShapes ? &before : nullptr);
       }
     }
   }
@@ -622,11 +646,22 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
             b->SetAngularVelocity(WrapPi(a - b->GetAngle()) / dt);
             follow = true;
           } else {
+            std::vector<b2AABB> before;
+            if (b->GetType() != b2_dynamicBody)
+              for (Collider2D* c : rb->_attached) {
+                b2AABB box;
+                if (ShapesBox(c, box)) before.push_back(box);
+              }
             b->SetTransform(B2(p), a);
-            if (b->GetType() == b2_dynamicBody)
+            if (b->GetType() == b2_dynamicBody) {
               b->SetAwake(true);
-            else
+            } else {
+              for (const b2AABB& box : before) {
+                WakeCallback cb;
+                world.QueryAABB(&cb, box);
+              }
               for (Collider2D* c : rb->_attached) WakeAround(c);
+            }
           }
           rb->_posePosition = p;
           rb->_poseAngle = a;
@@ -639,6 +674,9 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
     }
     rb->_following = follow;
     if (b->GetType() == b2_dynamicBody) {
+      // Box2D's fixed rotation only drops the inertia; a set spin would still turn the body.
+      if (HasConstraint(rb->_constraints, RigidbodyConstraints2D::FreezeRotation))
+        b->SetAngularVelocity(0);
       bool fx = HasConstraint(rb->_constraints, RigidbodyConstraints2D::FreezePositionX);
       bool fy = HasConstraint(rb->_constraints, RigidbodyConstraints2D::FreezePositionY);
       if (fx || fy) {
@@ -668,7 +706,6 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
         b->SetLinearVelocity({fx ? 0.0f : vel.x, fy ? 0.0f : vel.y});
       }
     }
-    if (!b->IsAwake() && !rb->_forceWrite) return;
     b2Vec2 p = b->GetPosition();
     float a = b->GetAngle();
     bool moved = p.x != rb->_posePosition.x || p.y != rb->_posePosition.y;
@@ -926,7 +963,13 @@ void PhysicsWorld::BuildPending() {
 
 void PhysicsWorld::FixedStep(float dtSec) {
   Impl& m = *_impl;
-  m.world.SetGravity(B2(Physics2D::gravity()));
+  b2Vec2 g = B2(Physics2D::gravity());
+  if (!(g == m.world.GetGravity())) {
+    // Sleeping bodies would otherwise hang where they were when the world turned.
+    m.world.SetGravity(g);
+    for (b2Body* b = m.world.GetBodyList(); b; b = b->GetNext())
+      if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+  }
   if (m.matrixVersion != Physics2D::collisionMatrixVersion()) {
     m.matrixVersion = Physics2D::collisionMatrixVersion();
     for (b2Body* b = m.world.GetBodyList(); b; b = b->GetNext()) {
