@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -16,8 +14,8 @@ class OffscreenTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
   }
   void TearDown() override {
     device.reset();

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/input/Replay.h"
+#include "engine/input/ReplayModule.h"
+
+using namespace engine;
+
+namespace {
+
+const char* SCRIPT = R"({"events": [
+  {"frame": 30, "type": "touch_down", "x": 0.5, "y": 0.25},
+  {"frame": 31, "type": "touch_move", "x": 0.75, "y": 0.25},
+  {"frame": 32, "type": "touch_up"},
+  {"frame": 40, "type": "key_down", "key": "Right"},
+  {"frame": 41, "type": "key_up", "key": "Right"},
+  {"frame": 42, "type": "pad_down", "pad": 1, "button": "A"},
+  {"frame": 42, "type": "pad_axis", "pad": 1, "axis": "LeftStickX", "value": -1.0},
+  {"frame": 43, "type": "pad_up", "pad": 1, "button": "A"},
+  {"frame": 44, "type": "pad_down", "pad": 1, "button": "RightTrigger"},
+  {"frame": 50, "type": "quit"}
+]})";
+
+}  // namespace
+
+TEST(ReplayTest, DrivesTouchesKeysAndPadsInTheExactFrames) {
+  Input::Reset();
+  ReplayModule m(Replay::Parse(SCRIPT, "script.json"));
+  Screen::Set(200, 100);
+  for (uint64_t f = 0; f <= 50; ++f) {
+    m.BeginFrame(f);
+    SCOPED_TRACE("frame " + std::to_string(f));
+    bool touching = f >= 30 && f <= 32;
+    ASSERT_EQ(Input::touchCount(), touching ? 1 : 0);
+    if (touching) {
+      Touch t = Input::GetTouch(0);
+      EXPECT_EQ(t.fingerId, 0);
+      // Fractions from the top-left become pixels from the bottom-left.
+      EXPECT_EQ(t.position, f == 30 ? Vector2(100, 75) : Vector2(150, 75));
+      EXPECT_EQ(t.phase, f == 30   ? TouchPhase::Began
+                         : f == 31 ? TouchPhase::Moved
+                                   : TouchPhase::Ended);
+      EXPECT_EQ(Input::GetMouseButton(0), f < 32);
+      EXPECT_EQ(Input::mousePosition(), t.position);
+    }
+    EXPECT_EQ(Input::GetMouseButtonDown(0), f == 30);
+    EXPECT_EQ(Input::GetMouseButtonUp(0), f == 32);
+    EXPECT_EQ(Input::GetKeyDown("Right"), f == 40);
+    EXPECT_EQ(Input::GetKey("Right"), f == 40);
+    EXPECT_EQ(Input::GetKeyUp("Right"), f == 41);
+    GamePadState p = Input::GetGamePad(1);
+    EXPECT_EQ(p.connected, f >= 42);
+    EXPECT_EQ(p.a, f == 42);
+    EXPECT_EQ(p.leftStickAxis.x, f >= 42 ? -1.0f : 0.0f) << "an axis keeps its value";
+    EXPECT_EQ(p.rightTrigger, f >= 44 ? 1.0f : 0.0f);
+    EXPECT_FALSE(Input::GetGamePad(0).connected);
+    EXPECT_EQ(m.WantsQuit(), f >= 50);
+  }
+  Input::Reset();
+}
+
+TEST(ReplayTest, BadEntriesNameTheEventAndField) {
+  struct Case {
+    const char* events;
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"([{"type": "quit"}])", "event 0: frame: missing"},
+      {R"([{"frame": -1, "type": "quit"}])", "event 0: frame: expected a frame number"},
+      {R"([{"frame": 1.5, "type": "quit"}])", "event 0: frame"},
+      {R"([{"frame": 0, "type": "quit"}, {"frame": 1, "type": "jump"}])",
+       "event 1: type: unknown event type \"jump\""},
+      {R"([{"frame": 0, "type": "touch_down", "x": 0.5}])", "event 0: y: missing"},
+      {R"([{"frame": 0, "type": "touch_down", "x": 1.5, "y": 0}])",
+       "event 0: x: expected a number from 0 to 1"},
+      {R"([{"frame": 0, "type": "touch_down", "x": "left", "y": 0}])", "event 0: x"},
+      {R"([{"frame": 3, "type": "touch_up"}])", "event 0: finger: no touch of finger 0 is down"},
+      {R"([{"frame": 0, "type": "key_down", "key": "Rigth"}])",
+       "event 0: key: unknown key name \"Rigth\""},
+      {R"([{"frame": 0, "type": "key_down"}])", "event 0: key: missing"},
+      {R"([{"frame": 0, "type": "pad_down", "pad": 4, "button": "A"}])",
+       "event 0: pad: expected 0 to 3"},
+      {R"([{"frame": 0, "type": "pad_down", "pad": 0, "button": "Z"}])",
+       "event 0: button: unknown pad button"},
+      {R"([{"frame": 0, "type": "pad_axis", "pad": 0, "axis": "LeftStickX", "value": 2}])",
+       "event 0: value: expected -1 to 1"},
+      {R"([{"frame": 0, "type": "pad_axis", "pad": 0, "axis": "LeftTrigger", "value": -0.5}])",
+       "event 0: value: expected 0 to 1"},
+      {R"([{"frame": 0, "type": "quit", "when": "now"}])", "event 0: when: unknown field"},
+      {R"([7])", "event 0: expected an object"},
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string(R"({"events": )") + c.events + "}";
+    try {
+      Replay::Parse(text, "bad.json");
+      ADD_FAILURE() << "accepted " << c.events;
+    } catch (const AssetError& e) {
+      std::string what = e.what();
+      EXPECT_EQ(what.rfind("bad.json: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+  }
+  EXPECT_THROW(Replay::Parse("{\"events\": 3}", "x.json"), AssetError);
+  EXPECT_THROW(Replay::Parse("not json", "x.json"), AssetError);
+  EXPECT_THROW(Replay::Load("/nonexistent/replay.json"), AssetError);
+}
+
+TEST(ReplayTest, EventsOutOfOrderAndSeveralFingers) {
+  Replay r = Replay::Parse(R"({"events": [
+    {"frame": 5, "type": "touch_up", "finger": 1},
+    {"frame": 2, "type": "touch_down", "x": 0, "y": 0, "finger": 1},
+    {"frame": 1, "type": "touch_down", "x": 1, "y": 1}
+  ]})",
+                           "r.json");
+  auto s = r.Step(0, 100, 50);
+  EXPECT_TRUE(s.touches.empty());
+  s = r.Step(2, 100, 50);  // frame 1 was skipped: its events still apply
+  ASSERT_EQ(s.touches.size(), 2u);
+  EXPECT_EQ(s.touches[0].position, Vector2(100, 0));
+  EXPECT_EQ(s.touches[1].position, Vector2(0, 50));
+  EXPECT_TRUE(s.mouseButtons[0]);
+}
