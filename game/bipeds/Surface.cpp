@@ -1,0 +1,13 @@
+#include "game/bipeds/Surface.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(Surface)
+
+void Surface::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(_killImpactor);
+  QT_FIELD(_bounciness);
+}
+
+}  // namespace game

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "game/input/Controllable.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace game {
+
+class Biped;
+
+/// The camera of the game scene: follows one biped with a fixed offset, turns with the world by
+/// quarter turns, and converts touches to points of the play plane. Every world rotation adds
+/// nausea; at the threshold control is switched off, the view spins and the UI is told, until
+/// the nausea has cooled to zero. A biped's final death shakes the view. Needs an engine Camera
+/// on its own object. Game time and frame time here are scaled: a paused game stands still.
+class GameCamera : public Controllable {
+  QT_COMPONENT(GameCamera, Controllable)
+
+ public:
+  GameCamera() = default;
+  /// A copy keeps the tuning values; its state starts fresh.
+  GameCamera(const GameCamera& other);
+
+  void Reflect(engine::FieldVisitor& v) override;
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Controllable.
+  using Controllable::SetAspects;
+  /// Stores both aspects, then registers the rotate handler.
+  void SetAspects(Controllable* player, std::shared_ptr<game::Controller> controller) override;
+  bool SetInputEvents(bool state) override;
+
+  /// The followed biped, or null (never set, cleared, or destroyed).
+  Biped* FollowTarget() const;
+  void SetFollowTarget(Biped* biped);
+  /// A follow target exists and is not dead.
+  bool HasFollowTarget() const;
+  /// True while nauseous or without a living follow target: the world should not turn.
+  bool SuggestWorldRotationHalt() const;
+  engine::Vector2 DepthlessPosition() const;
+  /// Puts the camera at `position` + the follow offset (the offset is not turned).
+  void PlaceWithOffset(engine::Vector3 position);
+  /// The point of the play plane under a screen point (pixels, origin bottom-left).
+  engine::Vector2 ScreenToWorldPoint(engine::Vector2 screenPosition) const;
+
+  /// Handler of the controller's rotate event: +1 or -1 quarter turns.
+  void Rotate(float direction);
+  void AddNausea();
+  void StartShake();
+  void StopShake();
+
+  void UpdatePosition();
+  void UpdateRotation();
+  void UpdateNausea();
+  void UpdateShake();
+
+  float TargetAngle() const { return _targetAngle; }
+  bool Nauseous() const { return _nauseous; }
+  float NauseaLevel() const { return _nauseaLevel; }
+  float ShakeKillTime() const { return _shakeKillTime; }
+  engine::Vector3 FollowOffset() const { return _followOffset; }
+  /// The view's roll in degrees, (-180, 180].
+  float Roll() const;
+
+ private:
+  void AddRoll(float degrees);
+
+  // Tuning values (authored); state fields below them are never stored with the scene.
+  float _rotationCorrectionRate = 6.0f;  ///< per second
+  float _targetAngle = 0.0f;             ///< degrees, never wrapped
+  float _recentMoveDirection = 0.0f;
+  engine::Vector3 _followOffset{0, 1, -10};  ///< world units in the camera's turned frame
+  float _positionCorrectionRate = 5.0f;      ///< per second
+  engine::Handle<Biped> _followTarget;
+  float _nauseaThreshold = 4.0f;
+  float _nauseaAdditionPerRotation = 1.0f;
+  float _nauseaCoolRate = 1.0f;              ///< per second
+  float _nauseatedRotationAddition = 90.0f;  ///< degrees per second
+  bool _nauseous = false;
+  float _nauseaLevel = 0.0f;
+  float _shakeDuration = 0.6f;   ///< seconds
+  float _shakeIntensity = 4.0f;  ///< degrees
+  float _shakeKillTime = 0.0f;   ///< game time
+  engine::Handle<engine::Camera> _camera;
+};
+
+}  // namespace game
