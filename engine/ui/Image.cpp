@@ -10,7 +10,7 @@ QT_REGISTER_COMPONENT(Image)
 void Image::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
   QT_FIELD_AS("sprite", _sprite);
-  QT_FIELD_AS("type", _type);
+  QT_FIELD_AS("imageType", _type);  // "type" names the component in files
   QT_FIELD_AS("preserveAspect", _preserveAspect);
   QT_FIELD_AS("fillCenter", _fillCenter);
   QT_FIELD_AS("pixelsPerUnitMultiplier", _pixelsPerUnitMultiplier);

@@ -8,7 +8,8 @@
 namespace engine {
 
 /// Draws a sprite (or a plain colour without one) over its rectangle, whole or nine-sliced by
-/// the sprite's border so that corners keep their size while the middle stretches.
+/// the sprite's border so that corners keep their size while the middle stretches. In a file
+/// the slicing is "imageType": "Simple" | "Sliced".
 class Image : public Graphic {
   QT_COMPONENT(Image, Graphic)
 

@@ -77,6 +77,18 @@ Graphic* InputField::placeholder() const {
   return _placeholder.Get();
 }
 
+void InputField::SetTextComponent(Text* t) {
+  if (Text* old = textComponent()) old->SetCaret(-1, _caretColor, _caretWidth);
+  _textComponent = t;
+  if (t) t->SetRichText(false);
+  UpdateLabel();
+}
+
+void InputField::SetPlaceholder(Graphic* g) {
+  _placeholder = g;
+  UpdateLabel();
+}
+
 bool InputField::SetText(const std::string& t) {
   return Assign(t, true);
 }

@@ -38,7 +38,9 @@ class InputField : public Selectable {
   bool readOnly() const { return _readOnly; }
   void SetReadOnly(bool on) { _readOnly = on; }
   Text* textComponent() const;
+  void SetTextComponent(Text* t);
   Graphic* placeholder() const;
+  void SetPlaceholder(Graphic* g);
 
   bool isFocused() const { return _focused; }
   void ActivateInputField();

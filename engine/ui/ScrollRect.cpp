@@ -83,6 +83,25 @@ void ScrollRect::OnDisable() {
   _velocity = {};
 }
 
+Scrollbar* ScrollRect::horizontalScrollbar() const { return _horizontalScrollbar.Get(); }
+Scrollbar* ScrollRect::verticalScrollbar() const { return _verticalScrollbar.Get(); }
+
+void ScrollRect::SetHorizontalScrollbar(Scrollbar* bar) {
+  if (Scrollbar* old = _horizontalScrollbar.Get())
+    old->valueChanged.Remove(this, &ScrollRect::OnHorizontalBar);
+  _horizontalScrollbar = bar;
+  if (bar && isActiveAndEnabled()) bar->valueChanged.Add(this, &ScrollRect::OnHorizontalBar);
+  UpdateScrollbars();
+}
+
+void ScrollRect::SetVerticalScrollbar(Scrollbar* bar) {
+  if (Scrollbar* old = _verticalScrollbar.Get())
+    old->valueChanged.Remove(this, &ScrollRect::OnVerticalBar);
+  _verticalScrollbar = bar;
+  if (bar && isActiveAndEnabled()) bar->valueChanged.Add(this, &ScrollRect::OnVerticalBar);
+  UpdateScrollbars();
+}
+
 RectTransform* ScrollRect::viewport() const {
   if (RectTransform* v = _viewport.Get()) return v;
   return dynamic_cast<RectTransform*>(transform());
@@ -210,7 +229,8 @@ bool ScrollRect::PointerInViewport(Vector2 screen, Vector2& local) const {
 void ScrollRect::OnBeginDrag(const PointerEventData& e) {
   RectTransform* c = _content.Get();
   if (!c || !isActiveAndEnabled()) return;
-  if (!PointerInViewport(e.position, _pointerStart)) return;
+  // From the press point, so the content stays under the finger across the drag threshold.
+  if (!PointerInViewport(e.pressPosition, _pointerStart)) return;
   _contentStart = c->anchoredPosition();
   _velocity = {};
   _dragging = true;

@@ -28,6 +28,11 @@ class ScrollRect : public Component, public IDragHandler, public IScrollHandler 
   RectTransform* content() const { return _content.Get(); }
   void SetContent(RectTransform* c) { _content = c; }
   RectTransform* viewport() const;
+  void SetViewport(RectTransform* v) { _viewport = v; }
+  Scrollbar* horizontalScrollbar() const;
+  void SetHorizontalScrollbar(Scrollbar* bar);
+  Scrollbar* verticalScrollbar() const;
+  void SetVerticalScrollbar(Scrollbar* bar);
   bool horizontal() const { return _horizontal; }
   void SetHorizontal(bool on) { _horizontal = on; }
   bool vertical() const { return _vertical; }
@@ -38,6 +43,7 @@ class ScrollRect : public Component, public IDragHandler, public IScrollHandler 
   void SetInertia(bool on) { _inertia = on; }
   /// Canvas units the content moves per wheel step.
   float scrollSensitivity() const { return _scrollSensitivity; }
+  void SetScrollSensitivity(float units) { _scrollSensitivity = units; }
 
   /// 0 shows the content's start (left / bottom), 1 its end (right / top).
   Vector2 normalizedPosition() const;

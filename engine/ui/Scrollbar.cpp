@@ -40,6 +40,11 @@ bool Scrollbar::reversed() const {
   return _direction == Direction::RightToLeft || _direction == Direction::TopToBottom;
 }
 
+void Scrollbar::SetHandleRect(RectTransform* h) {
+  _handleRect = h;
+  UpdateVisuals();
+}
+
 void Scrollbar::SetValue(float v) {
   Set(v, true);
 }

@@ -31,6 +31,7 @@ class Scrollbar : public Selectable, public IDragHandler {
   Direction direction() const { return _direction; }
   void SetDirection(Direction d);
   RectTransform* handleRect() const { return _handleRect.Get(); }
+  void SetHandleRect(RectTransform* h);
 
   void OnPointerDown(const PointerEventData& e) override;
   void OnBeginDrag(const PointerEventData& e) override;
