@@ -1,0 +1,289 @@
+#include "engine/services/HouseAdService.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Application.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Font.h"
+#include "engine/runtime/Engine.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int CARD_ORDER = 1000000;  // above every other screen-space drawing
+
+std::unique_ptr<RewardedAdService>& InstalledService() {
+  static std::unique_ptr<RewardedAdService> service;
+  return service;
+}
+
+HouseAdService* g_house = nullptr;  // the live house service, if it is the installed one
+
+/// Drives the house service from the frame loop; added once, on the first ad.
+class HouseAdModule : public EngineModule {
+ public:
+  HouseAdModule() { installed = true; }
+  ~HouseAdModule() override { installed = false; }
+  void BeginFrame(uint64_t) override {
+    if (g_house) g_house->Tick();
+  }
+  void Render() override {
+    if (g_house) g_house->Draw();
+  }
+  static inline bool installed = false;
+};
+
+void MergeSettings(const std::string& path, HouseAdService::Settings& s) {
+  std::ifstream in(path);
+  if (!in) return;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Warning("ads", path + ": not a JSON object; ignored");
+    return;
+  }
+  auto read = [&](const char* key, auto& field) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    try {
+      it->get_to(field);
+    } catch (const nlohmann::json::exception&) {
+      Log::Warning("ads", path + ": " + key + ": wrong type; ignored");
+    }
+  };
+  read("adUnitId", s.adUnitId);
+  read("failToLoad", s.failToLoad);
+  read("failToShow", s.failToShow);
+  read("durationSec", s.durationSec);
+  read("loadDelaySec", s.loadDelaySec);
+}
+
+}  // namespace
+
+RewardedAdService& RewardedAdService::Instance() {
+  auto& s = InstalledService();
+  if (!s) s = std::make_unique<HouseAdService>();
+  return *s;
+}
+
+void RewardedAdService::SetInstance(std::unique_ptr<RewardedAdService> service) {
+  InstalledService() = std::move(service);
+}
+
+/// One house ad: its state machine and the events waiting for the next tick.
+class HouseAdService::HouseAd : public RewardedAd {
+ public:
+  enum class Phase { Idle, Loading, Loaded, Showing, Closed };
+
+  HouseAd(std::string adUnitId, Settings settings)
+      : _adUnitId(std::move(adUnitId)), _settings(std::move(settings)) {}
+
+  void Load() override {
+    if (_phase == Phase::Showing || _phase == Phase::Closed) return;  // one ad, one showing
+    _phase = Phase::Loading;
+    _loadStart = Time::unscaledTime();
+  }
+  bool IsLoaded() const override { return _phase == Phase::Loaded; }
+  void Show() override {
+    if (_phase != Phase::Loaded) {
+      Queue([this] { OnAdFailedToShow.Invoke("Ad is not ready"); });
+      return;
+    }
+    if (_settings.failToShow) {
+      Queue([this] { OnAdFailedToShow.Invoke("House ad could not be shown"); });
+      return;
+    }
+    _phase = Phase::Showing;
+    _showStart = Time::unscaledTime();
+    Queue([this] { OnAdOpening.Invoke(); });
+  }
+
+  void Advance(bool closeClicked) {
+    float now = Time::unscaledTime();
+    if (_phase == Phase::Loading && now - _loadStart >= _settings.loadDelaySec) {
+      if (_settings.failToLoad || _adUnitId.empty()) {
+        _phase = Phase::Idle;
+        Queue([this] { OnAdFailedToLoad.Invoke("No fill"); });
+      } else {
+        _phase = Phase::Loaded;
+        Queue([this] { OnAdLoaded.Invoke(); });
+      }
+    }
+    if (_phase == Phase::Showing) {
+      if (!_rewarded && now - _showStart >= _settings.durationSec) {
+        _rewarded = true;
+        Queue([this] { OnUserEarnedReward.Invoke(AdReward{"Reward", 1}); });
+      } else if (_rewarded && closeClicked) {
+        _phase = Phase::Closed;
+        Queue([this] { OnAdClosed.Invoke(); });
+      }
+    }
+  }
+
+  /// Runs the waiting events in order; handlers may queue more, which wait for the next tick.
+  void Deliver() {
+    std::vector<std::function<void()>> events;
+    events.swap(_pending);
+    for (auto& e : events) e();
+  }
+
+  Phase phase() const { return _phase; }
+  bool rewarded() const { return _rewarded; }
+  float secondsLeft() const {
+    float left = _settings.durationSec - (Time::unscaledTime() - _showStart);
+    return left > 0 ? left : 0;
+  }
+
+ private:
+  void Queue(std::function<void()> e) { _pending.push_back(std::move(e)); }
+
+  std::string _adUnitId;
+  Settings _settings;
+  Phase _phase = Phase::Idle;
+  float _loadStart = 0, _showStart = 0;
+  bool _rewarded = false;
+  std::vector<std::function<void()>> _pending;
+};
+
+HouseAdService::HouseAdService() {
+  g_house = this;
+}
+
+HouseAdService::~HouseAdService() {
+  if (g_house == this) g_house = nullptr;
+}
+
+HouseAdService::Settings HouseAdService::ReadSettings() {
+  Settings s;
+  MergeSettings(Application::dataPath() + "/settings/ads.json", s);
+  MergeSettings(Application::persistentDataPath() + "/ads.json", s);
+  return s;
+}
+
+std::shared_ptr<RewardedAd> HouseAdService::Create(const std::string& adUnitId) {
+  if (!HouseAdModule::installed) Engine::instance().AddModule(std::make_unique<HouseAdModule>());
+  g_house = this;
+  auto ad = std::make_shared<HouseAd>(adUnitId, ReadSettings());
+  std::erase_if(_ads, [](const std::weak_ptr<HouseAd>& w) { return w.expired(); });
+  _ads.push_back(ad);
+  return ad;
+}
+
+Rect HouseAdService::CloseButtonRect() {
+  float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  float half = std::max(24.0f, 0.05f * std::min(w, h));
+  Vector2 c{0.92f * w, 0.92f * h};
+  return Rect(c.x - half, c.y - half, 2 * half, 2 * half);
+}
+
+bool HouseAdService::showing() const {
+  for (auto& w : _ads)
+    if (auto ad = w.lock(); ad && ad->phase() == HouseAd::Phase::Showing) return true;
+  return false;
+}
+
+int HouseAdService::secondsLeft() const {
+  for (auto& w : _ads)
+    if (auto ad = w.lock(); ad && ad->phase() == HouseAd::Phase::Showing)
+      return static_cast<int>(std::ceil(ad->secondsLeft()));
+  return 0;
+}
+
+void HouseAdService::Tick() {
+  bool cardUp = showing();
+  bool closeClicked = false;
+  if (cardUp) {
+    Rect close = CloseButtonRect();
+    for (const Touch& t : Input::touches())
+      if (t.phase == TouchPhase::Began && close.Contains(t.position)) closeClicked = true;
+    if (Input::GetMouseButtonDown(0) && close.Contains(Input::mousePosition())) closeClicked = true;
+  }
+  // Hold every ad alive while its events run: a handler may drop it.
+  std::vector<std::shared_ptr<HouseAd>> live;
+  for (auto& w : _ads)
+    if (auto ad = w.lock()) live.push_back(std::move(ad));
+  for (auto& ad : live) ad->Advance(closeClicked);
+  // The card is modal: the game below sees no pointer while it shows, nor afterwards until
+  // the pointer that closed it is lifted (so the click cannot land on a button under it).
+  if (cardUp) _swallowPointer = true;
+  if (_swallowPointer) {
+    const Input::FrameState& now = Input::frameState();
+    bool held =
+        !now.touches.empty() || now.mouseButtons[0] || now.mouseButtons[1] || now.mouseButtons[2];
+    if (!cardUp && !held && !showing()) {
+      _swallowPointer = false;
+    } else {
+      Input::FrameState stripped = now;
+      stripped.touches.clear();
+      for (bool& b : stripped.mouseButtons) b = false;
+      Input::SetFrameState(stripped);
+    }
+  }
+  for (auto& ad : live) ad->Deliver();
+}
+
+void HouseAdService::Draw() {
+  const HouseAd* shown = nullptr;
+  std::shared_ptr<HouseAd> hold;
+  for (auto& w : _ads)
+    if (auto ad = w.lock(); ad && ad->phase() == HouseAd::Phase::Showing) {
+      hold = ad;
+      shown = ad.get();
+      break;
+    }
+  if (!shown) return;
+  if (!_fontTried) {
+    _fontTried = true;
+    try {
+      _font = AssetDatabase::Load<Font>("fonts/DejaVuSans.ttf");
+    } catch (const AssetError& e) {
+      Log::Warning("ads", std::string("house ad without text: ") + e.what());
+    }
+  }
+  DrawList& dl = DrawList::Current();
+  float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  dl.AddQuad(Rect(0, 0, w, h), Color(0.04f, 0.05f, 0.09f, 0.97f), nullptr, CARD_ORDER);
+  Rect card(w * 0.2f, h * 0.25f, w * 0.6f, h * 0.5f);
+  dl.AddQuad(card, Color(0.96f, 0.55f, 0.12f, 1), nullptr, CARD_ORDER + 1);
+  Rect band(card.x, card.yMax() - h * 0.08f, card.width, h * 0.08f);
+  dl.AddQuad(band, Color(0.12f, 0.12f, 0.16f, 1), nullptr, CARD_ORDER + 2);
+  if (_font) {
+    int big = std::max(12, static_cast<int>(h * 0.06f));
+    int small = std::max(10, static_cast<int>(h * 0.035f));
+    auto centred = [&](const std::string& text, int size, bool bold, float topY, Color c) {
+      Vector2 m = _font->Measure(text, size, bold);
+      dl.AddText(_font.get(), size, bold, text, {w * 0.5f - m.x * 0.5f, topY}, c, CARD_ORDER + 3);
+    };
+    centred("HOUSE AD", small, true, band.yMax() - h * 0.02f, Color(1, 1, 1, 1));
+    centred("Turn the world. Free the ninja.", big, true, card.yMax() - h * 0.13f,
+            Color(0.1f, 0.08f, 0.1f, 1));
+    std::string line =
+        shown->rewarded()
+            ? "Reward earned - close to continue"
+            : "Reward in " + std::to_string(static_cast<int>(std::ceil(shown->secondsLeft())));
+    centred(line, small, false, card.y + h * 0.14f, Color(0.1f, 0.08f, 0.1f, 1));
+  }
+  if (shown->rewarded()) {
+    Rect close = CloseButtonRect();
+    dl.AddQuad(close, Color(1, 1, 1, 1), nullptr, CARD_ORDER + 4);
+    Rect inner(close.x + 3, close.y + 3, close.width - 6, close.height - 6);
+    dl.AddQuad(inner, Color(0.12f, 0.12f, 0.16f, 1), nullptr, CARD_ORDER + 5);
+    if (_font) {
+      int size = std::max(10, static_cast<int>(close.height * 0.6f));
+      Vector2 m = _font->Measure("X", size, true);
+      dl.AddText(_font.get(), size, true, "X",
+                 {close.center().x - m.x * 0.5f, close.center().y + m.y * 0.5f}, Color(1, 1, 1, 1),
+                 CARD_ORDER + 6);
+    }
+  }
+}
+
+}  // namespace engine
