@@ -72,7 +72,19 @@ bool DecodePng(const std::vector<unsigned char>& bytes, int& w, int& h, std::vec
 
 }  // namespace
 
+static uint64_t NextRevision() {
+  static uint64_t revision = 0;
+  return ++revision;
+}
+
+Texture::Texture() : _revision(NextRevision()) {}
+
 Texture::~Texture() = default;
+
+void Texture::SetFilterMode(FilterMode m) {
+  _filterMode = m;
+  _revision = NextRevision();
+}
 
 void Texture::SetDecodeOnLoad(bool decode) {
   g_decodeOnLoad = decode;
@@ -136,7 +148,7 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
   if (rgba.size() != want) rgba.assign(want, 0);
   _pixels = std::move(rgba);
   _decoded = true;
-  ++_revision;
+  _revision = NextRevision();
 }
 
 }  // namespace engine

@@ -16,7 +16,7 @@ class Texture {
 
   enum class FilterMode { Point = 0, Bilinear = 1 };
 
-  Texture() = default;
+  Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
   ~Texture();
@@ -45,14 +45,12 @@ class Texture {
   const std::vector<uint8_t>& pixels() const;
   /// Replaces the pixels (same size rules as FromPixels); the backend re-uploads next draw.
   void SetPixels(std::vector<uint8_t> rgba);
-  /// Bumped by every pixel change (backends compare it with what they uploaded).
+  /// Changes with every pixel or filter change; unique across all textures, so backends can
+  /// key caches by it.
   uint64_t revision() const { return _revision; }
 
   FilterMode filterMode() const { return _filterMode; }
-  void SetFilterMode(FilterMode m) {
-    _filterMode = m;
-    ++_revision;
-  }
+  void SetFilterMode(FilterMode m);
 
   /// Backend data (an uploaded copy), owned by the texture and released with it.
   struct NativeHandle {
@@ -66,7 +64,7 @@ class Texture {
   std::string _name, _path;
   mutable std::vector<uint8_t> _pixels;
   mutable bool _decoded = false;
-  uint64_t _revision = 1;
+  uint64_t _revision;
   FilterMode _filterMode = FilterMode::Bilinear;
   mutable std::unique_ptr<NativeHandle> _native;
 };

@@ -18,6 +18,8 @@ namespace {
 
 constexpr uint64_t TEXT_CACHE_KEEP_FRAMES = 120;
 constexpr size_t TEXT_CACHE_SOFT_LIMIT = 256;
+constexpr int PRESCALE_MAX_PIXELS = 2048 * 2048;
+constexpr size_t PRESCALE_CACHE_LIMIT = 512;
 
 /// An uploaded copy of a Texture. The renderer frees every texture it made when it goes, so a
 /// handle outliving its device must not free again.
@@ -78,6 +80,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const Config& config, s
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(d->_renderer, &info) == 0) {
     d->_rendererName = info.name;
+    d->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || d->_rendererName == "software";
     d->_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
   if (config.offscreen) {
@@ -99,6 +102,8 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const Config& config, s
 
 SdlRenderDevice::~SdlRenderDevice() {
   ReleaseTextCache();
+  for (auto& [k, p] : _prescaled) SDL_DestroyTexture(p.texture);
+  _prescaled.clear();
   *_alive = false;
   if (_target) SDL_DestroyTexture(_target);
   if (_renderer) SDL_DestroyRenderer(_renderer);
@@ -196,23 +201,186 @@ void SdlRenderDevice::SetClip(const Rect* clip) {
   SDL_RenderSetClipRect(_renderer, &r);
 }
 
-void SdlRenderDevice::DrawTriangles(const Vertex2D* v, size_t vertexCount, const int* indices,
-                                    size_t indexCount, const Texture* texture, const Rect* clip) {
-  if (vertexCount == 0 || indexCount < 3) return;
-  if (clip && (clip->width <= 0 || clip->height <= 0)) return;
-  SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
+SDL_Texture* SdlRenderDevice::Prescaled(const Texture& texture, SDL_Texture* tex,
+                                        const SDL_Rect& src, int w, int h) {
+  auto key = std::make_tuple(&texture, texture.revision(), src.x, src.y, src.w, src.h, w, h);
+  auto it = _prescaled.find(key);
+  if (it != _prescaled.end()) {
+    it->second.lastUsed = _frame;
+    return it->second.texture;
+  }
+  if (_prescaled.size() >= PRESCALE_CACHE_LIMIT) {
+    // Drop what the last frames did not use.
+    for (auto p = _prescaled.begin(); p != _prescaled.end();) {
+      if (p->second.lastUsed + 2 < _frame) {
+        SDL_DestroyTexture(p->second.texture);
+        p = _prescaled.erase(p);
+      } else {
+        ++p;
+      }
+    }
+    if (_prescaled.size() >= PRESCALE_CACHE_LIMIT) return nullptr;
+  }
+  SDL_Texture* scaled =
+      SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!scaled) return nullptr;
+  SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+  SDL_Rect clip;
+  bool clipped = SDL_RenderIsClipEnabled(_renderer);
+  if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
+  SDL_SetRenderTarget(_renderer, scaled);
+  SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+  SDL_RenderClear(_renderer);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(_renderer, tex, &src, nullptr);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderTarget(_renderer, target);
+  if (clipped) SDL_RenderSetClipRect(_renderer, &clip);
+  SDL_SetTextureBlendMode(scaled, SDL_BLENDMODE_BLEND);
+  _prescaled[key] = {scaled, _frame};
+  return scaled;
+}
+
+void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const Vertex2D* v, size_t vertexCount,
+                                   const int* indices, size_t indexCount) {
+  if (indexCount == 0) return;
   _scratch.resize(vertexCount);
   float h = static_cast<float>(_height);
+  bool opaque = true;
   for (size_t i = 0; i < vertexCount; ++i) {
     SDL_Vertex& s = _scratch[i];
     s.position = {v[i].position.x, h - v[i].position.y};
     s.color = {ToByte(v[i].color.r), ToByte(v[i].color.g), ToByte(v[i].color.b),
                ToByte(v[i].color.a)};
     s.tex_coord = {v[i].uv.x, v[i].uv.y};
+    opaque = opaque && s.color.a == 255;
   }
-  SetClip(clip);
+  // Opaque solid colour needs no blending, which the software rasteriser fills faster.
+  if (!tex)
+    SDL_SetRenderDrawBlendMode(_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(_renderer, tex, _scratch.data(), static_cast<int>(vertexCount), indices,
                      static_cast<int>(indexCount));
+  if (!tex && opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const int* idx,
+                                   size_t indexCount, const Texture* texture, SDL_Texture* tex) {
+  // SDL's software rasteriser fills textured triangles pixel by pixel through temporary
+  // surfaces; sprites, particles, sky layers and glyph quads are axis-aligned rectangles, which
+  // its blitter copies many times faster. Everything else still goes as triangles.
+  float h = static_cast<float>(_height);
+  float tw = texture ? static_cast<float>(texture->width()) : 1.0f;
+  float th = texture ? static_cast<float>(texture->height()) : 1.0f;
+  _pending.clear();
+  auto flush = [&] {
+    DrawGeometry(tex, v, vertexCount, _pending.data(), _pending.size());
+    _pending.clear();
+  };
+  size_t i = 0;
+  for (; i + 6 <= indexCount; i += 6) {
+    int a = idx[i], b = idx[i + 1], c = idx[i + 2], d = idx[i + 5];
+    bool quad = idx[i + 3] == a && idx[i + 4] == c;
+    const Vertex2D *A = &v[a], *B = &v[b], *C = &v[c], *D = &v[d];
+    // Corners a-b-c-d in order around a rectangle with axis-aligned sides, the texture not
+    // turned within it, one colour.
+    if (quad) {
+      bool horizontalFirst = A->position.y == B->position.y && B->position.x == C->position.x &&
+                             C->position.y == D->position.y && D->position.x == A->position.x;
+      bool verticalFirst = A->position.x == B->position.x && B->position.y == C->position.y &&
+                           C->position.x == D->position.x && D->position.y == A->position.y;
+      quad = horizontalFirst || verticalFirst;
+      if (quad) {
+        const Vertex2D* X = horizontalFirst ? B : D;  // shares y with A
+        quad = X->uv.y == A->uv.y && C->uv.x == X->uv.x && !(A->position == C->position) &&
+               (horizontalFirst ? D->uv.x == A->uv.x && D->uv.y == C->uv.y
+                                : B->uv.x == A->uv.x && B->uv.y == C->uv.y);
+      }
+      quad = quad && A->color == B->color && A->color == C->color && A->color == D->color;
+    }
+    SDL_Rect src{0, 0, 0, 0};
+    int flip = SDL_FLIP_NONE;
+    if (quad && tex) {
+      float u0 = A->uv.x * tw, u1 = C->uv.x * tw, v0 = A->uv.y * th, v1 = C->uv.y * th;
+      // The corner A sits left or right, bottom or top: mirror the source to match.
+      bool aLeft = A->position.x < C->position.x, aBottom = A->position.y < C->position.y;
+      float left = aLeft ? u0 : u1, right = aLeft ? u1 : u0;
+      float top = aBottom ? v1 : v0, bottom = aBottom ? v0 : v1;
+      if (left > right) {
+        std::swap(left, right);
+        flip |= SDL_FLIP_HORIZONTAL;
+      }
+      if (top > bottom) {
+        std::swap(top, bottom);
+        flip |= SDL_FLIP_VERTICAL;
+      }
+      auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+      quad = whole(left) && whole(right) && whole(top) && whole(bottom) && right > left &&
+             bottom > top;
+      src = {static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+             static_cast<int>(std::lround(right - left)),
+             static_cast<int>(std::lround(bottom - top))};
+    }
+    if (!quad) {
+      _pending.insert(_pending.end(), idx + i, idx + i + 6);
+      continue;
+    }
+    if (!_pending.empty()) flush();
+    float x0 = std::min(A->position.x, C->position.x), x1 = std::max(A->position.x, C->position.x);
+    float y0 = std::min(A->position.y, C->position.y), y1 = std::max(A->position.y, C->position.y);
+    SDL_FRect dst{x0, h - y1, x1 - x0, y1 - y0};
+    Uint8 r = ToByte(A->color.r), g = ToByte(A->color.g), bl = ToByte(A->color.b),
+          al = ToByte(A->color.a);
+    if (tex) {
+      SDL_SetTextureColorMod(tex, r, g, bl);
+      SDL_SetTextureAlphaMod(tex, al);
+      SDL_Texture* from = tex;
+      SDL_Rect fromRect = src;
+      int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
+      // Stretched quads (sky layers, sprites, particles) mostly keep their size on screen from
+      // frame to frame: stretch once per size and copy the result unscaled.
+      if (flip == SDL_FLIP_NONE && dw * dh <= PRESCALE_MAX_PIXELS && dw > 0 && dh > 0 &&
+          (dw != src.w || dh != src.h)) {
+        if (SDL_Texture* scaled = Prescaled(*texture, tex, src, dw, dh)) {
+          from = scaled;
+          fromRect = {0, 0, dw, dh};
+          dst.w = static_cast<float>(dw);
+          dst.h = static_cast<float>(dh);
+        }
+      }
+      if (from != tex) {
+        SDL_SetTextureColorMod(from, r, g, bl);
+        SDL_SetTextureAlphaMod(from, al);
+      }
+      // The plain copy avoids the rotating path that SDL takes for any flipped copy.
+      if (flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(_renderer, from, &fromRect, &dst);
+      else
+        SDL_RenderCopyExF(_renderer, from, &fromRect, &dst, 0.0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+    } else {
+      SDL_SetRenderDrawBlendMode(_renderer, al == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(_renderer, r, g, bl, al);
+      SDL_RenderFillRectF(_renderer, &dst);
+      SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+  }
+  _pending.insert(_pending.end(), idx + i, idx + indexCount);
+  flush();
+}
+
+void SdlRenderDevice::DrawTriangles(const Vertex2D* v, size_t vertexCount, const int* indices,
+                                    size_t indexCount, const Texture* texture, const Rect* clip) {
+  if (vertexCount == 0 || indexCount < 3) return;
+  if (clip && (clip->width <= 0 || clip->height <= 0)) return;
+  SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
+  if (texture && !tex) return;
+  SetClip(clip);
+  if (_software)
+    DrawSoftware(v, vertexCount, indices, indexCount, texture, tex);
+  else
+    DrawGeometry(tex, v, vertexCount, indices, indexCount);
   if (clip) SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
@@ -279,6 +447,12 @@ bool SdlRenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& he
   SDL_RenderSetClipRect(_renderer, nullptr);
   return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) ==
          0;
+}
+
+void SdlRenderDevice::Finish() {
+  uint8_t px[4];
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(_renderer, &one, SDL_PIXELFORMAT_RGBA32, px, 4);
 }
 
 void SdlRenderDevice::Present() {

@@ -14,6 +14,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -44,6 +45,8 @@ class SdlRenderDevice : public RenderDevice {
   void DrawText(const DrawList::Command& text) override;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void Present() override;
+  /// Waits until the GPU has drawn everything queued (benchmarks; a 1-pixel read).
+  void Finish();
   bool pacesFrames() const override { return _vsyncPaces; }
   void SetFullscreen(bool fullscreen) override;
   bool fullscreen() const override { return _fullscreen; }
@@ -60,6 +63,12 @@ class SdlRenderDevice : public RenderDevice {
   struct TextImage;
   TextImage* TextLine(const Font* font, int pixelSize, bool bold, const std::string& line);
   void SetClip(const Rect* clip);
+  void DrawSoftware(const Vertex2D* v, size_t vertexCount, const int* indices, size_t indexCount,
+                    const Texture* texture, SDL_Texture* tex);
+  SDL_Texture* Prescaled(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, int w,
+                         int h);
+  void DrawGeometry(SDL_Texture* tex, const Vertex2D* v, size_t vertexCount, const int* indices,
+                    size_t indexCount);
   void ReleaseTextCache();
 
   Config _config;
@@ -71,6 +80,8 @@ class SdlRenderDevice : public RenderDevice {
   int _width = 0, _height = 0;
   bool _fullscreen = false;
   bool _vsync = false, _vsyncPaces = false;
+  bool _software = false;
+  std::vector<int> _pending;
   std::string _rendererName;
   std::vector<SDL_Vertex> _scratch;
   uint64_t _frame = 0;
@@ -85,6 +96,12 @@ class SdlRenderDevice : public RenderDevice {
     uint64_t lastUsed = 0;
   };
   std::map<std::tuple<const Font*, int, bool, std::string>, TextImage> _textCache;
+  struct PrescaledImage {
+    SDL_Texture* texture = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  std::map<std::tuple<const Texture*, uint64_t, int, int, int, int, int, int>, PrescaledImage>
+      _prescaled;
 };
 
 }  // namespace engine
