@@ -157,6 +157,10 @@ float XboxInput::GetAxis(int gamePad, Axis axis) {
       return s.leftTrigger;
     case Axis::RightTrigger:
       return s.rightTrigger;
+    case Axis::LeftStickOrDpadX: {
+      float dpad = (s.dpadRight ? 1.0f : 0.0f) - (s.dpadLeft ? 1.0f : 0.0f);
+      return std::clamp(s.leftStickAxis.x + dpad, -1.0f, 1.0f);
+    }
   }
   return 0.0f;
 }

@@ -40,7 +40,10 @@ class XboxInput : public engine::Component {
     RightStickX = 2,
     RightStickY = 3,
     LeftTrigger = 4,
-    RightTrigger = 5
+    RightTrigger = 5,
+    /// The game's own addition: left stick x plus the d-pad's left/right, limited to [-1, 1],
+    /// so one movement cascade serves both.
+    LeftStickOrDpadX = 6
   };
   enum class Direction { LeftStick = 0, RightStick = 1, Dpad = 2 };
 
@@ -110,5 +113,5 @@ QT_ENUM_NAMES(game::XboxInput::Button, "Guide", "Start", "Back", "A", "B", "X", 
               "LeftStick", "RightStick", "DpadUp", "DpadDown", "DpadLeft", "DpadRight",
               "RightTrigger", "LeftTrigger")
 QT_ENUM_NAMES(game::XboxInput::Axis, "LeftStickX", "LeftStickY", "RightStickX", "RightStickY",
-              "LeftTrigger", "RightTrigger")
+              "LeftTrigger", "RightTrigger", "LeftStickOrDpadX")
 QT_ENUM_NAMES(game::XboxInput::Direction, "LeftStick", "RightStick", "Dpad")

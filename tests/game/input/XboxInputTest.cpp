@@ -188,4 +188,28 @@ TEST_F(XboxInputTest, TheFirstInstanceWinsAndSurvivesSceneLoads) {
   EXPECT_EQ(XboxInput::singleton.Get(), pad);
 }
 
+TEST_F(XboxInputTest, MovementAxisFoldsTheDpadIntoTheStick) {
+  struct Case {
+    float stick;
+    bool left, right;
+    float expected;
+  };
+  const Case cases[] = {{0.5f, false, true, 1.0f},
+                        {-0.5f, false, true, 0.5f},
+                        {0.0f, true, false, -1.0f},
+                        {0.25f, true, true, 0.25f},
+                        {-0.75f, false, false, -0.75f}};
+  for (const Case& c : cases) {
+    engine::Input::FrameState f;
+    f.pads[0].connected = true;
+    f.pads[0].leftStickAxis = {c.stick, 0};
+    f.pads[0].dpadLeft = c.left;
+    f.pads[0].dpadRight = c.right;
+    Frame(f);
+    EXPECT_FLOAT_EQ(XboxInput::GetAxis(0, XboxInput::Axis::LeftStickOrDpadX), c.expected)
+        << c.stick << " " << c.left << c.right;
+    EXPECT_FLOAT_EQ(XboxInput::GetAxis(0, XboxInput::Axis::LeftStickX), c.stick);
+  }
+}
+
 }  // namespace
