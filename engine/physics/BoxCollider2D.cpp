@@ -28,8 +28,10 @@ void BoxCollider2D::BuildLocalGeometry(LocalGeometry& out) {
                   ") has no area";
     return;
   }
-  out.polygons.push_back(
+  out.points.insert(
+      out.points.end(),
       {{o.x - hx, o.y - hy}, {o.x + hx, o.y - hy}, {o.x + hx, o.y + hy}, {o.x - hx, o.y + hy}});
+  out.polygonEnds.push_back(static_cast<uint32_t>(out.points.size()));
 }
 
 }  // namespace engine

@@ -44,33 +44,58 @@ double Area(const std::vector<P2>& p) {
   return a * 0.5;
 }
 
+/// Working storage of one split, kept between calls (outlines are split every frame while
+/// water sloshes).
+struct Scratch {
+  std::vector<P2> ring, tmp;
+  std::vector<int> prev, next, reflexList, owner;
+  std::vector<char> reflex, removed;
+  std::vector<std::array<int, 3>> tris;
+  struct Diagonal {
+    int u, v;  // the shared edge
+    int t1, t2;
+  };
+  std::vector<Diagonal> diagonals;
+  struct Piece {
+    std::array<int, ConvexDecomposition::MAX_VERTICES> v;
+    int n = 0;
+  };
+  std::vector<Piece> pieces;
+  std::vector<int> parent;
+};
+
+Scratch& TheScratch() {
+  thread_local Scratch s;
+  return s;
+}
+
 /// Drops repeated points and points on the line through their neighbours (spikes included)
 /// until none is left; `tol` is a distance.
-void CleanRing(std::vector<P2>& p, double tol) {
+void CleanRing(std::vector<P2>& p, std::vector<P2>& tmp, double tol) {
   double tol2 = tol * tol;
-  std::vector<P2> out;
-  out.reserve(p.size());
+  tmp.clear();
   for (const P2& q : p)
-    if (out.empty() || Dist2(q, out.back()) > tol2) out.push_back(q);
-  while (out.size() > 1 && Dist2(out.back(), out.front()) <= tol2) out.pop_back();
-  p.swap(out);
+    if (tmp.empty() || Dist2(q, tmp.back()) > tol2) tmp.push_back(q);
+  while (tmp.size() > 1 && Dist2(tmp.back(), tmp.front()) <= tol2) tmp.pop_back();
+  p.swap(tmp);
   bool changed = true;
   while (changed && p.size() >= 3) {
     changed = false;
-    for (size_t i = 0; i < p.size() && p.size() >= 3;) {
-      const P2& a = p[(i + p.size() - 1) % p.size()];
+    tmp.clear();
+    size_t n = p.size();
+    for (size_t i = 0; i < n; ++i) {
+      const P2& a = tmp.empty() ? p[n - 1] : tmp.back();
       const P2& b = p[i];
-      const P2& c = p[(i + 1) % p.size()];
+      const P2& c = p[(i + 1) % n];
       double ac2 = Dist2(a, c);
       // Distance of b from the line a-c; a point that doubles back onto a is a spike.
-      bool flat = ac2 <= tol2 ? true : std::fabs(Cross(c - a, b - a)) <= tol * std::sqrt(ac2);
-      if (flat) {
-        p.erase(p.begin() + static_cast<long>(i));
+      bool flat = ac2 <= tol2 || std::fabs(Cross(c - a, b - a)) <= tol * std::sqrt(ac2);
+      if (flat)
         changed = true;
-      } else {
-        ++i;
-      }
+      else
+        tmp.push_back(b);
     }
+    p.swap(tmp);
   }
 }
 
@@ -78,41 +103,57 @@ bool InsideOrOn(P2 a, P2 b, P2 c, P2 p) {
   return Cross(b - a, p - a) >= 0 && Cross(c - b, p - b) >= 0 && Cross(a - c, p - c) >= 0;
 }
 
-/// Ear clipping of a counter-clockwise ring; only reflex corners can lie inside an ear.
-void EarClip(const std::vector<P2>& p, double eps, double tol2,
-             std::vector<std::array<int, 3>>& tris) {
+/// Ear clipping of a counter-clockwise ring; only reflex corners can lie inside an ear. Also
+/// records which triangles share a diagonal, for the merge.
+void EarClip(Scratch& s, double eps, double tol2) {
+  const std::vector<P2>& p = s.ring;
   int n = static_cast<int>(p.size());
-  std::vector<int> prev(n), next(n);
-  std::vector<char> reflex(n), removed(n, 0);
-  std::vector<int> reflexList;
+  s.prev.resize(n);
+  s.next.resize(n);
+  s.reflex.assign(n, 0);
+  s.removed.assign(n, 0);
+  s.owner.assign(n, -1);  // triangle already holding the ring edge i -> next[i]
+  s.reflexList.clear();
+  s.tris.clear();
+  s.diagonals.clear();
+  auto& prev = s.prev;
+  auto& next = s.next;
   for (int i = 0; i < n; ++i) {
     prev[i] = (i + n - 1) % n;
     next[i] = (i + 1) % n;
   }
   auto convex = [&](int i) { return Turn(p[prev[i]], p[i], p[next[i]]) > eps; };
   for (int i = 0; i < n; ++i) {
-    reflex[i] = !convex(i);
-    if (reflex[i]) reflexList.push_back(i);
+    s.reflex[i] = !convex(i);
+    if (s.reflex[i]) s.reflexList.push_back(i);
   }
   auto isEar = [&](int i) {
     if (!convex(i)) return false;
     P2 a = p[prev[i]], b = p[i], c = p[next[i]];
-    for (int r : reflexList) {
-      if (removed[r] || !reflex[r] || r == prev[i] || r == i || r == next[i]) continue;
+    for (int r : s.reflexList) {
+      if (s.removed[r] || !s.reflex[r] || r == prev[i] || r == i || r == next[i]) continue;
       P2 q = p[r];
       if (Dist2(q, a) <= tol2 || Dist2(q, c) <= tol2) continue;  // a touching corner
       if (InsideOrOn(a, b, c, q)) return false;
     }
     return true;
   };
-  auto clip = [&](int i, bool emit) {
-    if (emit) tris.push_back({prev[i], i, next[i]});
+  auto emit = [&](int a, int b, int c) {
+    int t = static_cast<int>(s.tris.size());
+    s.tris.push_back({a, b, c});
+    if (s.owner[a] >= 0) s.diagonals.push_back({a, b, s.owner[a], t});
+    if (s.owner[b] >= 0) s.diagonals.push_back({b, c, s.owner[b], t});
+    return t;
+  };
+  auto clip = [&](int i, bool keep) {
     int a = prev[i], c = next[i];
+    int t = keep ? emit(a, i, c) : -1;
     next[a] = c;
     prev[c] = a;
-    removed[i] = 1;
-    if (reflex[a] && convex(a)) reflex[a] = 0;
-    if (reflex[c] && convex(c)) reflex[c] = 0;
+    s.owner[a] = t;  // the new ring edge a -> c is the triangle's third side
+    s.removed[i] = 1;
+    if (s.reflex[a] && convex(a)) s.reflex[a] = 0;
+    if (s.reflex[c] && convex(c)) s.reflex[c] = 0;
   };
   int remaining = n;
   int cursor = 0;
@@ -124,105 +165,150 @@ void EarClip(const std::vector<P2>& p, double eps, double tol2,
         found = i;
         break;
       }
+    bool keep = true;
     if (found < 0) {
       // Not a simple outline (it touches or crosses itself): cut the sharpest convex corner
       // anyway, or drop the flattest corner, so the loop always ends.
-      int best = -1;
       double bestTurn = -1e300;
       i = cursor;
       for (int k = 0; k < remaining; ++k, i = next[i]) {
         double t = Turn(p[prev[i]], p[i], p[next[i]]);
         if (t > bestTurn) {
           bestTurn = t;
-          best = i;
+          found = i;
         }
       }
-      found = best;
-      cursor = next[found];
-      clip(found, bestTurn > eps);
-    } else {
-      cursor = next[found];
-      clip(found, true);
+      keep = bestTurn > eps;
     }
+    cursor = next[found];
+    clip(found, keep);
     --remaining;
   }
   int a = cursor, b = next[a], c = next[b];
-  if (Turn(p[a], p[b], p[c]) > eps) tris.push_back({a, b, c});
+  if (Turn(p[a], p[b], p[c]) > eps) {
+    int t = emit(a, b, c);
+    if (s.owner[c] >= 0) s.diagonals.push_back({c, a, s.owner[c], t});
+  }
 }
 
 /// Greedy Hertel-Mehlhorn: removes diagonals between pieces while the union stays convex and
 /// small enough.
-void MergePieces(const std::vector<P2>& p, const std::vector<std::array<int, 3>>& tris, double eps,
-                 std::vector<std::vector<int>>& pieces) {
-  size_t nt = tris.size();
-  pieces.assign(nt, {});
-  for (size_t t = 0; t < nt; ++t) pieces[t] = {tris[t][0], tris[t][1], tris[t][2]};
-  std::vector<size_t> parent(nt);
-  for (size_t t = 0; t < nt; ++t) parent[t] = t;
-  auto find = [&](size_t t) {
-    while (parent[t] != t) t = parent[t] = parent[parent[t]];
+void MergePieces(Scratch& s, double eps) {
+  const std::vector<P2>& p = s.ring;
+  size_t nt = s.tris.size();
+  s.pieces.resize(nt);
+  s.parent.resize(nt);
+  for (size_t t = 0; t < nt; ++t) {
+    s.pieces[t].n = 3;
+    for (int k = 0; k < 3; ++k)
+      s.pieces[t].v[static_cast<size_t>(k)] = s.tris[t][static_cast<size_t>(k)];
+    s.parent[t] = static_cast<int>(t);
+  }
+  auto find = [&](int t) {
+    while (s.parent[static_cast<size_t>(t)] != t)
+      t = s.parent[static_cast<size_t>(t)] =
+          s.parent[static_cast<size_t>(s.parent[static_cast<size_t>(t)])];
     return t;
   };
-  struct EdgeRef {
-    uint64_t key;
-    uint32_t tri;
-  };
-  std::vector<EdgeRef> edges;
-  edges.reserve(nt * 3);
-  for (size_t t = 0; t < nt; ++t)
-    for (int k = 0; k < 3; ++k) {
-      uint32_t u = static_cast<uint32_t>(tris[t][k]),
-               v = static_cast<uint32_t>(tris[t][(k + 1) % 3]);
-      uint64_t key = (static_cast<uint64_t>(std::min(u, v)) << 32) | std::max(u, v);
-      edges.push_back({key, static_cast<uint32_t>(t)});
-    }
-  std::sort(edges.begin(), edges.end(), [](const EdgeRef& a, const EdgeRef& b) {
-    return a.key != b.key ? a.key < b.key : a.tri < b.tri;
-  });
-  std::vector<int> merged;
-  for (size_t e = 0; e + 1 < edges.size(); ++e) {
-    if (edges[e].key != edges[e + 1].key) continue;
-    size_t P = find(edges[e].tri), Q = find(edges[e + 1].tri);
-    ++e;
+  std::array<int, ConvexDecomposition::MAX_VERTICES> merged;
+  for (const Scratch::Diagonal& d : s.diagonals) {
+    int P = find(d.t1), Q = find(d.t2);
     if (P == Q) continue;
-    std::vector<int>& pp = pieces[P];
-    std::vector<int>& qq = pieces[Q];
-    if (pp.size() + qq.size() - 2 > static_cast<size_t>(ConvexDecomposition::MAX_VERTICES))
-      continue;
-    int u = static_cast<int>(edges[e].key >> 32), v = static_cast<int>(edges[e].key & 0xffffffffu);
+    Scratch::Piece& pp = s.pieces[static_cast<size_t>(P)];
+    Scratch::Piece& qq = s.pieces[static_cast<size_t>(Q)];
+    int np = pp.n, nq = qq.n;
+    if (np + nq - 2 > ConvexDecomposition::MAX_VERTICES) continue;
     // Orient the shared edge as it runs in P (x -> y); Q runs it y -> x.
-    size_t np = pp.size(), nq = qq.size();
-    size_t ip = np;
-    for (size_t k = 0; k < np; ++k) {
-      int a = pp[k], b = pp[(k + 1) % np];
-      if ((a == u && b == v) || (a == v && b == u)) {
-        ip = k;
-        break;
-      }
+    int ip = -1;
+    for (int k = 0; k < np && ip < 0; ++k) {
+      int a = pp.v[static_cast<size_t>(k)], b = pp.v[static_cast<size_t>((k + 1) % np)];
+      if ((a == d.u && b == d.v) || (a == d.v && b == d.u)) ip = k;
     }
-    if (ip == np) continue;
-    int x = pp[ip], y = pp[(ip + 1) % np];
-    size_t iq = nq;
-    for (size_t k = 0; k < nq; ++k)
-      if (qq[k] == y && qq[(k + 1) % nq] == x) {
-        iq = k;
-        break;
-      }
-    if (iq == nq) continue;
+    if (ip < 0) continue;
+    int x = pp.v[static_cast<size_t>(ip)], y = pp.v[static_cast<size_t>((ip + 1) % np)];
+    int iq = -1;
+    for (int k = 0; k < nq && iq < 0; ++k)
+      if (qq.v[static_cast<size_t>(k)] == y && qq.v[static_cast<size_t>((k + 1) % nq)] == x) iq = k;
+    if (iq < 0) continue;
     // merged = y .. (around P) .. x, then Q after x up to before y.
-    merged.clear();
-    for (size_t k = 0; k < np; ++k) merged.push_back(pp[(ip + 1 + k) % np]);
-    for (size_t k = 2; k < nq; ++k) merged.push_back(qq[(iq + k) % nq]);
-    size_t m = merged.size();
-    size_t posX = np - 1;  // x is the last vertex taken from P
-    auto turnAt = [&](size_t i) {
-      return Turn(p[merged[(i + m - 1) % m]], p[merged[i]], p[merged[(i + 1) % m]]);
+    int m = 0;
+    for (int k = 0; k < np; ++k)
+      merged[static_cast<size_t>(m++)] = pp.v[static_cast<size_t>((ip + 1 + k) % np)];
+    for (int k = 2; k < nq; ++k)
+      merged[static_cast<size_t>(m++)] = qq.v[static_cast<size_t>((iq + k) % nq)];
+    auto turnAt = [&](int i) {
+      return Turn(p[static_cast<size_t>(merged[static_cast<size_t>((i + m - 1) % m)])],
+                  p[static_cast<size_t>(merged[static_cast<size_t>(i)])],
+                  p[static_cast<size_t>(merged[static_cast<size_t>((i + 1) % m)])]);
     };
-    if (turnAt(0) < -eps || turnAt(posX) < -eps) continue;
-    pp.swap(merged);
-    qq.clear();
-    parent[Q] = P;
+    if (turnAt(0) < -eps || turnAt(np - 1) < -eps) continue;
+    pp.v = merged;
+    pp.n = m;
+    qq.n = 0;
+    s.parent[static_cast<size_t>(Q)] = P;
   }
+}
+
+/// Writes piece `i` of `out`, reusing its storage.
+template <class F>
+void Emit(std::vector<std::vector<Vector2>>& out, size_t& used, int count, F&& point) {
+  if (used == out.size()) out.emplace_back();
+  std::vector<Vector2>& piece = out[used++];
+  piece.resize(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) piece[static_cast<size_t>(k)] = point(k);
+}
+
+bool SplitInto(const std::vector<Vector2>& outline, std::vector<std::vector<Vector2>>& out,
+               size_t& used) {
+  if (outline.size() < 3) return false;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (Vector2 v : outline) {
+    if (!Finite(v)) return false;
+    minX = std::min(minX, static_cast<double>(v.x));
+    maxX = std::max(maxX, static_cast<double>(v.x));
+    minY = std::min(minY, static_cast<double>(v.y));
+    maxY = std::max(maxY, static_cast<double>(v.y));
+  }
+  double size = std::max(maxX - minX, maxY - minY);
+  if (!(size > 0)) return false;
+  // Tolerances relative to the outline's size, so the split does not depend on units; the
+  // physics engine's absolute limits are applied per piece by CleanConvex.
+  double tol = size * 1e-6;
+  Scratch& s = TheScratch();
+  std::vector<P2>& p = s.ring;
+  p.clear();
+  for (Vector2 v : outline) p.push_back({v.x, v.y});
+  CleanRing(p, s.tmp, tol);
+  if (p.size() < 3) return false;
+  double area = Area(p);
+  if (std::fabs(area) <= tol * size) return false;
+  if (area < 0) std::reverse(p.begin(), p.end());
+
+  double eps = tol * tol;  // a turn (cross product) this small counts as straight
+  size_t n = p.size();
+  bool convex = true;
+  for (size_t i = 0; i < n && convex; ++i)
+    convex = Turn(p[(i + n - 1) % n], p[i], p[(i + 1) % n]) > eps;
+  auto at = [&](int i) {
+    const P2& q = p[static_cast<size_t>(i)];
+    return Vector2{static_cast<float>(q.x), static_cast<float>(q.y)};
+  };
+  if (convex) {
+    // A fan of runs from the first corner; each run keeps the pieces convex.
+    const size_t run = ConvexDecomposition::MAX_VERTICES - 1;
+    for (size_t start = 1; start + 1 < n; start += run - 1) {
+      size_t stop = std::min(n, start + run);
+      Emit(out, used, static_cast<int>(stop - start + 1),
+           [&](int k) { return at(k == 0 ? 0 : static_cast<int>(start) + k - 1); });
+    }
+    return used > 0;
+  }
+  EarClip(s, eps, tol * tol);
+  MergePieces(s, eps);
+  for (const Scratch::Piece& piece : s.pieces)
+    if (piece.n >= 3)
+      Emit(out, used, piece.n, [&](int k) { return at(piece.v[static_cast<size_t>(k)]); });
+  return used > 0;
 }
 
 }  // namespace
@@ -238,63 +324,10 @@ float ConvexDecomposition::SignedArea(const std::vector<Vector2>& polygon) {
 
 bool ConvexDecomposition::Split(const std::vector<Vector2>& outline,
                                 std::vector<std::vector<Vector2>>& pieces) {
-  pieces.clear();
-  if (outline.size() < 3) return false;
-  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-  for (Vector2 v : outline) {
-    if (!Finite(v)) return false;
-    minX = std::min(minX, static_cast<double>(v.x));
-    maxX = std::max(maxX, static_cast<double>(v.x));
-    minY = std::min(minY, static_cast<double>(v.y));
-    maxY = std::max(maxY, static_cast<double>(v.y));
-  }
-  double size = std::max(maxX - minX, maxY - minY);
-  if (!(size > 0)) return false;
-  // Tolerances relative to the outline's size, so the split does not depend on units; the
-  // physics engine's absolute limits are applied per piece by CleanConvex.
-  double tol = size * 1e-6;
-  std::vector<P2> p;
-  p.reserve(outline.size());
-  for (Vector2 v : outline) p.push_back({v.x, v.y});
-  CleanRing(p, tol);
-  if (p.size() < 3) return false;
-  double area = Area(p);
-  if (std::fabs(area) <= tol * size) return false;
-  if (area < 0) std::reverse(p.begin(), p.end());
-
-  double eps = tol * tol;  // a turn (cross product) this small counts as straight
-  size_t n = p.size();
-  bool convex = true;
-  for (size_t i = 0; i < n && convex; ++i)
-    convex = Turn(p[(i + n - 1) % n], p[i], p[(i + 1) % n]) > eps;
-
-  auto emit = [&](const std::vector<int>& idx) {
-    std::vector<Vector2> piece;
-    piece.reserve(idx.size());
-    for (int i : idx)
-      piece.push_back({static_cast<float>(p[static_cast<size_t>(i)].x),
-                       static_cast<float>(p[static_cast<size_t>(i)].y)});
-    pieces.push_back(std::move(piece));
-  };
-  if (convex) {
-    // A fan of runs from the first corner; each run keeps the pieces convex.
-    std::vector<int> idx;
-    for (size_t start = 1; start + 1 < n; start += MAX_VERTICES - 2) {
-      idx.assign(1, 0);
-      for (size_t k = start; k < n && k < start + MAX_VERTICES - 1; ++k)
-        idx.push_back(static_cast<int>(k));
-      emit(idx);
-    }
-    return !pieces.empty();
-  }
-  std::vector<std::array<int, 3>> tris;
-  tris.reserve(n);
-  EarClip(p, eps, tol * tol, tris);
-  std::vector<std::vector<int>> merged;
-  MergePieces(p, tris, eps, merged);
-  for (const auto& piece : merged)
-    if (piece.size() >= 3) emit(piece);
-  return !pieces.empty();
+  size_t used = 0;
+  bool ok = SplitInto(outline, pieces, used);
+  pieces.resize(ok ? used : 0);
+  return ok;
 }
 
 int ConvexDecomposition::CleanConvex(const Vector2* points, int count, Vector2* out) {
@@ -310,16 +343,24 @@ int ConvexDecomposition::CleanConvex(const Vector2* points, int count, Vector2* 
     if (unique) welded[n++] = v;
   }
   if (n < 3) return 0;
-  std::sort(welded.begin(), welded.begin() + n,
-            [](Vector2 a, Vector2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  // Insertion sort by x, then y: at most MAX_VERTICES points.
+  for (int i = 1; i < n; ++i) {
+    Vector2 v = welded[i];
+    int j = i;
+    for (; j > 0 && (welded[j - 1].x > v.x || (welded[j - 1].x == v.x && welded[j - 1].y > v.y));
+         --j)
+      welded[j] = welded[j - 1];
+    welded[j] = v;
+  }
   // Andrew's monotone chain; a corner closer than the weld distance to the line through its
   // neighbours is dropped, so Box2D's hull sees only clear turns.
   auto keep = [&](Vector2 o, Vector2 a, Vector2 b) {
     double cross =
         static_cast<double>(a.x - o.x) * (b.y - o.y) - static_cast<double>(a.y - o.y) * (b.x - o.x);
-    double ob = std::sqrt(static_cast<double>((b - o).SqrMagnitude()));
-    return cross > WELD_DISTANCE * ob;
+    double ob2 = static_cast<double>((b - o).SqrMagnitude());
+    return cross > 0 && cross * cross > static_cast<double>(WELD_DISTANCE) * WELD_DISTANCE * ob2;
   };
+
   std::array<Vector2, 2 * MAX_VERTICES> hull;
   int k = 0;
   for (int i = 0; i < n; ++i) {

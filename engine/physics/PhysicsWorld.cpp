@@ -357,10 +357,12 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
     };
     size_t wanted = 0;
     Vector2 in[ConvexDecomposition::MAX_VERTICES], out[ConvexDecomposition::MAX_VERTICES];
-    for (const auto& poly : g.polygons) {
+    uint32_t begin = 0;
+    for (uint32_t end : g.polygonEnds) {
       ++wanted;
-      int n = std::min(static_cast<int>(poly.size()), ConvexDecomposition::MAX_VERTICES);
-      for (int i = 0; i < n; ++i) in[i] = apply(poly[static_cast<size_t>(i)]);
+      int n = std::min(static_cast<int>(end - begin), ConvexDecomposition::MAX_VERTICES);
+      for (int i = 0; i < n; ++i) in[i] = apply(g.points[begin + static_cast<uint32_t>(i)]);
+      begin = end;
       int m = ConvexDecomposition::CleanConvex(in, n, out);
       if (m == 0) continue;  // a sliver at this scale; its neighbours cover the outline
       BodyShape s;

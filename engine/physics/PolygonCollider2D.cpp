@@ -76,10 +76,7 @@ void PolygonCollider2D::BuildLocalGeometry(LocalGeometry& out) {
                      "non-finite point)";
       continue;
     }
-    for (const auto& piece : pp.pieces) {
-      out.polygons.push_back(piece);
-      for (Vector2& v : out.polygons.back()) v += o;
-    }
+    for (const auto& piece : pp.pieces) out.AddPolygon(piece, o);
   }
 }
 
