@@ -1,0 +1,23 @@
+#include "game/camera/CameraStartingPosition.h"
+
+#include "engine/core/Transform.h"
+#include "game/gameplay/GameplayLinks.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(CameraStartingPosition)
+
+void CameraStartingPosition::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(_startingPosition);
+}
+
+void CameraStartingPosition::Start() {
+  if (GameplayLinks::placeCamera) GameplayLinks::placeCamera(WorldStartingPosition());
+}
+
+engine::Vector3 CameraStartingPosition::WorldStartingPosition() const {
+  return transform()->TransformPoint(engine::Vector3(_startingPosition));
+}
+
+}  // namespace game

@@ -1,0 +1,754 @@
+#include "game/generation/ChamberSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace game {
+
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int TOP = 1, RIGHT = 2, BOTTOM = 4, LEFT = 8;
+constexpr int FULL = TOP | RIGHT | BOTTOM | LEFT;
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+std::string RightTrim(const std::string& s) {
+  size_t b = s.find_last_not_of(" \t\r");
+  return b == std::string::npos ? std::string() : s.substr(0, b + 1);
+}
+
+std::string LineError(int line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+const char* DirectionName(Direction d) {
+  switch (d) {
+    case Direction::Left:
+      return "Left";
+    case Direction::Right:
+      return "Right";
+    case Direction::Up:
+      return "Up";
+    default:
+      return "Down";
+  }
+}
+
+bool IsFreeCell(char c) {
+  return c == '.' || c == 'A' || c == 'B' || c == '*' || c == 'C' || (c >= 'a' && c <= 'z');
+}
+
+/// A whole number stays an integer in the file, so compiled templates read like hand-written
+/// ones.
+ojson Number(float v) {
+  if (std::floor(v) == v && std::fabs(v) < 1e9f) return static_cast<long long>(v);
+  return v;
+}
+
+ojson Point(engine::Vector2 p) {
+  return ojson::array({Number(p.x), Number(p.y)});
+}
+
+struct IPoint {
+  int x = 0, y = 0;
+  bool operator==(const IPoint&) const = default;
+  bool operator<(const IPoint& o) const { return x != o.x ? x < o.x : y < o.y; }
+};
+
+struct Edge {
+  IPoint from, to;
+  bool used = false;
+};
+
+long long Cross(IPoint a, IPoint b) {
+  return static_cast<long long>(a.x) * b.y - static_cast<long long>(a.y) * b.x;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Parsing
+
+bool ChamberSource::Parse(const std::string& text, const std::string& name, std::string& error) {
+  *this = ChamberSource();
+  _name = name;
+  std::vector<std::string> lines;
+  {
+    std::stringstream ss(text);
+    std::string l;
+    while (std::getline(ss, l)) lines.push_back(l);
+  }
+  size_t i = 0;
+  for (; i < lines.size(); ++i) {
+    std::string l = Trim(lines[i]);
+    int lineNo = static_cast<int>(i) + 1;
+    if (l.empty() || l[0] == ';') continue;
+    if (l == "map:") {
+      _mapLine = lineNo + 1;
+      ++i;
+      break;
+    }
+    size_t colon = l.find(':');
+    if (colon == std::string::npos) {
+      error = LineError(lineNo, "expected \"key: value\" or \"map:\"");
+      return false;
+    }
+    if (!ParseHeader(Trim(l.substr(0, colon)), Trim(l.substr(colon + 1)), lineNo, error))
+      return false;
+  }
+  if (_mapLine == 0) {
+    error = "no \"map:\" line";
+    return false;
+  }
+  if (!_kindSet) {
+    error = "kind: missing (starting, progressive or continuous)";
+    return false;
+  }
+  int blankAt = 0;
+  for (; i < lines.size(); ++i) {
+    std::string l = RightTrim(lines[i]);
+    int lineNo = static_cast<int>(i) + 1;
+    if (!l.empty() && l[0] == ';') continue;
+    if (l.empty()) {
+      if (!blankAt) blankAt = lineNo;
+      continue;
+    }
+    if (blankAt) {
+      error = LineError(blankAt, "blank line inside the map");
+      return false;
+    }
+    if (_rows.empty()) _mapLine = lineNo;
+    _rows.push_back(l);
+  }
+  return ReadGrid(error);
+}
+
+bool ChamberSource::ParseHeader(const std::string& key, const std::string& value, int line,
+                                std::string& error) {
+  if (key == "kind") {
+    if (value == "starting")
+      _kind = Kind::Starting;
+    else if (value == "progressive")
+      _kind = Kind::Progressive;
+    else if (value == "continuous")
+      _kind = Kind::Continuous;
+    else {
+      error = LineError(line, "kind: expected starting, progressive or continuous");
+      return false;
+    }
+    _kindSet = true;
+  } else if (key == "difficulty") {
+    if (value == "Hard")
+      _difficulty = game::Difficulty::Hard;
+    else if (value == "Medium")
+      _difficulty = game::Difficulty::Medium;
+    else if (value == "Easy")
+      _difficulty = game::Difficulty::Easy;
+    else {
+      error = LineError(line, "difficulty: expected Hard, Medium or Easy");
+      return false;
+    }
+  } else if (key == "color") {
+    std::string h = value.size() > 0 && value[0] == '#' ? value.substr(1) : value;
+    bool hex = (h.size() == 6 || h.size() == 8) &&
+               h.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    if (!hex) {
+      error = LineError(line, "color: expected #RRGGBB or #RRGGBBAA");
+      return false;
+    }
+    auto byte = [&](size_t k) {
+      return static_cast<float>(std::stoi(h.substr(k, 2), nullptr, 16)) / 255.0f;
+    };
+    _color = {byte(0), byte(2), byte(4), h.size() == 8 ? byte(6) : 1.0f};
+  } else if (key == "material") {
+    if (value.empty() || value.find("..") != std::string::npos) {
+      error = LineError(line, "material: expected a path under assets/");
+      return false;
+    }
+    _material = value;
+  } else if (key == "order") {
+    try {
+      size_t used = 0;
+      _order = std::stoi(value, &used);
+      if (used != value.size()) throw std::invalid_argument(value);
+    } catch (const std::exception&) {
+      error = LineError(line, "order: expected an integer");
+      return false;
+    }
+  } else if (key == "place") {
+    std::stringstream ss(value);
+    std::string anchor, path, rot;
+    ss >> anchor >> path >> rot;
+    if (anchor.size() != 1 || anchor[0] < 'a' || anchor[0] > 'z' || path.empty()) {
+      error = LineError(line, "place: expected \"place: <letter a-z> <template path> [degrees]\"");
+      return false;
+    }
+    if (path.find("..") != std::string::npos) {
+      error = LineError(line, "place: the template path must stay under assets/");
+      return false;
+    }
+    Placement p;
+    p.anchor = anchor[0];
+    p.templatePath = path;
+    p.line = line;
+    if (!rot.empty()) {
+      try {
+        size_t used = 0;
+        p.rotationDeg = std::stof(rot, &used);
+        if (used != rot.size()) throw std::invalid_argument(rot);
+      } catch (const std::exception&) {
+        error = LineError(line, "place: the rotation must be a number of degrees");
+        return false;
+      }
+    }
+    for (const Placement& q : _placements)
+      if (q.anchor == p.anchor) {
+        error = LineError(line, std::string("place: anchor '") + p.anchor + "' is placed twice");
+        return false;
+      }
+    _placements.push_back(p);
+  } else {
+    error = LineError(line, "unknown key \"" + key + "\"");
+    return false;
+  }
+  return true;
+}
+
+char ChamberSource::At(int col, int row) const {
+  if (col < 0 || row < 0 || col >= _width || row >= _height) return 0;
+  return _rows[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+engine::Vector2 ChamberSource::CellCentre(int col, int row) const {
+  return {-_width * 0.5f + static_cast<float>(col) + 0.5f,
+          _height * 0.5f - static_cast<float>(row) - 0.5f};
+}
+
+bool ChamberSource::ReadGrid(std::string& error) {
+  if (_rows.empty()) {
+    error = LineError(_mapLine, "the map is empty");
+    return false;
+  }
+  _height = static_cast<int>(_rows.size());
+  _width = static_cast<int>(_rows[0].size());
+  for (int r = 0; r < _height; ++r)
+    if (static_cast<int>(_rows[static_cast<size_t>(r)].size()) != _width) {
+      error =
+          LineError(_mapLine + r, "every map row must be " + std::to_string(_width) +
+                                      " cells long (this one is " +
+                                      std::to_string(_rows[static_cast<size_t>(r)].size()) + ")");
+      return false;
+    }
+  if (_width < MIN_SIZE || _height < MIN_SIZE || _width > MAX_SIZE || _height > MAX_SIZE) {
+    error = LineError(_mapLine, "the map must be " + std::to_string(MIN_SIZE) + " to " +
+                                    std::to_string(MAX_SIZE) + " cells in each direction");
+    return false;
+  }
+  std::map<char, std::vector<engine::Vector2>> anchors;
+  for (int r = 0; r < _height; ++r)
+    for (int c = 0; c < _width; ++c) {
+      char ch = At(c, r);
+      std::string where = "row " + std::to_string(r) + " col " + std::to_string(c);
+      if (ch == '~') {
+        error = LineError(_mapLine + r, "'~' at " + where +
+                                            ": water cells are reserved for water bodies and "
+                                            "not compiled yet");
+        return false;
+      }
+      if (!IsFreeCell(ch) && ch != '#' && ch != '/' && ch != '\\') {
+        error = LineError(_mapLine + r, std::string("unknown cell '") + ch + "' at " + where);
+        return false;
+      }
+      if (ch == '*') _pickupPoints.push_back(CellCentre(c, r));
+      if (ch == 'C') {
+        if (_cameraStart) {
+          error = LineError(_mapLine + r, "a second camera start 'C' at " + where);
+          return false;
+        }
+        _cameraStart = CellCentre(c, r);
+      }
+      if (ch >= 'a' && ch <= 'z') anchors[ch].push_back(CellCentre(c, r));
+    }
+  if (_kind == Kind::Starting && !_cameraStart) {
+    error = LineError(_mapLine, "a starting chamber needs a camera start 'C'");
+    return false;
+  }
+  if (_kind != Kind::Starting && _cameraStart) {
+    error = LineError(_mapLine, "only starting chambers have a camera start 'C'");
+    return false;
+  }
+  for (Placement& p : _placements) {
+    auto it = anchors.find(p.anchor);
+    if (it == anchors.end()) {
+      error = LineError(p.line, std::string("place: no cell is marked '") + p.anchor + "'");
+      return false;
+    }
+    p.points = it->second;
+    anchors.erase(it);
+  }
+  if (!anchors.empty()) {
+    error = LineError(_mapLine, std::string("anchor '") + anchors.begin()->first +
+                                    "' is marked but no place: line uses it");
+    return false;
+  }
+  if (!FindOpening('A', _a, error)) return false;
+  bool hasB = false;
+  for (const std::string& row : _rows) hasB = hasB || row.find('B') != std::string::npos;
+  if (_kind == Kind::Continuous) {
+    if (!hasB) {
+      error = LineError(_mapLine, "a continuous chamber needs opening B");
+      return false;
+    }
+    if (!FindOpening('B', _b, error)) return false;
+  } else if (hasB) {
+    error = LineError(_mapLine, "a cap has one opening, A; remove the B cells");
+    return false;
+  }
+  return ResolveSlopes(error) && TraceOutlines(error);
+}
+
+bool ChamberSource::FindOpening(char letter, Opening& out, std::string& error) {
+  std::vector<std::pair<int, int>> cells;
+  for (int r = 0; r < _height; ++r)
+    for (int c = 0; c < _width; ++c)
+      if (At(c, r) == letter) cells.push_back({c, r});
+  std::string what = std::string("opening ") + letter;
+  if (cells.empty()) {
+    error = LineError(_mapLine, what + ": no '" + letter + "' cells");
+    return false;
+  }
+  auto sideOf = [&](int c, int r, Direction& d) {
+    int n = 0;
+    if (c == 0) d = Direction::Left, ++n;
+    if (c == _width - 1) d = Direction::Right, ++n;
+    if (r == 0) d = Direction::Up, ++n;
+    if (r == _height - 1) d = Direction::Down, ++n;
+    return n;
+  };
+  Direction side = Direction::Left;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    auto [c, r] = cells[k];
+    Direction d;
+    int n = sideOf(c, r, d);
+    std::string where = "row " + std::to_string(r) + " col " + std::to_string(c);
+    if (n == 0) {
+      error = LineError(_mapLine + r, what + ": cell at " + where + " is not on the border");
+      return false;
+    }
+    if (n > 1) {
+      error = LineError(_mapLine + r, what + ": cell at " + where + " is a corner");
+      return false;
+    }
+    if (k == 0) side = d;
+    if (d != side) {
+      error = LineError(_mapLine + r, what + ": its cells lie on more than one side");
+      return false;
+    }
+  }
+  bool vertical = side == Direction::Left || side == Direction::Right;
+  out.direction = side;
+  out.cells.clear();
+  for (auto [c, r] : cells) out.cells.push_back(vertical ? r : c);
+  std::sort(out.cells.begin(), out.cells.end());
+  for (size_t k = 1; k < out.cells.size(); ++k)
+    if (out.cells[k] != out.cells[k - 1] + 1) {
+      error = LineError(_mapLine, what + ": its cells are not in one run");
+      return false;
+    }
+  float mid = static_cast<float>(out.cells.front() + out.cells.back() + 1) * 0.5f;
+  float w = static_cast<float>(_width), h = static_cast<float>(_height);
+  switch (side) {
+    case Direction::Left:
+      out.point = {-w * 0.5f, h * 0.5f - mid};
+      break;
+    case Direction::Right:
+      out.point = {w * 0.5f, h * 0.5f - mid};
+      break;
+    case Direction::Up:
+      out.point = {-w * 0.5f + mid, h * 0.5f};
+      break;
+    case Direction::Down:
+      out.point = {-w * 0.5f + mid, -h * 0.5f};
+      break;
+  }
+  return true;
+}
+
+bool ChamberSource::ResolveSlopes(std::string& error) {
+  _masks.assign(static_cast<size_t>(_width * _height), 0);
+  auto full = [&](int c, int r) { return At(c, r) == '#'; };
+  for (int r = 0; r < _height; ++r)
+    for (int c = 0; c < _width; ++c) {
+      char ch = At(c, r);
+      int& m = _masks[static_cast<size_t>(r * _width + c)];
+      if (ch == '#') {
+        m = FULL;
+      } else if (ch == '/' || ch == '\\') {
+        // The solid half is the one that leans on solid neighbours.
+        int lowerRight = full(c + 1, r) + full(c, r + 1);
+        int upperLeft = full(c - 1, r) + full(c, r - 1);
+        int lowerLeft = full(c - 1, r) + full(c, r + 1);
+        int upperRight = full(c + 1, r) + full(c, r - 1);
+        int a = ch == '/' ? lowerRight : lowerLeft;
+        int b = ch == '/' ? upperLeft : upperRight;
+        if (a == b) {
+          error = LineError(_mapLine + r, std::string("slope '") + ch + "' at row " +
+                                              std::to_string(r) + " col " + std::to_string(c) +
+                                              ": cannot tell which side is solid (put a '#' "
+                                              "beside or below/above its solid half)");
+          return false;
+        }
+        if (ch == '/')
+          m = a > b ? (RIGHT | BOTTOM) : (TOP | LEFT);
+        else
+          m = a > b ? (BOTTOM | LEFT) : (TOP | RIGHT);
+      }
+    }
+  return true;
+}
+
+int ChamberSource::SolidMask(int col, int row) const {
+  if (col < 0 || row < 0 || col >= _width || row >= _height) return 0;
+  return _masks[static_cast<size_t>(row * _width + col)];
+}
+
+bool ChamberSource::TraceOutlines(std::string& error) {
+  // Each cell is four quarter-triangles around its centre; a boundary edge separates a solid
+  // triangle from a free one (or from outside the map). Edges run counter-clockwise around
+  // the solid (solid on the left), in doubled coordinates with y up so that cell centres are
+  // whole numbers.
+  std::vector<Edge> edges;
+  for (int r = 0; r < _height; ++r)
+    for (int c = 0; c < _width; ++c) {
+      int m = SolidMask(c, r);
+      if (!m) continue;
+      int rb = _height - 1 - r;
+      IPoint bl{2 * c, 2 * rb}, br{2 * c + 2, 2 * rb}, tr{2 * c + 2, 2 * rb + 2},
+          tl{2 * c, 2 * rb + 2}, mid{2 * c + 1, 2 * rb + 1};
+      auto add = [&](IPoint a, IPoint b) { edges.push_back({a, b}); };
+      if (m & TOP) {
+        if (!(m & RIGHT)) add(mid, tr);
+        if (!(SolidMask(c, r - 1) & BOTTOM)) add(tr, tl);
+        if (!(m & LEFT)) add(tl, mid);
+      }
+      if (m & RIGHT) {
+        if (!(m & BOTTOM)) add(mid, br);
+        if (!(SolidMask(c + 1, r) & LEFT)) add(br, tr);
+        if (!(m & TOP)) add(tr, mid);
+      }
+      if (m & BOTTOM) {
+        if (!(m & LEFT)) add(mid, bl);
+        if (!(SolidMask(c, r + 1) & TOP)) add(bl, br);
+        if (!(m & RIGHT)) add(br, mid);
+      }
+      if (m & LEFT) {
+        if (!(m & TOP)) add(mid, tl);
+        if (!(SolidMask(c - 1, r) & RIGHT)) add(tl, bl);
+        if (!(m & BOTTOM)) add(bl, mid);
+      }
+    }
+  std::multimap<IPoint, size_t> starts;
+  for (size_t k = 0; k < edges.size(); ++k) starts.insert({edges[k].from, k});
+
+  for (size_t first = 0; first < edges.size(); ++first) {
+    if (edges[first].used) continue;
+    std::vector<IPoint> loop;
+    size_t e = first;
+    while (!edges[e].used) {
+      edges[e].used = true;
+      loop.push_back(edges[e].from);
+      IPoint in{edges[e].to.x - edges[e].from.x, edges[e].to.y - edges[e].from.y};
+      // Where solids touch at a corner, the sharpest left turn keeps each solid's outline
+      // apart from its neighbour's.
+      size_t best = e;
+      double bestAngle = -10;
+      auto range = starts.equal_range(edges[e].to);
+      for (auto it = range.first; it != range.second; ++it) {
+        const Edge& cand = edges[it->second];
+        IPoint out{cand.to.x - cand.from.x, cand.to.y - cand.from.y};
+        double angle =
+            std::atan2(static_cast<double>(Cross(in, out)),
+                       static_cast<double>(in.x) * out.x + static_cast<double>(in.y) * out.y);
+        if (angle > bestAngle) bestAngle = angle, best = it->second;
+      }
+      e = best;
+    }
+    // Straight runs keep only their ends.
+    bool changed = true;
+    while (changed && loop.size() > 3) {
+      changed = false;
+      for (size_t k = 0; k < loop.size() && loop.size() > 3; ++k) {
+        IPoint a = loop[(k + loop.size() - 1) % loop.size()], b = loop[k],
+               c = loop[(k + 1) % loop.size()];
+        if (Cross({b.x - a.x, b.y - a.y}, {c.x - b.x, c.y - b.y}) == 0) {
+          loop.erase(loop.begin() + static_cast<long>(k));
+          changed = true;
+        }
+      }
+    }
+    long long area2 = 0;
+    for (size_t k = 0; k < loop.size(); ++k) area2 += Cross(loop[k], loop[(k + 1) % loop.size()]);
+    if (area2 <= 0) {
+      // Free space closed in on every side by solid: nothing could ever reach it.
+      IPoint p = loop.front();
+      for (const IPoint& q : loop) p = std::min(p, q);
+      int col = p.x / 2, row = _height - 1 - p.y / 2;
+      error =
+          LineError(_mapLine + std::clamp(row, 0, _height - 1),
+                    "free space near row " + std::to_string(row) + " col " + std::to_string(col) +
+                        " is closed in by solid cells; open it up or fill it");
+      return false;
+    }
+    std::vector<engine::Vector2> outline;
+    for (const IPoint& q : loop)
+      outline.push_back({static_cast<float>(q.x) * 0.5f - static_cast<float>(_width) * 0.5f,
+                         static_cast<float>(q.y) * 0.5f - static_cast<float>(_height) * 0.5f});
+    _outlines.push_back(std::move(outline));
+  }
+  return true;
+}
+
+bool ChamberSource::IsSolidAt(engine::Vector2 p) const {
+  for (const auto& poly : _outlines) {
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+      engine::Vector2 a = poly[j], b = poly[i];
+      // On an edge counts as solid.
+      engine::Vector2 ab = b - a, ap = p - a;
+      float cross = engine::Vector2::Cross(ab, ap);
+      float dot = engine::Vector2::Dot(ab, ap);
+      if (std::fabs(cross) < 1e-5f && dot >= 0 && dot <= ab.SqrMagnitude()) return true;
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+        inside = !inside;
+    }
+    if (inside) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Content checks
+
+std::vector<std::string> ChamberSource::Check() const {
+  std::vector<std::string> problems;
+  auto cellName = [](int c, int r) {
+    return "map row " + std::to_string(r) + " col " + std::to_string(c);
+  };
+  auto inOpening = [&](int c, int r) {
+    auto on = [&](const Opening& o) {
+      bool vertical = o.direction == Direction::Left || o.direction == Direction::Right;
+      int along = vertical ? r : c;
+      bool sideMatch = (o.direction == Direction::Left && c == 0) ||
+                       (o.direction == Direction::Right && c == _width - 1) ||
+                       (o.direction == Direction::Up && r == 0) ||
+                       (o.direction == Direction::Down && r == _height - 1);
+      return sideMatch && std::find(o.cells.begin(), o.cells.end(), along) != o.cells.end();
+    };
+    return on(_a) || (_kind == Kind::Continuous && on(_b));
+  };
+
+  int unsealed = 0;
+  for (int r = 0; r < _height; ++r)
+    for (int c = 0; c < _width; ++c) {
+      bool border = r == 0 || c == 0 || r == _height - 1 || c == _width - 1;
+      if (!border || inOpening(c, r) || At(c, r) == '#') continue;
+      if (++unsealed <= 5)
+        problems.push_back(cellName(c, r) +
+                           ": the border must be solid '#' everywhere but the openings");
+    }
+
+  auto checkOpening = [&](const Opening& o, const char* field, char letter) {
+    if (static_cast<int>(o.cells.size()) != OPENING_WIDTH)
+      problems.push_back(std::string(field) + ": opening " + letter + " is " +
+                         std::to_string(o.cells.size()) + " cells wide; every opening is " +
+                         std::to_string(OPENING_WIDTH));
+    for (int along : o.cells) {
+      int c = 0, r = 0, ic = 0, ir = 0;
+      switch (o.direction) {
+        case Direction::Left:
+          c = 0, r = along, ic = 1, ir = along;
+          break;
+        case Direction::Right:
+          c = _width - 1, r = along, ic = _width - 2, ir = along;
+          break;
+        case Direction::Up:
+          c = along, r = 0, ic = along, ir = 1;
+          break;
+        case Direction::Down:
+          c = along, r = _height - 1, ic = along, ir = _height - 2;
+          break;
+      }
+      (void)c;
+      (void)r;
+      if (SolidMask(ic, ir) == FULL) {
+        problems.push_back(std::string(field) + ": opening " + letter + " is blocked at " +
+                           cellName(ic, ir));
+        break;
+      }
+    }
+  };
+  checkOpening(_a, "_entryPointA", 'A');
+  if (_kind == Kind::Continuous) {
+    checkOpening(_b, "_entryPointB", 'B');
+    if (_a.direction == _b.direction && _a.point == _b.point)
+      problems.push_back("_entryPointB: openings A and B are the same");
+  }
+
+  // Flood fill of free space from opening A: cells, and the free halves of slopes.
+  std::vector<char> seen(static_cast<size_t>(_width * _height), 0);
+  auto openSides = [&](int c, int r) {
+    int m = SolidMask(c, r);
+    if (m == FULL) return 0;
+    if (m == 0) return FULL;
+    return FULL & ~m;  // a slope's free half touches the two sides its solid half does not
+  };
+  auto opposite = [](int side) {
+    return side == TOP ? BOTTOM : side == BOTTOM ? TOP : side == LEFT ? RIGHT : LEFT;
+  };
+  std::vector<std::pair<int, int>> stack;
+  for (int along : _a.cells) {
+    int c = _a.direction == Direction::Left    ? 0
+            : _a.direction == Direction::Right ? _width - 1
+                                               : along;
+    int r = _a.direction == Direction::Up     ? 0
+            : _a.direction == Direction::Down ? _height - 1
+                                              : along;
+    stack.push_back({c, r});
+    seen[static_cast<size_t>(r * _width + c)] = 1;
+  }
+  while (!stack.empty()) {
+    auto [c, r] = stack.back();
+    stack.pop_back();
+    int sides = openSides(c, r);
+    const int dirs[4][3] = {{TOP, 0, -1}, {RIGHT, 1, 0}, {BOTTOM, 0, 1}, {LEFT, -1, 0}};
+    for (const auto& d : dirs) {
+      if (!(sides & d[0])) continue;
+      int nc = c + d[1], nr = r + d[2];
+      if (nc < 0 || nr < 0 || nc >= _width || nr >= _height) continue;
+      if (!(openSides(nc, nr) & opposite(d[0]))) continue;
+      char& s = seen[static_cast<size_t>(nr * _width + nc)];
+      if (s) continue;
+      s = 1;
+      stack.push_back({nc, nr});
+    }
+  }
+  int unreachable = 0;
+  for (int r = 0; r < _height; ++r)
+    for (int c = 0; c < _width; ++c) {
+      char ch = At(c, r);
+      if (seen[static_cast<size_t>(r * _width + c)]) continue;
+      std::string what;
+      if (ch == 'B') what = "_entryPointB: opening B";
+      if (ch == '*') what = "_powerupPoints: the pick-up point";
+      if (ch == 'C') what = "_startingPosition: the camera start";
+      if (ch >= 'a' && ch <= 'z') what = std::string("place: anchor '") + ch + "'";
+      if (what.empty()) continue;
+      if (++unreachable <= 5)
+        problems.push_back(what + " at " + cellName(c, r) + " cannot be reached from opening A");
+    }
+  return problems;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compilation
+
+bool ChamberSource::ToTemplateJson(const std::string& assetsDir, std::string& json,
+                                   std::string& error) const {
+  static const char* const DIFFICULTY[] = {"Hard", "Medium", "Easy"};
+  const Opening& b = openingB();
+  ojson chamber;
+  chamber["type"] = "Chamber";
+  chamber["_difficulty"] = DIFFICULTY[static_cast<int>(_difficulty)];
+  chamber["_bounds"] = {{"center", {0, 0, 0}}, {"size", {_width, _height, 0}}};
+  chamber["_containsWater"] = false;
+  chamber["_entryPointA"] = Point(_a.point);
+  chamber["_entryDirectionA"] = DirectionName(_a.direction);
+  chamber["_entryPointB"] = Point(b.point);
+  chamber["_entryDirectionB"] = DirectionName(b.direction);
+  ojson points = ojson::array();
+  for (const auto& p : _pickupPoints) points.push_back(Point(p));
+  chamber["_powerupPoints"] = points;
+
+  std::vector<std::string> components = {chamber.dump()};
+  if (_cameraStart) {
+    ojson cam;
+    cam["type"] = "CameraStartingPosition";
+    cam["_startingPosition"] = Point(*_cameraStart);
+    components.push_back(cam.dump());
+  }
+
+  char colour[16];
+  auto channel = [](float f) {
+    return static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+  };
+  std::snprintf(colour, sizeof colour, "#%02X%02X%02X%02X", channel(_color.r), channel(_color.g),
+                channel(_color.b), channel(_color.a));
+
+  std::vector<std::string> children;
+  for (size_t k = 0; k < _outlines.size(); ++k) {
+    ojson path = ojson::array();
+    for (const auto& p : _outlines[k]) path.push_back(Point(p));
+    ojson collider = {{"type", "PolygonCollider2D"}, {"paths", ojson::array({path})}};
+    ojson geometry = {{"type", "Geometry"},
+                      {"_color", colour},
+                      {"_material", _material},
+                      {"_orderInLayer", _order}};
+    std::string child = "    {\"name\": \"Solid " + std::to_string(k) + "\", \"components\": [\n";
+    child += "      " + collider.dump() + ",\n";
+    child += "      {\"type\":\"MeshFilter\"},\n";
+    child += "      {\"type\":\"MeshRenderer\"},\n";
+    child += "      " + geometry.dump() + "\n    ]}";
+    children.push_back(child);
+  }
+  for (const Placement& p : _placements) {
+    std::ifstream in(assetsDir + "/" + p.templatePath, std::ios::binary);
+    if (!in) {
+      error = LineError(p.line, "place: cannot open " + p.templatePath);
+      return false;
+    }
+    ojson t;
+    try {
+      t = ojson::parse(in);
+    } catch (const std::exception& e) {
+      error = LineError(p.line, "place: " + p.templatePath + " is not valid JSON: " + e.what());
+      return false;
+    }
+    if (!t.is_object()) {
+      error = LineError(p.line, "place: " + p.templatePath + " is not a template object");
+      return false;
+    }
+    for (const auto& at : p.points) {
+      ojson copy = t;
+      copy["position"] = {Number(at.x), Number(at.y), 0};
+      if (p.rotationDeg != 0) copy["rotation"] = Number(p.rotationDeg);
+      children.push_back("    " + copy.dump());
+    }
+  }
+
+  std::string out = "{\n  \"name\": " + ojson(_name).dump() + ",\n";
+  out += "  \"comment\": \"Compiled by chamberc from chambers/src/" + _name +
+         ".txt; edit the source, not this file.\",\n";
+  out += "  \"components\": [\n";
+  for (size_t k = 0; k < components.size(); ++k)
+    out += "    " + components[k] + (k + 1 < components.size() ? ",\n" : "\n");
+  out += "  ],\n  \"children\": [\n";
+  for (size_t k = 0; k < children.size(); ++k)
+    out += children[k] + (k + 1 < children.size() ? ",\n" : "\n");
+  out += "  ]\n}\n";
+  json = out;
+  return true;
+}
+
+}  // namespace game

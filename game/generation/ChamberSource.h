@@ -1,0 +1,100 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "game/Enums.h"
+
+namespace game {
+
+/// A chamber template as written by hand: a few header lines and a text grid of one-unit cells
+/// (assets/chambers/README.md describes the format). Parsing traces the solid cells into
+/// simple polygon outlines; the result compiles into the engine template that the game loads.
+class ChamberSource {
+ public:
+  enum class Kind { Starting = 0, Progressive = 1, Continuous = 2 };
+
+  /// Every opening of every chamber is this many cells wide, so any exit meets any entrance.
+  static constexpr int OPENING_WIDTH = 3;
+  static constexpr int MIN_SIZE = 5;
+  static constexpr int MAX_SIZE = 200;
+
+  struct Opening {
+    Direction direction = Direction::Left;
+    /// Cells along the side, in grid order (top to bottom, left to right).
+    std::vector<int> cells;
+    /// Middle of the opening on the chamber's border, in template coordinates.
+    engine::Vector2 point;
+  };
+
+  /// A template embedded at every cell marked with an anchor letter (`place:` lines).
+  struct Placement {
+    char anchor = 0;
+    std::string templatePath;
+    float rotationDeg = 0;
+    int line = 0;
+    std::vector<engine::Vector2> points;
+  };
+
+  /// Reads a source text. On failure returns false with "line N: what" in `error`.
+  bool Parse(const std::string& text, const std::string& name, std::string& error);
+
+  /// Problems of the chamber's content that the format allows but the game does not: an
+  /// unsealed border, an opening of the wrong width or place, space that cannot be reached
+  /// from opening A. Each message names the field or cell it is about.
+  std::vector<std::string> Check() const;
+
+  /// The engine template JSON (one root object). Templates named by `place:` lines are read
+  /// from `assetsDir` and embedded; on a missing or malformed one returns false with `error`.
+  bool ToTemplateJson(const std::string& assetsDir, std::string& json, std::string& error) const;
+
+  const std::string& name() const { return _name; }
+  Kind kind() const { return _kind; }
+  game::Difficulty difficulty() const { return _difficulty; }
+  int width() const { return _width; }
+  int height() const { return _height; }
+  const std::vector<std::string>& rows() const { return _rows; }
+  const Opening& openingA() const { return _a; }
+  /// For caps, the same as A (a cap has one opening).
+  const Opening& openingB() const { return _kind == Kind::Continuous ? _b : _a; }
+  const std::vector<engine::Vector2>& pickupPoints() const { return _pickupPoints; }
+  const std::optional<engine::Vector2>& cameraStart() const { return _cameraStart; }
+  /// Solid outlines, counter-clockwise, collinear corners removed, first point not repeated.
+  const std::vector<std::vector<engine::Vector2>>& outlines() const { return _outlines; }
+  const std::vector<Placement>& placements() const { return _placements; }
+  /// Centre of a cell in template coordinates (column, row from the top).
+  engine::Vector2 CellCentre(int col, int row) const;
+  /// Whether a template point lies in solid space (inside an outline, borders included).
+  bool IsSolidAt(engine::Vector2 p) const;
+
+ private:
+  bool ParseHeader(const std::string& key, const std::string& value, int line, std::string& error);
+  bool ReadGrid(std::string& error);
+  bool FindOpening(char letter, Opening& out, std::string& error);
+  bool ResolveSlopes(std::string& error);
+  bool TraceOutlines(std::string& error);
+  /// Solid quarter-triangles of a cell: bit 0 top, 1 right, 2 bottom, 3 left.
+  int SolidMask(int col, int row) const;
+  char At(int col, int row) const;
+
+  std::string _name;
+  Kind _kind = Kind::Continuous;
+  bool _kindSet = false;
+  game::Difficulty _difficulty = game::Difficulty::Medium;
+  engine::Color _color{0.106f, 0.118f, 0.169f, 1.0f};
+  std::string _material = "materials/geometry.json";
+  int _order = 0;
+  int _mapLine = 0;
+  int _width = 0, _height = 0;
+  std::vector<std::string> _rows;
+  std::vector<int> _masks;
+  Opening _a, _b;
+  std::vector<engine::Vector2> _pickupPoints;
+  std::optional<engine::Vector2> _cameraStart;
+  std::vector<std::vector<engine::Vector2>> _outlines;
+  std::vector<Placement> _placements;
+};
+
+}  // namespace game

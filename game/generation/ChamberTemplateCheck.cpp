@@ -1,0 +1,263 @@
+#include "game/generation/ChamberTemplateCheck.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PolygonCollider2D.h"
+#include "game/camera/CameraStartingPosition.h"
+#include "game/generation/Chamber.h"
+#include "game/generation/ChamberManager.h"
+#include "game/generation/ChamberSource.h"
+#include "game/geometry/ExtensionMethods.h"
+
+namespace game {
+
+namespace {
+
+const char* DirectionName(Direction d) {
+  static const char* const names[] = {"Left", "Right", "Up", "Down"};
+  return names[static_cast<int>(d) & 3];
+}
+
+std::string Fmt(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+std::string Fmt(engine::Vector2 p) {
+  return "(" + Fmt(p.x) + ", " + Fmt(p.y) + ")";
+}
+
+bool SegmentsTouch(engine::Vector2 a, engine::Vector2 b, engine::Vector2 c, engine::Vector2 d) {
+  auto orient = [](engine::Vector2 p, engine::Vector2 q, engine::Vector2 r) {
+    float v = engine::Vector2::Cross(q - p, r - p);
+    return v > 1e-6f ? 1 : v < -1e-6f ? -1 : 0;
+  };
+  auto onSegment = [](engine::Vector2 p, engine::Vector2 q, engine::Vector2 r) {
+    return std::min(p.x, q.x) - 1e-6f <= r.x && r.x <= std::max(p.x, q.x) + 1e-6f &&
+           std::min(p.y, q.y) - 1e-6f <= r.y && r.y <= std::max(p.y, q.y) + 1e-6f;
+  };
+  int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+  if (o1 != o2 && o3 != o4) return true;
+  return (o1 == 0 && onSegment(a, b, c)) || (o2 == 0 && onSegment(a, b, d)) ||
+         (o3 == 0 && onSegment(c, d, a)) || (o4 == 0 && onSegment(c, d, b));
+}
+
+/// The solid outlines of a template in its own frame.
+std::vector<std::vector<engine::Vector2>> Outlines(const Chamber& chamber) {
+  std::vector<std::vector<engine::Vector2>> out;
+  std::vector<engine::PolygonCollider2D*> colliders;
+  chamber.gameObject()->GetComponentsInChildren<engine::PolygonCollider2D>(colliders, true);
+  const engine::Transform* root = chamber.transform();
+  for (engine::PolygonCollider2D* c : colliders)
+    for (const auto& path : c->paths()) {
+      std::vector<engine::Vector2> local;
+      for (engine::Vector2 p : path)
+        local.push_back(root->InverseTransformPoint(
+                                c->transform()->TransformPoint(engine::Vector3(p + c->offset())))
+                            .xy());
+      out.push_back(std::move(local));
+    }
+  return out;
+}
+
+}  // namespace
+
+std::string ChamberTemplateCheck::OutlineProblem(const std::vector<engine::Vector2>& outline) {
+  const size_t n = outline.size();
+  if (n < 3) return "has " + std::to_string(n) + " points; an outline needs at least 3";
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      if ((outline[i] - outline[j]).SqrMagnitude() < 1e-8f)
+        return "repeats the point " + Fmt(outline[i]) + " (points " + std::to_string(i) + " and " +
+               std::to_string(j) + ")";
+  double area = 0;
+  for (size_t i = 0; i < n; ++i) area += engine::Vector2::Cross(outline[i], outline[(i + 1) % n]);
+  if (std::fabs(area) < 1e-6) return "encloses no area";
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (j == i + 1 || (i == 0 && j == n - 1)) continue;  // neighbours share a corner
+      if (SegmentsTouch(outline[i], outline[(i + 1) % n], outline[j], outline[(j + 1) % n]))
+        return "crosses itself: edges " + std::to_string(i) + " and " + std::to_string(j) + " meet";
+    }
+  return {};
+}
+
+bool ChamberTemplateCheck::InSolid(const std::vector<std::vector<engine::Vector2>>& outlines,
+                                   engine::Vector2 p) {
+  for (const auto& poly : outlines) {
+    if (poly.size() < 3) continue;
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+      engine::Vector2 a = poly[j], b = poly[i];
+      engine::Vector2 ab = b - a, ap = p - a;
+      if (std::fabs(engine::Vector2::Cross(ab, ap)) < 1e-5f && engine::Vector2::Dot(ab, ap) >= 0 &&
+          engine::Vector2::Dot(ab, ap) <= ab.SqrMagnitude())
+        return true;
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+        inside = !inside;
+    }
+    if (inside) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ChamberTemplateCheck::CheckTemplate(const Chamber& chamber, Role role,
+                                                             const std::string& label) {
+  std::vector<std::string> problems;
+  auto fail = [&](const std::string& field, const std::string& what) {
+    problems.push_back(label + ": " + field + ": " + what);
+  };
+  const engine::Bounds box = chamber.Bounds();
+  const engine::Vector3 lo = box.min(), hi = box.max();
+  if (!(box.size().x > 0 && box.size().y > 0)) {
+    fail("Chamber._bounds", "the box has no area");
+    return problems;
+  }
+  const auto outlines = Outlines(chamber);
+  if (outlines.empty()) fail("children", "no solid shapes (PolygonCollider2D)");
+  for (size_t k = 0; k < outlines.size(); ++k) {
+    std::string field = "solid outline " + std::to_string(k);
+    std::string why = OutlineProblem(outlines[k]);
+    if (!why.empty()) fail(field, why);
+    for (engine::Vector2 p : outlines[k])
+      if (p.x < lo.x - 1e-4f || p.x > hi.x + 1e-4f || p.y < lo.y - 1e-4f || p.y > hi.y + 1e-4f) {
+        fail(field, "the point " + Fmt(p) + " lies outside Chamber._bounds");
+        break;
+      }
+  }
+
+  const float half = ChamberSource::OPENING_WIDTH * 0.5f;
+  auto checkOpening = [&](engine::Vector2 p, Direction d, const char* pointField,
+                          const char* dirField) {
+    const float eps = 1e-4f;
+    bool onLeft = std::fabs(p.x - lo.x) < eps, onRight = std::fabs(p.x - hi.x) < eps;
+    bool onBottom = std::fabs(p.y - lo.y) < eps, onTop = std::fabs(p.y - hi.y) < eps;
+    bool onSide = (d == Direction::Left && onLeft) || (d == Direction::Right && onRight) ||
+                  (d == Direction::Up && onTop) || (d == Direction::Down && onBottom);
+    if (!onSide) {
+      if (onLeft || onRight || onBottom || onTop)
+        fail(std::string("Chamber.") + dirField, std::string(DirectionName(d)) +
+                                                     " does not match the side the point " +
+                                                     Fmt(p) + " lies on");
+      else
+        fail(std::string("Chamber.") + pointField,
+             Fmt(p) + " is not on the border of Chamber._bounds");
+      return;
+    }
+    // Along the side: free across the opening, walls on both sides of it.
+    bool vertical = d == Direction::Left || d == Direction::Right;
+    engine::Vector2 along = vertical ? engine::Vector2{0, 1} : engine::Vector2{1, 0};
+    engine::Vector2 inward = d == Direction::Left    ? engine::Vector2{1, 0}
+                             : d == Direction::Right ? engine::Vector2{-1, 0}
+                             : d == Direction::Up    ? engine::Vector2{0, -1}
+                                                     : engine::Vector2{0, 1};
+    float sideLo = vertical ? lo.y : lo.x, sideHi = vertical ? hi.y : hi.x;
+    float at = vertical ? p.y : p.x;
+    if (at - half - 1 < sideLo - 1e-4f || at + half + 1 > sideHi + 1e-4f) {
+      fail(std::string("Chamber.") + pointField,
+           "the opening at " + Fmt(p) +
+               " needs a wall of at least 1 on both sides along its border");
+      return;
+    }
+    for (float t = -half + 0.25f; t <= half - 0.25f + 1e-4f; t += 0.5f)
+      if (InSolid(outlines, p + along * t + inward * 0.25f)) {
+        fail(std::string("Chamber.") + pointField, "the opening at " + Fmt(p) + " is not " +
+                                                       Fmt(half * 2) + " wide: solid at " +
+                                                       Fmt(p + along * t));
+        return;
+      }
+    for (float s : {-1.0f, 1.0f})
+      if (!InSolid(outlines, p + along * (s * (half + 0.5f)) + inward * 0.25f)) {
+        fail(std::string("Chamber.") + pointField,
+             "the opening at " + Fmt(p) + " is wider than " + Fmt(half * 2) +
+                 " or has no wall beside it at " + Fmt(p + along * (s * (half + 0.5f))));
+        return;
+      }
+  };
+  checkOpening(chamber.EntryPointA(), chamber.EntryDirectionA(), "_entryPointA",
+               "_entryDirectionA");
+  checkOpening(chamber.EntryPointB(), chamber.EntryDirectionB(), "_entryPointB",
+               "_entryDirectionB");
+
+  const bool sameOpening = chamber.EntryPointA() == chamber.EntryPointB() &&
+                           chamber.EntryDirectionA() == chamber.EntryDirectionB();
+  if (role == Role::Starting || role == Role::Progressive) {
+    if (!sameOpening) fail("Chamber._entryPointB", "a cap has one opening: B must equal A");
+  } else if (sameOpening) {
+    fail("Chamber._entryPointB", "openings A and B are the same; a continuous chamber needs two");
+  }
+  if (role == Role::LevelEnd) {
+    // The finish strip runs through the box's centre: with both openings in the middle of
+    // their walls, every way through crosses it however the chamber is turned.
+    for (auto [p, d, f] :
+         {std::tuple{chamber.EntryPointA(), chamber.EntryDirectionA(), "_entryPointA"},
+          std::tuple{chamber.EntryPointB(), chamber.EntryDirectionB(), "_entryPointB"}}) {
+      bool vertical = d == Direction::Left || d == Direction::Right;
+      float offCentre = vertical ? p.y - box.center.y : p.x - box.center.x;
+      if (std::fabs(offCentre) > 1e-4f)
+        fail(std::string("Chamber.") + f,
+             "a level's last chamber needs its openings in the middle of their walls");
+    }
+  }
+
+  const bool hasCamera = chamber.GetComponent<CameraStartingPosition>() != nullptr;
+  if (role == Role::Starting && !hasCamera)
+    fail("CameraStartingPosition", "a starting chamber needs the camera's starting marker");
+  if (role != Role::Starting && hasCamera)
+    fail("CameraStartingPosition", "only starting chambers carry the camera's starting marker");
+  if (hasCamera) {
+    engine::Vector3 w = chamber.GetComponent<CameraStartingPosition>()->WorldStartingPosition();
+    engine::Vector2 local = chamber.transform()->InverseTransformPoint(w).xy();
+    if (!box.Contains({local.x, local.y, box.center.z}) || InSolid(outlines, local))
+      fail("CameraStartingPosition._startingPosition", Fmt(local) + " is not in free space");
+  }
+
+  const auto& points = chamber.PickupPoints();
+  for (size_t k = 0; k < points.size(); ++k) {
+    engine::Vector2 p = points[k];
+    std::string field = "Chamber._powerupPoints[" + std::to_string(k) + "]";
+    if (!box.Contains({p.x, p.y, box.center.z})) {
+      fail(field, Fmt(p) + " lies outside Chamber._bounds");
+      continue;
+    }
+    bool clear = !InSolid(outlines, p);
+    for (int a = 0; a < 8 && clear; ++a) {
+      float t = static_cast<float>(a) * engine::Mathf::PI / 4;
+      clear = !InSolid(outlines, p + engine::Vector2{std::cos(t), std::sin(t)} * PICKUP_CLEARANCE);
+    }
+    if (!clear) fail(field, Fmt(p) + " is not in free space");
+  }
+  return problems;
+}
+
+std::vector<std::string> ChamberTemplateCheck::CheckSetup(const ChamberManager& manager,
+                                                          const std::string& label) {
+  std::vector<std::string> problems;
+  auto lists = manager.TemplateLists();
+  const char* const fields[] = {"_startingChambers", "_continuousChambers (straight)",
+                                "_continuousChambers (turn)", "_progressiveCapChambers"};
+  // A direction list needs a template to draw besides the two it never draws.
+  const size_t least[] = {1, 3, 3, 1};
+  for (size_t i = 0; i < 4; ++i)
+    if (lists[i].size() < least[i])
+      problems.push_back(label + ": ChamberManager." + fields[i] + ": " +
+                         std::to_string(lists[i].size()) + " templates; at least " +
+                         std::to_string(least[i]) + " are needed");
+  if (!manager.ChamberTriggerTemplate())
+    problems.push_back(label + ": ChamberManager._chamberTriggerTemplate: not set");
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t k = 0; k < lists[i].size(); ++k) {
+      const Chamber* c = lists[i][k];
+      Role role = i == 0 ? Role::Starting : i == 3 ? Role::Progressive : Role::Continuous;
+      if ((i == 1 || i == 2) && k + 1 == lists[i].size()) role = Role::LevelEnd;
+      for (std::string& p :
+           CheckTemplate(*c, role, "chambers/" + c->gameObject()->name() + ".json"))
+        problems.push_back(std::move(p));
+    }
+  return problems;
+}
+
+}  // namespace game

@@ -1,0 +1,12 @@
+#include "game/generation/DifficultyRatable.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(DifficultyRatable)
+
+void DifficultyRatable::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(_difficulty);
+}
+
+}  // namespace game

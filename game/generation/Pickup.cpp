@@ -1,0 +1,47 @@
+#include "game/generation/Pickup.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/gameplay/GameplayLinks.h"
+#include "game/gameplay/Globals.h"
+#include "game/generation/ChamberManager.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(Pickup)
+
+void Pickup::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(_pickupType);
+}
+
+void Pickup::Awake() {
+  Initialize();
+}
+
+void Pickup::Initialize() {
+  _sprite = GetComponent<engine::SpriteRenderer>();
+}
+
+void Pickup::OnTriggerEnter2D(engine::Collider2D& other) {
+  if (engine::GameObject* go = other.gameObject()) ProcessEntry(*go);
+}
+
+void Pickup::ProcessEntry(engine::GameObject& other) {
+  if (other.layer() != Globals::BIPED_LAYER) return;
+  // A pick-up off screen cannot be taken.
+  engine::SpriteRenderer* sprite = _sprite.Get();
+  if (!sprite || !sprite->isVisible()) return;
+  if (!TryApply(other)) return;
+  engine::Object::Destroy(gameObject());
+}
+
+bool Pickup::TryApply(engine::GameObject& biped) {
+  if (!GameplayLinks::tryPickupAllBipeds || !GameplayLinks::tryPickupAllBipeds(_pickupType, biped))
+    return false;
+  if (ChamberManager* manager = ChamberManager::singleton()) manager->SetCurrentPickup(_pickupType);
+  return true;
+}
+
+}  // namespace game

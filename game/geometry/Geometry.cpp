@@ -1,0 +1,63 @@
+#include "game/geometry/Geometry.h"
+
+#include <vector>
+
+#include "engine/physics/PolygonCollider2D.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/geometry/TriangulationHelper.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(Geometry)
+
+void Geometry::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(_color);
+  QT_FIELD(_material);
+  QT_FIELD(_orderInLayer);
+}
+
+void Geometry::Awake() {
+  Initialize();
+  BuildMesh();
+}
+
+void Geometry::Initialize() {
+  _meshFilter = GetComponent<engine::MeshFilter>();
+  _meshRenderer = GetComponent<engine::MeshRenderer>();
+  _collider = GetComponent<engine::PolygonCollider2D>();
+  if (engine::Material* m = _material.get()) m->SetColor(engine::Material::COLOR, _color);
+  if (engine::MeshRenderer* r = _meshRenderer.Get()) r->SetSharedMaterial(_material.shared());
+}
+
+void Geometry::BuildMesh() {
+  engine::MeshFilter* filter = _meshFilter.Get();
+  engine::PolygonCollider2D* collider = _collider.Get();
+  if (!filter || !collider) return;
+  const engine::Vector2 offset = collider->offset();
+  std::vector<engine::Vector3> vertices;
+  std::vector<int> triangles;
+  std::vector<int> indices;
+  for (const auto& path : collider->paths()) {
+    const int base = static_cast<int>(vertices.size());
+    TriangulationHelper::Triangulate2D(path, indices);
+    for (const engine::Vector2& p : path) vertices.push_back({p.x + offset.x, p.y + offset.y, 0});
+    for (int i : indices) triangles.push_back(base + i);
+  }
+  engine::Mesh* mesh = filter->mesh();
+  mesh->SetName("geometry");
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetTriangles(std::move(triangles));
+  mesh->RecalculateNormals();
+  mesh->RecalculateBounds();
+  if (engine::MeshRenderer* r = _meshRenderer.Get()) r->SetSortingOrder(_orderInLayer);
+}
+
+void Geometry::OnDestroy() {
+  if (engine::MeshFilter* filter = _meshFilter.Get())
+    if (engine::Mesh* mesh = filter->sharedMesh()) engine::Object::DestroyImmediate(mesh);
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+class MeshFilter;
+class MeshRenderer;
+class PolygonCollider2D;
+}  // namespace engine
+
+namespace game {
+
+/// Fills a solid chamber shape: at creation it triangulates the outline of the polygon
+/// collider beside it into the mesh that the renderer draws, so what the player sees is
+/// exactly what the physics touches.
+class Geometry : public engine::Component {
+  QT_COMPONENT(Geometry, engine::Component)
+
+ public:
+  Geometry() = default;
+  /// A copy finds its own mesh holder, renderer and collider at creation.
+  Geometry(const Geometry& o)
+      : engine::Component(o),
+        _color(o._color),
+        _material(o._material),
+        _orderInLayer(o._orderInLayer) {}
+
+  void Reflect(engine::FieldVisitor& v) override;
+  void Awake() override;
+  void OnDestroy() override;
+
+  /// Finds the mesh holder, renderer and collider and gives the renderer the material, whose
+  /// shared "_Color" becomes this shape's colour.
+  void Initialize();
+  /// Rebuilds the mesh from the collider's outlines (local to the collider, offset applied).
+  void BuildMesh();
+
+ private:
+  engine::Color _color = engine::Color::black();
+  engine::AssetRef<engine::Material> _material;
+  int _orderInLayer = 0;
+  engine::Handle<engine::MeshFilter> _meshFilter;
+  engine::Handle<engine::MeshRenderer> _meshRenderer;
+  engine::Handle<engine::PolygonCollider2D> _collider;
+};
+
+}  // namespace game
