@@ -302,6 +302,12 @@ void Runtime::DestroyNow(Object* obj) {
 }
 
 void Runtime::DestroyScene(Scene* scene) {
+  // The whole scene goes: mark it all first, so that the disable and destroy steps of one root
+  // (physics exits, for one) never reach objects of a root that is destroyed after it.
+  for (auto& g : scene->_objects) {
+    g->_destroyRequested = true;
+    for (auto& c : g->_components) c->_destroyRequested = true;
+  }
   std::vector<Transform*> roots = scene->_roots;
   for (Transform* r : roots) DestroyNow(r->gameObject());
   scene->_systems.clear();

@@ -317,3 +317,42 @@ TEST_F(ReportsTest, TheCollisionMatrixFiltersPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+class TeardownTest : public phystest::PhysicsTest {};
+
+TEST_F(TeardownTest, UnloadingASceneDeliversNothingToItsObjects) {
+  // Both orders: the partner that goes last must not hear of the first one going.
+  for (bool floorFirst : {true, false}) {
+    GameObject* floor = nullptr;
+    GameObject* crate = nullptr;
+    if (floorFirst) floor = Floor();
+    crate = Crate("Crate", {0, 0.6f});
+    if (!floorFirst) floor = Floor();
+    floor->AddComponent<ReportLog>();
+    crate->AddComponent<ReportLog>();
+    GameObject* zone = Make("Zone", {0, 1});
+    Box(zone, {4, 4}, true);
+    zone->AddComponent<ReportLog>();
+    Frames(5);
+    ASSERT_EQ(phystest::Reports().size(), 4u);  // floor/crate and zone/crate, both ways
+    phystest::Reports().clear();
+    scene = SceneManager::CreateEmptyScene("next");
+    EXPECT_TRUE(phystest::Reports().empty()) << floorFirst;
+  }
+}
+
+TEST_F(TeardownTest, TurningASolidIntoATriggerEndsTheContactAndStartsAnOverlap) {
+  GameObject* floor = Floor();
+  auto* floorLog = floor->AddComponent<ReportLog>();
+  GameObject* crate = Crate("Crate", {0, 0.6f});
+  Frames(20);
+  EXPECT_EQ(floorLog->Mine(), (Lines{"CollisionEnter Crate"}));
+  crate->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+  Frames(2);
+  EXPECT_EQ(floorLog->Mine(),
+            (Lines{"CollisionEnter Crate", "CollisionExit Crate", "TriggerEnter Crate"}));
+}
+
+}  // namespace
