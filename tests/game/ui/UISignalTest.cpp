@@ -68,7 +68,9 @@ TEST(UISignalFormatTest, CompositeFormatsWithOneArgument) {
     std::string out;
     bool ok = UISignal::FormatComposite(c.format, "12", out);
     EXPECT_EQ(ok, c.expected != nullptr) << c.format;
-    if (ok && c.expected) EXPECT_EQ(out, c.expected) << c.format;
+    if (ok && c.expected) {
+      EXPECT_EQ(out, c.expected) << c.format;
+    }
   }
 }
 
