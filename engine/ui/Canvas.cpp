@@ -5,6 +5,8 @@
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/EventSystem.h"
@@ -44,7 +46,7 @@ void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& par
   if (!go->activeInHierarchy()) return;
   RectTransform::Affine world;
   const Rect* own = nullptr;
-  if (auto* rt = dynamic_cast<RectTransform*>(t)) {
+  if (auto* rt = RectTransform::Of(t)) {
     rt->UpdateCache(parentRect, parentWorld);
     world = rt->cachedWorld();
     own = &rt->cachedRect();
@@ -55,15 +57,14 @@ void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& par
   const auto& comps = go->components();
   if (own) {
     for (const auto& c : comps) {
-      auto* mask = dynamic_cast<RectMask2D*>(c.get());
-      if (!mask || !mask->enabled()) continue;
+      if (!c->GetType().IsA(RectMask2D::StaticType()) || !c->enabled()) continue;
       Rect r = Bounds(world, *own);
       clip = clipped ? Rect::Intersection(clip, r) : r;
       clipped = true;
     }
     for (const auto& c : comps) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (!g || !g->enabled()) continue;
+      if (!c->GetType().IsA(Graphic::StaticType()) || !c->enabled()) continue;
+      auto* g = static_cast<Graphic*>(c.get());
       out.push_back({g, Bounds(world, *own), clipped, clip});
     }
   }
@@ -77,7 +78,7 @@ void CheckRectTransforms(const std::string& file, const std::string& objectPath,
   bool needsRect = t.IsA(Canvas::StaticType()) || t.IsA(Graphic::StaticType()) ||
                    t.IsA(RectMask2D::StaticType()) || t.IsA(ScrollRect::StaticType()) ||
                    t.IsA(Selectable::StaticType());
-  if (needsRect && !dynamic_cast<RectTransform*>(c.transform()))
+  if (needsRect && !RectTransform::Of(c.transform()))
     throw AssetError(file, objectPath + " (" + t.name + ")", "transform",
                      std::string("a ") + t.name + " needs \"transform\": \"RectTransform\"");
 }
@@ -109,9 +110,15 @@ void Canvas::OnDisable() {
   list.erase(std::remove(list.begin(), list.end(), GetInstanceID()), list.end());
 }
 
-void Canvas::Start() {
-  // A canvas without an event system could not be clicked; give the scene one.
-  if (isRootCanvas() && !EventSystem::current()) gameObject()->AddComponent<EventSystem>();
+void Canvas::Awake() {
+  // A canvas without an event system could not be clicked; give the scene one. Made at
+  // creation, its frame step runs before those of the elements below the canvas, so they see
+  // the frame's pointer events in the same frame.
+  if (!isRootCanvas()) return;
+  if (scene() && scene()->FindObjectOfType<EventSystem>(true)) return;
+  for (Scene* s : Runtime::LoadedScenes())
+    if (s->FindObjectOfType<EventSystem>(true)) return;
+  gameObject()->AddComponent<EventSystem>();
 }
 
 void Canvas::OnGUI() {
@@ -121,7 +128,7 @@ void Canvas::OnGUI() {
 }
 
 RectTransform* Canvas::rectTransform() const {
-  return dynamic_cast<RectTransform*>(transform());
+  return RectTransform::Of(transform());
 }
 
 bool Canvas::isRootCanvas() const {
@@ -183,7 +190,7 @@ void Canvas::UpdateLayout() {
       rt->SetLocalRotation(Quaternion::identity());
   }
   Transform* parent = rt->parent();
-  auto* parentRect = dynamic_cast<RectTransform*>(parent);
+  auto* parentRect = RectTransform::Of(parent);
   RectTransform::Affine parentWorld;
   Rect pr;
   if (parentRect) {

@@ -15,7 +15,8 @@ class RectTransform;
 /// `matchWidthOrHeight` (0 follows the width, 1 the height, 0.5 halfway in log space), so a
 /// layout holds at any window size and aspect while text and edges are placed in real pixels.
 /// Canvases draw in their OnGUI step, lower sortingOrder first. A Canvas below another one is
-/// drawn as part of the upper canvas. Needs "transform": "RectTransform".
+/// drawn as part of the upper canvas. Needs "transform": "RectTransform". A root canvas adds an
+/// EventSystem to its own object when the loaded scenes hold none.
 class Canvas : public Component {
   QT_COMPONENT(Canvas, Component)
 
@@ -30,7 +31,7 @@ class Canvas : public Component {
   void Reflect(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
-  void Start() override;
+  void Awake() override;
   void OnGUI() override;
 
   int sortingOrder() const { return _sortingOrder; }

@@ -14,7 +14,7 @@ void Graphic::Reflect(FieldVisitor& v) {
 }
 
 RectTransform* Graphic::rectTransform() const {
-  return dynamic_cast<RectTransform*>(transform());
+  return RectTransform::Of(transform());
 }
 
 Canvas* Graphic::canvas() const {

@@ -90,7 +90,8 @@ const MethodRegistry::Method* MethodRegistry::Resolve(const std::string& call, G
   if (type) {
     Component* c = target->GetComponent(*type);
     if (!c) {
-      error = "\"" + target->Path() + "\" has no " + typeName + " component for \"" + call + "\"";
+      error = std::string("\"").append(target->Path()).append("\" has no ").append(typeName);
+      error.append(" component for \"").append(call).append("\"");
       return nullptr;
     }
     if (component) *component = c;

@@ -40,10 +40,16 @@ bool RectTransform::Affine::InverseApply(Vector2 world, Vector2& local) const {
 
 RectTransform::Affine RectTransform::Affine::FromTRS(Vector3 t, Quaternion r, Vector3 s) {
   Affine m;
+  m.t = t;
+  if (r.x == 0 && r.y == 0 && r.z == 0) {  // unrotated, as most elements are
+    m.x = {s.x, 0, 0};
+    m.y = {0, s.y, 0};
+    m.z = {0, 0, s.z};
+    return m;
+  }
   m.x = r * Vector3{s.x, 0, 0};
   m.y = r * Vector3{0, s.y, 0};
   m.z = r * Vector3{0, 0, s.z};
-  m.t = t;
   return m;
 }
 
@@ -66,10 +72,6 @@ void RectTransform::Reflect(FieldVisitor& v) {
   QT_FIELD_AS("anchoredPosition", _anchoredPosition);
   QT_FIELD_AS("sizeDelta", _sizeDelta);
   if (v.IsLoading()) Relayout();
-}
-
-RectTransform* RectTransform::parentRectTransform() const {
-  return dynamic_cast<RectTransform*>(parent());
 }
 
 Rect RectTransform::RectIn(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax,
@@ -170,7 +172,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 
 RectTransform::Affine RectTransform::worldMatrix() const {
   Transform* p = parent();
-  auto* rp = dynamic_cast<RectTransform*>(p);
+  auto* rp = Of(p);
   Vector3 lp = localPosition();
   if (rp) {
     Vector2 q = LayoutPosition(rp->rect());

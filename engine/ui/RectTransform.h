@@ -64,7 +64,11 @@ class RectTransform : public Transform {
 
   /// The rectangle in its own space (around the pivot), in canvas units; always current.
   Rect rect() const;
-  RectTransform* parentRectTransform() const;
+  RectTransform* parentRectTransform() const { return Of(parent()); }
+  /// `t` as a RectTransform, or null (cheaper than a dynamic cast on the layout's hot path).
+  static RectTransform* Of(Transform* t) {
+    return t && t->GetType().IsA(StaticType()) ? static_cast<RectTransform*>(t) : nullptr;
+  }
 
   /// Local space to world space (screen pixels under a Canvas), computed from the current
   /// fields whether or not the canvases were updated.

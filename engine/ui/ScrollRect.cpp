@@ -83,8 +83,12 @@ void ScrollRect::OnDisable() {
   _velocity = {};
 }
 
-Scrollbar* ScrollRect::horizontalScrollbar() const { return _horizontalScrollbar.Get(); }
-Scrollbar* ScrollRect::verticalScrollbar() const { return _verticalScrollbar.Get(); }
+Scrollbar* ScrollRect::horizontalScrollbar() const {
+  return _horizontalScrollbar.Get();
+}
+Scrollbar* ScrollRect::verticalScrollbar() const {
+  return _verticalScrollbar.Get();
+}
 
 void ScrollRect::SetHorizontalScrollbar(Scrollbar* bar) {
   if (Scrollbar* old = _horizontalScrollbar.Get())
@@ -104,7 +108,7 @@ void ScrollRect::SetVerticalScrollbar(Scrollbar* bar) {
 
 RectTransform* ScrollRect::viewport() const {
   if (RectTransform* v = _viewport.Get()) return v;
-  return dynamic_cast<RectTransform*>(transform());
+  return RectTransform::Of(transform());
 }
 
 ScrollRect::Box ScrollRect::ViewBounds() const {

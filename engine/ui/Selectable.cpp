@@ -41,7 +41,7 @@ void Selectable::OnDisable() {
 }
 
 RectTransform* Selectable::rectTransform() const {
-  return dynamic_cast<RectTransform*>(transform());
+  return RectTransform::Of(transform());
 }
 
 Graphic* Selectable::targetGraphic() const {

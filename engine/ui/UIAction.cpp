@@ -10,6 +10,13 @@ namespace engine {
 
 namespace {
 
+/// "[i]" for field paths.
+std::string Index(size_t i) {
+  std::string s(1, '[');
+  s.append(std::to_string(i)).push_back(']');
+  return s;
+}
+
 // A loading visitor only writes fields the file has, so visiting a key twice from two
 // different starting values tells whether it is present, whatever its type.
 template <class T>
@@ -116,7 +123,7 @@ void UIAction::RemoveListener(const void* key) {
 bool UIAction::Validate(std::string& field, std::string& error) const {
   for (size_t i = 0; i < _listeners.size(); ++i) {
     const Listener& l = _listeners[i];
-    std::string at = "[" + std::to_string(i) + "]";
+    std::string at = Index(i);
     if (!l.fileError.empty()) {
       field = at;
       error = l.fileError;
@@ -185,8 +192,7 @@ class ActionCheckVisitor final : public FieldVisitor {
 
   /// The label of the field being entered: its name, or its index inside an array.
   std::string Enter(const char* name) {
-    if (!_stack.empty() && _stack.back().isArray)
-      return "[" + std::to_string(_stack.back().index++) + "]";
+    if (!_stack.empty() && _stack.back().isArray) return Index(_stack.back().index++);
     return name ? name : "";
   }
   std::string Path(const std::string& last) const {

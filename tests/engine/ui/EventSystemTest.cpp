@@ -13,6 +13,23 @@ namespace {
 
 using List = std::vector<std::string>;
 
+/// Notes the frame of its press and the frame its own step first sees it.
+class PressProbe : public Component, public IPointerHandler {
+  QT_COMPONENT(PressProbe, Component)
+
+ public:
+  bool pressed = false;
+  uint64_t downFrame = 0, seenFrame = 0;
+  void OnPointerDown(const PointerEventData&) override {
+    pressed = true;
+    downFrame = Time::frameCount();
+  }
+  void Update() override {
+    if (pressed && seenFrame == 0) seenFrame = Time::frameCount();
+  }
+};
+QT_REGISTER_COMPONENT(PressProbe)
+
 class EventSystemTest : public UiTest {
  protected:
   /// An image at `centre` (pixels from the screen's centre at scale 1) that logs its events.
@@ -169,6 +186,25 @@ TEST_F(EventSystemTest, SelectableTintFollowsThePointer) {
   Mouse(At(400, 0), true);
   EXPECT_EQ(image->drawColor(), (Color{1, 1, 1, 0.5f}));
   EXPECT_EQ(image->color(), (Color{1, 1, 1, 0.5f}));  // the authored colour is untouched
+}
+
+// The canvas's own event system steps before the elements below it, so an element that reads
+// its press in its frame step sees it in the frame it happened.
+TEST_F(EventSystemTest, ElementsBelowTheCanvasSeeTheirPressInTheSameFrame) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* go = Target("Probe", canvas, {0, 0}, {100, 100}, false);
+  auto* probe = go->AddComponent<PressProbe>();
+  Frame();
+  Finger(At(0, 0), true);
+  ASSERT_TRUE(probe->pressed);
+  EXPECT_EQ(probe->seenFrame, probe->downFrame);
+  size_t systems = 0;
+  for (Transform* r : scene->roots()) {
+    std::vector<EventSystem*> found;
+    r->gameObject()->GetComponentsInChildren<EventSystem>(found, true);
+    systems += found.size();
+  }
+  EXPECT_EQ(systems, 1u);
 }
 
 TEST_F(EventSystemTest, OnlyTheFirstEventSystemWorksAndSecondFingersArePointersOfTheirOwn) {
