@@ -331,8 +331,6 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
     Uint8 r = ToByte(A->color.r), g = ToByte(A->color.g), bl = ToByte(A->color.b),
           al = ToByte(A->color.a);
     if (tex) {
-      SDL_SetTextureColorMod(tex, r, g, bl);
-      SDL_SetTextureAlphaMod(tex, al);
       SDL_Texture* from = tex;
       SDL_Rect fromRect = src;
       int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
@@ -347,18 +345,17 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
           dst.h = static_cast<float>(dh);
         }
       }
-      if (from != tex) {
-        SDL_SetTextureColorMod(from, r, g, bl);
-        SDL_SetTextureAlphaMod(from, al);
-      }
+      // The tint goes on the copy drawn, never into a cached stretch.
+      SDL_SetTextureColorMod(from, r, g, bl);
+      SDL_SetTextureAlphaMod(from, al);
       // The plain copy avoids the rotating path that SDL takes for any flipped copy.
       if (flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(_renderer, from, &fromRect, &dst);
       else
         SDL_RenderCopyExF(_renderer, from, &fromRect, &dst, 0.0, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
-      SDL_SetTextureColorMod(tex, 255, 255, 255);
-      SDL_SetTextureAlphaMod(tex, 255);
+      SDL_SetTextureColorMod(from, 255, 255, 255);
+      SDL_SetTextureAlphaMod(from, 255);
     } else {
       SDL_SetRenderDrawBlendMode(_renderer, al == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(_renderer, r, g, bl, al);
@@ -430,7 +427,15 @@ void SdlRenderDevice::DrawText(const DrawList::Command& c) {
                            {{x1, y1}, col, {1, 1}},
                            {{x0, y1}, col, {0, 1}}};
         static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(_renderer, img->texture, q, 4, QUAD, 6);
+        if (_software) {
+          // Glyph images are drawn at their own size: a plain copy is exact and much faster.
+          SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
+          SDL_SetTextureColorMod(img->texture, col.r, col.g, col.b);
+          SDL_SetTextureAlphaMod(img->texture, col.a);
+          SDL_RenderCopyF(_renderer, img->texture, nullptr, &d);
+        } else {
+          SDL_RenderGeometry(_renderer, img->texture, q, 4, QUAD, 6);
+        }
       }
     }
     if (end == std::string::npos) break;

@@ -92,8 +92,9 @@ TEST_F(AudioTest, SourcePlaysRestartsAndLayersOneShots) {
 }
 
 TEST_F(AudioTest, MixerPlaysWithPitchOnTheDummyDevice) {
-  if (std::string(std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "") != "dummy")
-    GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  std::string old = was ? was : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
   auto mixer = MixerAudioBackend::Open(error);
   ASSERT_TRUE(mixer) << error;
@@ -111,6 +112,11 @@ TEST_F(AudioTest, MixerPlaysWithPitchOnTheDummyDevice) {
   EXPECT_FALSE(mixer->IsPlaying(AudioBackend::NO_VOICE));
   AssetDatabase::Clear();
   AudioBackend::Install(nullptr);
+  mixer.reset();
+  if (was)
+    setenv("SDL_AUDIODRIVER", old.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(AudioTest, NoDeviceRunsSilentAndSaysSoOnce) {

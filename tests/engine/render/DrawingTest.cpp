@@ -121,6 +121,22 @@ TEST_F(DrawingTest, SpriteTintFlipAndTextureRows) {
   EXPECT_COLOR(At(8, 3), Color(0.5f, 0, 0));
 }
 
+TEST_F(DrawingTest, TintedStretchedSpritesKeepTheirTintFrameAfterFrame) {
+  Open(16, 16);
+  MakeCamera({0, 0, -10}, 1);
+  SpriteRenderer* s = MakeSprite("S", {0, 0, 0}, 2.0f, {0.5f, 1, 0.5f, 1});  // 8 px -> 16 px
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    pipeline.DrawWorld(*device);
+    Read();
+    EXPECT_COLOR(At(8, 8), Color(0.5f, 1, 0.5f));
+  }
+  s->SetColor({1, 0.25f, 1, 1});
+  pipeline.DrawWorld(*device);
+  Read();
+  EXPECT_COLOR(At(8, 8), Color(1, 0.25f, 1));
+}
+
 TEST_F(DrawingTest, OverlayOrderClipsAndText) {
   Open(64, 32);
   device->Clear(Color::black());
