@@ -1,5 +1,7 @@
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "PhysicsTestSupport.h"
 #include "engine/core/Log.h"
@@ -194,6 +196,30 @@ TEST_F(PhysicsWorldTest, DragGravityScaleAndMassShapeTheMotion) {
   float momentum = l->velocity().x * 1 + h->velocity().x * 3;
   EXPECT_NEAR(momentum, 6.0f, 1e-2f);
   EXPECT_GT(h->velocity().x, 0.5f);
+}
+
+TEST_F(PhysicsWorldTest, ABodyThatIsNotSimulatedNeitherMovesNorTouches) {
+  GameObject* floor = Floor();
+  auto* floorLog = floor->AddComponent<phystest::ReportLog>();
+  GameObject* crate = Crate("Crate", {0, 0.6f});
+  auto* rb = crate->GetComponent<Rigidbody2D>();
+  Frames(20);
+  rb->SetSimulated(false);
+  rb->SetVelocity({0, -5});
+  Vector3 at = crate->transform()->position();
+  Frames(20);
+  EXPECT_EQ(crate->transform()->position(), at);
+  EXPECT_EQ(floorLog->Mine(),
+            (std::vector<std::string>{"CollisionEnter Crate", "CollisionExit Crate"}));
+  EXPECT_EQ(Physics2D::OverlapCircle(at.xy(), 0.1f), nullptr);
+  // Moved by game code meanwhile (as a projectile turned about its stick point), then resumed.
+  crate->transform()->SetPosition({0, 3, 0});
+  Frames(1);
+  EXPECT_NEAR(rb->position().y, 3.0f, 1e-5f);
+  rb->SetSimulated(true);
+  Frames(40);
+  EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.03f);
+  EXPECT_EQ(floorLog->Mine().back(), "CollisionEnter Crate");
 }
 
 TEST_F(PhysicsWorldTest, CopiesMakeTheirOwnBodiesAndTemplatesOwnNone) {
