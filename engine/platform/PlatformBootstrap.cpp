@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/audio/AudioModule.h"
@@ -23,9 +22,9 @@ namespace engine {
 
 namespace {
 
+/// One line, on standard error through the log (and in the --log file).
 int Fail(int code, const std::string& message) {
   Log::Error("platform", message);
-  std::fprintf(stderr, "quarterturn: %s\n", message.c_str());
   return code;
 }
 
@@ -79,11 +78,15 @@ int PlatformBootstrap::Setup(const Options& o) {
       cfg.offscreen = true;
       sdl = SdlRenderDevice::Create(cfg, error);
     }
+    const char* video = SDL_GetCurrentVideoDriver();
+    std::string videoName = video ? video : "";
+    if (sdl && !cfg.offscreen && (videoName == "offscreen" || videoName == "dummy"))
+      Log::Warning("render", "no display: the " + videoName + " video driver shows no window");
     if (sdl) {
       sdlDevice = sdl.get();
       Log::Info("render", std::string(cfg.offscreen ? "offscreen " : "window ") +
                               std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
-                              ", renderer " + sdl->rendererName());
+                              ", renderer " + sdl->rendererName() + ", video " + videoName);
       device = std::move(sdl);
     } else {
       if (!o.screenshots.empty()) return Fail(1, "cannot draw: " + error);
