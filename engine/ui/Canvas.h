@@ -15,8 +15,9 @@ class RectTransform;
 /// `matchWidthOrHeight` (0 follows the width, 1 the height, 0.5 halfway in log space), so a
 /// layout holds at any window size and aspect while text and edges are placed in real pixels.
 /// Canvases draw in their OnGUI step, lower sortingOrder first. A Canvas below another one is
-/// drawn as part of the upper canvas. Needs "transform": "RectTransform". A root canvas adds an
-/// EventSystem to its own object when the loaded scenes hold none.
+/// drawn as part of the upper canvas. A root canvas belongs at a scene root (or under an
+/// unmoved parent), since its own placement is the screen. Needs "transform": "RectTransform". A
+/// root canvas adds an EventSystem to its own object when the loaded scenes hold none.
 class Canvas : public Component {
   QT_COMPONENT(Canvas, Component)
 

@@ -18,7 +18,7 @@ class Utf8 {
   static size_t ByteOffset(const std::string& s, size_t index);
   /// The first `count` code points.
   static std::string Prefix(const std::string& s, size_t count);
-  /// Bytes of the code point starting at `byte` (1 for a malformed lead byte).
+  /// Bytes of the sequence that `lead` begins (1 for a byte that cannot begin one).
   static size_t SequenceLength(unsigned char lead);
 };
 

@@ -168,6 +168,21 @@ TEST_F(UIActionTest, BrokenListenersAreReportedWhenTheSceneLoads) {
   }
 }
 
+TEST_F(UIActionTest, UiComponentsWithoutARectTransformAreRefused) {
+  std::string file =
+      Write("plain.json", R"({"objects": [{"name": "Canvas", "transform": "RectTransform",
+      "components": [{"type": "Canvas"}], "children": [{"name": "Label", "components": [{"type": "Text"}]}]}]})");
+  try {
+    SceneLoader::LoadInto(*scene, file);
+    ADD_FAILURE() << "loaded";
+  } catch (const AssetError& e) {
+    EXPECT_NE(std::string(e.what()).find(
+                  "Canvas/Label (Text): transform: a Text needs \"transform\": \"RectTransform\""),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 TEST_F(UIActionTest, TemplatesAreCheckedAndTheirCopiesCallTheirOwnObjects) {
   std::string bad = Write("bad.json", R"({"name": "Item", "transform": "RectTransform",
       "components": [{"type": "Counter"}, {"type": "Image"},
