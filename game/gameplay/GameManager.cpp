@@ -1,0 +1,195 @@
+#include "game/gameplay/GameManager.h"
+
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Options.h"
+#include "engine/ui/MethodRegistry.h"
+#include "game/generation/MyLevelManager.h"
+#include "game/persistence/InvestmentManager.h"
+#include "game/ui/UISignal.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(GameManager)
+QT_METHOD(GameManager, StartGame)
+QT_METHOD(GameManager, StartFreeGame)
+QT_METHOD(GameManager, ReloadActiveScene)
+QT_METHOD(GameManager, ReturnToMenu)
+QT_METHOD(GameManager, SaveProfile)
+QT_METHOD(GameManager, deleteAllCoins)
+
+namespace {
+
+constexpr const char* PREF_SCORE = "score";
+
+int SetUpReport(const engine::Options&) {
+  engine::Engine::instance().AddReportContributor([](engine::Report& r) {
+    if (GameManager* m = GameManager::singleton; m && m->Profile())
+      r.SetInt("coins", m->Profile()->Coins());
+    r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
+    engine::Scene* s = engine::SceneManager::GetActiveScene();
+    if (s && s->name() == GameManager::GAME_SCENE_NAME)
+      r.SetInt("levelNo", MyLevelManager::level_no);
+  });
+  return -1;
+}
+
+[[maybe_unused]] const bool g_reportRegistered = engine::Bootstrap::Add(60, SetUpReport);
+
+}  // namespace
+
+void GameManager::ContributeReport(engine::Report& r) {
+  if (GameManager* m = singleton; m && m->Profile()) r.SetInt("coins", m->Profile()->Coins());
+  r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
+  engine::Scene* s = engine::SceneManager::GetActiveScene();
+  if (s && s->name() == GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);
+}
+
+GameManager::GameManager()
+    : _defaultProfile(std::make_shared<game::Profile>()), _profile(_defaultProfile) {}
+
+GameManager::GameManager(const GameManager& o)
+    : engine::Component(o),
+      _menuUISignal(o._menuUISignal),
+      _defaultProfile(std::make_shared<game::Profile>(*o._defaultProfile)),
+      _profile(_defaultProfile) {}
+
+void GameManager::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(_menuUISignal);
+  ::engine::Field(v, "_defaultProfile", *_defaultProfile);
+}
+
+void GameManager::Awake() {
+  if (singleton && singleton != this) Destroy(singleton->gameObject());
+  singleton = this;
+  gameObject()->DontDestroyOnLoad();
+  engine::Application::SetRunInBackground(true);
+  engine::Application::SetTargetFrameRate(60);
+  GameSaveManager::Initialize();
+  LoadProfile();
+  engine::SceneManager::sceneLoaded.Add(this, &GameManager::SceneLoaded);
+  _listening = true;
+}
+
+void GameManager::Start() {
+  ApplyStartOptions();
+}
+
+void GameManager::OnDestroy() {
+  if (_listening) engine::SceneManager::sceneLoaded.Remove(this, &GameManager::SceneLoaded);
+  _listening = false;
+  if (singleton == this) singleton = nullptr;
+}
+
+void GameManager::ApplyStartOptions() {
+  // --free and --level act once per run, from the first title menu: returning to the menu
+  // later must not throw the player back into a game.
+  if (_startOptionsApplied) return;
+  _startOptionsApplied = true;
+  const engine::Options& o = engine::Options::current();
+  if (o.freeMode) {
+    StartFreeGame();
+  } else if (o.level != 0) {
+    if (auto* levels = engine::Runtime::FindObjectOfType<MyLevelManager>()) {
+      levels->levelNextClicked(o.level);
+    } else if (LevelContext::SelectLevel(o.level)) {
+      StartGame();
+    }
+  }
+}
+
+void GameManager::StartGame() {
+  engine::SceneManager::LoadScene(std::string(GAME_SCENE_NAME));
+}
+
+void GameManager::StartFreeGame() {
+  MyLevelManager::level_no = 0;
+  StartGame();
+}
+
+void GameManager::ReloadActiveScene() {
+  engine::Scene* active = engine::SceneManager::GetActiveScene();
+  if (!active) return;
+  // A scene outside the build list has no index to load by; its name still finds it.
+  if (active->buildIndex() >= 0)
+    engine::SceneManager::LoadScene(active->buildIndex());
+  else
+    engine::SceneManager::LoadScene(active->name());
+}
+
+void GameManager::ReturnToMenu() {
+  ForceReturnToMenu();
+}
+
+void GameManager::ForceReturnToMenu() {
+  engine::SceneManager::LoadScene(std::string(MENU_SCENE_NAME));
+}
+
+void GameManager::ShowCoins() {
+  if (UISignal* signal = _menuUISignal.Get())
+    signal->Output(SandboxValue::CoinCount, std::to_string(_profile->Coins()));
+}
+
+void GameManager::LoadProfile() {
+  engine::Log::Write(PROFILE_REMINDER);
+  GameSaveManager::SaveObject stored = GameSaveManager::GetObject(PROFILE_SAVE_KEY);
+  const auto* profile = std::get_if<std::shared_ptr<game::Profile>>(&stored);
+  _profile = profile && *profile ? *profile : _defaultProfile;
+  PopulateUnlocks();
+  ShowCoins();
+}
+
+GameSaveManager::SaveResult GameManager::SaveProfile() {
+  ShowCoins();
+  SetProfileUnlocks();
+  return GameSaveManager::SetObject(PROFILE_SAVE_KEY, _profile);
+}
+
+GameSaveManager::SaveResult GameManager::deleteAllCoins() {
+  _profile->SetCoins(0);
+  return SaveProfile();
+}
+
+void GameManager::PopulateUnlocks() {
+  InvestmentManager* catalogue = InvestmentManager::singleton;
+  if (!catalogue) return;
+  // A profile saved by a longer catalogue has flags for entries that no longer exist; they
+  // are left alone rather than written past the end.
+  auto copy = [](const std::vector<bool>& flags, std::vector<Unlockable>& entries) {
+    for (size_t i = 0; i < flags.size() && i < entries.size(); ++i)
+      entries[i].SetUnlocked(flags[i]);
+  };
+  copy(_profile->UnlockedCostumes(), catalogue->UnlockableCostumes());
+  copy(_profile->UnlockedEffects(), catalogue->UnlockableEffects());
+}
+
+void GameManager::SetProfileUnlocks() {
+  InvestmentManager* catalogue = InvestmentManager::singleton;
+  // Without a catalogue there is nothing to copy; the stored flags must survive the save.
+  if (!catalogue) return;
+  auto flags = [](const std::vector<Unlockable>& entries) {
+    std::vector<bool> out;
+    out.reserve(entries.size());
+    for (const Unlockable& u : entries) out.push_back(u.Unlocked());
+    return out;
+  };
+  _profile->SetUnlockedCostumes(flags(catalogue->UnlockableCostumes()));
+  _profile->SetUnlockedEffects(flags(catalogue->UnlockableEffects()));
+}
+
+void GameManager::SceneLoaded(engine::Scene* scene, engine::LoadSceneMode mode) {
+  (void)mode;
+  // An older manager still waiting for its end-of-frame destruction must not touch the game.
+  if (singleton != this || !scene) return;
+  if (scene->name() == GAME_SCENE_NAME) _profile->RefreshScore();
+}
+
+}  // namespace game

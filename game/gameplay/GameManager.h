@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneManager.h"
+#include "game/persistence/GameSaveManager.h"
+#include "game/persistence/Profile.h"
+
+namespace engine {
+class Report;
+class Scene;
+}  // namespace engine
+
+namespace game {
+
+class UISignal;
+
+/// The application manager: the one object that lives across scene loads. It opens the save
+/// store, holds the run's profile, saves it on request and moves the application between the
+/// title menu and the game scene. Placed in the title menu; every new instance replaces the
+/// older one and loads the profile afresh.
+class GameManager : public engine::Component {
+  QT_COMPONENT(GameManager, engine::Component)
+
+ public:
+  static constexpr const char* MENU_SCENE_NAME = "title_menu";
+  static constexpr const char* GAME_SCENE_NAME = "game_base";
+  static constexpr const char* PROFILE_SAVE_KEY = "profile_data";
+  static constexpr const char* PROFILE_REMINDER =
+      "REMINDER: Saving and loading profile data needs to work field wise, and cannot be a "
+      "serialization of profile.";
+
+  /// The live instance; set in its creation step, null once it is gone.
+  static inline GameManager* singleton = nullptr;
+
+  GameManager();
+  /// A copy authors its own default profile (not shared with the original).
+  GameManager(const GameManager& o);
+
+  void Reflect(engine::FieldVisitor& v) override;
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  /// The current profile; every reader shares this one object.
+  const std::shared_ptr<game::Profile>& Profile() const { return _profile; }
+  /// The profile used when none is stored (authored in the title menu).
+  const std::shared_ptr<game::Profile>& DefaultProfile() const { return _defaultProfile; }
+
+  /// Loads the game scene (at the end of the frame).
+  void StartGame();
+  /// Free mode (level number 0), then StartGame.
+  void StartFreeGame();
+  /// Loads the active scene again, by its build index.
+  void ReloadActiveScene();
+  void ReturnToMenu();
+  /// Loads the title menu without an instance (a game scene opened on its own).
+  static void ForceReturnToMenu();
+
+  /// The stored profile, or the default profile itself when none is stored; then the unlock
+  /// flags go into the catalogue and the menu shows the coins.
+  void LoadProfile();
+  /// Shows the coins, copies the unlock flags into the profile and stores it, which rewrites
+  /// the save file. A failed write comes back to the caller.
+  GameSaveManager::SaveResult SaveProfile();
+  /// No coins, then SaveProfile (the first run of the application).
+  GameSaveManager::SaveResult deleteAllCoins();
+  /// The profile's unlock flags into the catalogue (entries it has no flag for keep theirs).
+  void PopulateUnlocks();
+  /// The catalogue's unlock flags into the profile, one per entry.
+  void SetProfileUnlocks();
+
+  /// The run summary's coins (null without a manager), best score (the preference "score")
+  /// and, in the game scene, the level number (0 in free mode).
+  static void ContributeReport(engine::Report& report);
+
+  /// Forgets that --free / --level were applied, so the next menu applies them again (tests).
+  static void ForgetStartOptions() { _startOptionsApplied = false; }
+
+ private:
+  void SceneLoaded(engine::Scene* scene, engine::LoadSceneMode mode);
+  void ShowCoins();
+  void ApplyStartOptions();
+
+  static inline bool _startOptionsApplied = false;
+
+  engine::Handle<UISignal> _menuUISignal;
+  std::shared_ptr<game::Profile> _defaultProfile;
+  std::shared_ptr<game::Profile> _profile;
+  bool _listening = false;
+};
+
+}  // namespace game
