@@ -419,8 +419,12 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
   /// Replaces the collider's fixtures by `shapes`, reshaping existing ones where they fit.
   void ApplyShapes(Collider2D* c, b2Body* body) {
     std::vector<b2Fixture*>& fx = c->_fixtures;
-    size_t reuse = c->_recreateFixtures ? 0 : std::min(fx.size(), shapes.size());
-    c->_recreateFixtures = false;
+    if (c->_recreateFixtures) {
+      for (b2Fixture* f : fx) body->DestroyFixture(f);
+      fx.clear();
+      c->_recreateFixtures = false;
+    }
+    size_t reuse = std::min(fx.size(), shapes.size());
     bool reshaped = false;
     for (size_t i = 0; i < reuse; ++i) {
       bool isCircle = fx[i]->GetType() == b2Shape::e_circle;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -106,6 +107,24 @@ TEST_F(CollidersTest, AnEnlargedBodyStandsTaller) {
   crate->transform()->SetLocalScale({2, 2, 1});
   Frames(60);
   EXPECT_NEAR(crate->transform()->position().y, 1.0f, 0.03f);
+}
+
+TEST_F(CollidersTest, AMaterialChangedAtRunTimeTakesEffect) {
+  Floor();
+  GameObject* plain = Crate("Plain", {-3, 3});
+  GameObject* bouncy = Crate("Bouncy", {3, 3});
+  Frames(1);  // both have their shapes now
+  bouncy->GetComponent<BoxCollider2D>()->SetMaterial({0.4f, 1.0f});
+  float plainTop = 0, bouncyTop = 0;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    if (i > 30) {  // after the first landing
+      plainTop = std::max(plainTop, plain->transform()->position().y);
+      bouncyTop = std::max(bouncyTop, bouncy->transform()->position().y);
+    }
+  }
+  EXPECT_LT(plainTop, 0.6f);
+  EXPECT_GT(bouncyTop, 1.5f);
 }
 
 TEST_F(CollidersTest, AnOutlineReplacedEveryStepTriggersLikeMovingWater) {
