@@ -102,8 +102,12 @@ TEST_F(UiSceneTest, ClicksFromAReplayReachTheRightButtons) {
   for (uint64_t frame = 0; frame < 100; ++frame) {
     Input::SetFrameState(replay.Step(frame, 1280, 720));
     Engine::instance().RunFrame(1.0f / 60.0f);
-    if (frame == 31) EXPECT_TRUE(input->isFocused());
-    if (frame == 36) EXPECT_FALSE(input->isFocused());
+    if (frame == 31) {
+      EXPECT_TRUE(input->isFocused());
+    }
+    if (frame == 36) {
+      EXPECT_FALSE(input->isFocused());
+    }
     if (next < std::size(checks) && checks[next].frame == frame) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       EXPECT_EQ(Status(), checks[next].status);
