@@ -235,12 +235,25 @@ TEST_F(PhysicsWorldTest, CopiesMakeTheirOwnBodiesAndTemplatesOwnNone) {
   EXPECT_EQ(tbox->size(), Vector2(2, 1));
   EXPECT_FLOAT_EQ(tbox->material().friction, 0.0f);
   EXPECT_EQ(tbox->shapeCount(), 0);  // templates never simulate
+  auto* sensor = tmpl->transform()->Find("Sensor")->gameObject()->GetComponent<PolygonCollider2D>();
+  ASSERT_NE(sensor, nullptr);
+  EXPECT_TRUE(sensor->isTrigger());
+  EXPECT_EQ(sensor->offset(), Vector2(0.5f, 0));
+  ASSERT_EQ(sensor->pathCount(), 1);
+  EXPECT_EQ(sensor->GetPath(0).size(), 5u);
+  EXPECT_FLOAT_EQ(sensor->gameObject()->GetComponent<CircleCollider2D>()->radius(), 0.25f);
   EXPECT_EQ(Physics2D::OverlapCircle(tmpl->transform()->position().xy(), 0.5f), nullptr);
 
   GameObject* a = Instantiate(tmpl, Vector3{0, 10, 0}, Quaternion{});
   GameObject* b = Instantiate(a, Vector3{10, 10, 0}, Quaternion{});
   EXPECT_EQ(a->GetComponent<BoxCollider2D>()->shapeCount(), 1);
   EXPECT_EQ(b->GetComponent<BoxCollider2D>()->shapeCount(), 1);
+  // The child's colliders move with the copy's body; the concave outline is split.
+  auto* copySensor =
+      b->transform()->Find("Sensor")->gameObject()->GetComponent<PolygonCollider2D>();
+  EXPECT_EQ(copySensor->attachedRigidbody(), b->GetComponent<Rigidbody2D>());
+  EXPECT_EQ(copySensor->shapeCount(), 2);
+  EXPECT_NEAR(copySensor->bounds().center.x, 10.5f, 1e-4f);
   Object::DestroyImmediate(a);
   Frames(10);
   // The copy falls on its own (gravity scale 0.5) after the original is gone.

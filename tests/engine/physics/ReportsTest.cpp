@@ -343,7 +343,7 @@ TEST_F(TeardownTest, UnloadingASceneDeliversNothingToItsObjects) {
   }
 }
 
-TEST_F(TeardownTest, TurningASolidIntoATriggerEndsTheContactAndStartsAnOverlap) {
+TEST_F(ReportsTest, TurningASolidIntoATriggerEndsTheContactAndStartsAnOverlap) {
   GameObject* floor = Floor();
   auto* floorLog = floor->AddComponent<ReportLog>();
   GameObject* crate = Crate("Crate", {0, 0.6f});
