@@ -132,7 +132,6 @@ int Engine::Run(const Options& o) {
     }
   } catch (const AssetError& e) {
     Log::Error("assets", e.what());
-    std::fprintf(stderr, "quarterturn: %s\n", e.what());
     return 1;
   }
   if (!o.reportFile.empty()) {
