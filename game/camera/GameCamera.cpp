@@ -1,0 +1,190 @@
+#include "game/camera/GameCamera.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "game/bipeds/Biped.h"
+#include "game/gameplay/GameplayLinks.h"
+#include "game/gameplay/Player.h"
+#include "game/input/Controller.h"
+#include "game/ui/UISignal.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(GameCamera)
+
+namespace {
+// The camera that answers GameplayLinks::placeCamera.
+engine::Handle<GameCamera> g_placer;
+}  // namespace
+
+GameCamera::GameCamera(const GameCamera& o)
+    : Controllable(o),
+      _rotationCorrectionRate(o._rotationCorrectionRate),
+      _followOffset(o._followOffset),
+      _positionCorrectionRate(o._positionCorrectionRate),
+      _nauseaThreshold(o._nauseaThreshold),
+      _nauseaAdditionPerRotation(o._nauseaAdditionPerRotation),
+      _nauseaCoolRate(o._nauseaCoolRate),
+      _nauseatedRotationAddition(o._nauseatedRotationAddition),
+      _shakeDuration(o._shakeDuration),
+      _shakeIntensity(o._shakeIntensity) {}
+
+void GameCamera::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(_rotationCorrectionRate);
+  QT_FIELD(_followOffset);
+  QT_FIELD(_positionCorrectionRate);
+  QT_FIELD(_nauseaThreshold);
+  QT_FIELD(_nauseaAdditionPerRotation);
+  QT_FIELD(_nauseaCoolRate);
+  QT_FIELD(_nauseatedRotationAddition);
+  QT_FIELD(_shakeDuration);
+  QT_FIELD(_shakeIntensity);
+}
+
+void GameCamera::Awake() {
+  _camera = GetComponent<engine::Camera>();
+  transform()->SetPosition(_followOffset);
+  g_placer = this;
+  GameplayLinks::placeCamera = [](engine::Vector3 p) {
+    if (GameCamera* c = g_placer.Get()) c->PlaceWithOffset(p);
+  };
+}
+
+void GameCamera::OnDestroy() {
+  if (g_placer.Get() == this) {
+    g_placer.Reset();
+    GameplayLinks::placeCamera = nullptr;
+  }
+  Controllable::OnDestroy();
+}
+
+void GameCamera::Update() {
+  UpdatePosition();
+  UpdateRotation();
+  UpdateNausea();
+  UpdateShake();
+}
+
+void GameCamera::SetAspects(Controllable* player, std::shared_ptr<game::Controller> controller) {
+  Controllable::SetAspects(player, std::move(controller));
+  SetInputEvents(true);
+}
+
+bool GameCamera::SetInputEvents(bool state) {
+  if (!Controllable::SetInputEvents(state)) return true;
+  if (game::Controller* c = Controller().get()) {
+    if (state)
+      c->OnRotate.Add(this, &GameCamera::Rotate);
+    else
+      c->OnRotate.Remove(this, &GameCamera::Rotate);
+  }
+  return true;
+}
+
+Biped* GameCamera::FollowTarget() const {
+  return _followTarget.Get();
+}
+
+void GameCamera::SetFollowTarget(Biped* biped) {
+  _followTarget = biped;
+}
+
+bool GameCamera::HasFollowTarget() const {
+  Biped* b = _followTarget.Get();
+  return b && !b->Dead();
+}
+
+bool GameCamera::SuggestWorldRotationHalt() const {
+  return _nauseous || !HasFollowTarget();
+}
+
+engine::Vector2 GameCamera::DepthlessPosition() const {
+  return transform()->position().xy();
+}
+
+void GameCamera::PlaceWithOffset(engine::Vector3 position) {
+  transform()->SetPosition(position + _followOffset);
+}
+
+engine::Vector2 GameCamera::ScreenToWorldPoint(engine::Vector2 screenPosition) const {
+  engine::Camera* cam = _camera.Get();
+  if (!cam) return DepthlessPosition();
+  return cam->ScreenToWorldPoint({screenPosition.x, screenPosition.y, -_followOffset.z}).xy();
+}
+
+float GameCamera::Roll() const {
+  return transform()->rotation().RollDegrees();
+}
+
+void GameCamera::AddRoll(float degrees) {
+  transform()->SetRotation(engine::Quaternion::RollDeg(degrees) * transform()->rotation());
+}
+
+void GameCamera::UpdatePosition() {
+  Biped* target = _followTarget.Get();
+  // A dead biped whose object still exists is still followed: the view stays
+  // where it died.
+  if (!target) return;
+  engine::Transform* t = transform();
+  engine::Vector3 desired = target->transform()->position() + t->rotation() * _followOffset;
+  float k = engine::Mathf::Clamp01(_positionCorrectionRate * engine::Time::deltaTime());
+  t->SetPosition(engine::Vector3::Lerp(t->position(), desired, k));
+}
+
+void GameCamera::UpdateRotation() {
+  float dt = engine::Time::deltaTime();
+  if (_nauseous) {
+    _shakeKillTime = 0.0f;
+    AddRoll(_nauseatedRotationAddition * _recentMoveDirection * dt);
+    return;
+  }
+  engine::Transform* t = transform();
+  float k = engine::Mathf::Clamp01(_rotationCorrectionRate * dt);
+  t->SetRotation(
+      engine::Quaternion::Lerp(t->rotation(), engine::Quaternion::RollDeg(_targetAngle), k));
+}
+
+void GameCamera::UpdateNausea() {
+  if (_nauseaLevel == 0.0f) return;
+  _nauseaLevel = std::max(0.0f, _nauseaLevel - _nauseaCoolRate * engine::Time::deltaTime());
+  if (_nauseaLevel == 0.0f) {
+    _nauseous = false;
+    if (game::Controller* c = Controller().get()) c->AllowMovement = true;
+  }
+}
+
+void GameCamera::UpdateShake() {
+  float now = engine::Time::time();
+  if (_nauseous || now > _shakeKillTime) return;
+  float fraction = _shakeDuration != 0.0f ? (_shakeKillTime - now) / _shakeDuration : 0.0f;
+  float sign = engine::Random::Range(0, 2) == 1 ? 1.0f : -1.0f;
+  AddRoll(_shakeIntensity * fraction * sign);
+}
+
+void GameCamera::Rotate(float direction) {
+  _targetAngle += direction * 90.0f;
+  _recentMoveDirection = direction;
+  AddNausea();
+}
+
+void GameCamera::AddNausea() {
+  _nauseaLevel += _nauseaAdditionPerRotation;
+  if (_nauseaLevel < _nauseaThreshold) return;
+  _nauseous = true;
+  if (game::Controller* c = Controller().get()) c->AllowMovement = false;
+  if (game::Player* p = Player())
+    if (UISignal* signal = p->UIEventDelegate()) signal->Invoke(SandboxEvent::Nauseous);
+}
+
+void GameCamera::StartShake() {
+  _shakeKillTime = engine::Time::time() + _shakeDuration;
+}
+
+void GameCamera::StopShake() {
+  _shakeKillTime = 0.0f;
+}
+
+}  // namespace game

@@ -1,0 +1,102 @@
+#include "game/services/AdManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/services/RewardedAdService.h"
+#include "engine/ui/MethodRegistry.h"
+#include "game/gameplay/GameplayLinks.h"
+#include "game/gameplay/Player.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(AdManager)
+QT_METHOD(AdManager, playAd)
+
+namespace {
+engine::Handle<AdManager> g_instance;
+}
+
+void AdManager::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(_adUnitId);
+}
+
+AdManager* AdManager::Instance() {
+  return g_instance.Get();
+}
+
+void AdManager::Awake() {
+  if (AdManager* live = g_instance.Get(); live && live != this) {
+    Destroy(gameObject());
+    return;
+  }
+  g_instance = this;
+  GameplayLinks::resumeWithAd = [] {
+    AdManager* ads = AdManager::Instance();
+    if (!ads) return false;
+    WHAT_REWARD = REWARD_RESUME;
+    ads->playAd();
+    return true;
+  };
+}
+
+void AdManager::Start() {
+  if (g_instance.Get() != this) return;
+  gameObject()->DontDestroyOnLoad();
+  initRewardedAd();
+}
+
+void AdManager::OnDestroy() {
+  if (g_instance.Get() != this) return;
+  g_instance.Reset();
+  GameplayLinks::resumeWithAd = nullptr;
+  // Dropping the ad also drops its subscriptions to this object.
+  _rewardedAd.reset();
+}
+
+std::string AdManager::AdUnitId() const {
+  return _adUnitId.empty() ? engine::RewardedAdService::Instance().DefaultAdUnitId() : _adUnitId;
+}
+
+void AdManager::initRewardedAd() {
+  _rewardedAd = engine::RewardedAdService::Instance().Create(AdUnitId());
+  if (!_rewardedAd) return;
+  _rewardedAd->OnAdLoaded.Add(this, &AdManager::HandleRewardedAdLoaded);
+  _rewardedAd->OnUserEarnedReward.Add(this, &AdManager::HandleUserEarnedReward);
+  _rewardedAd->OnAdClosed.Add(this, &AdManager::HandleRewardedAdClosed);
+  _rewardedAd->OnAdFailedToShow.Add(this, &AdManager::HandleRewardedAdFailedToShow);
+  _rewardedAd->OnAdOpening.Add(this, &AdManager::HandleRewardedAdOpening);
+  _rewardedAd->Load();
+}
+
+void AdManager::playAd() {
+  if (_rewardedAd && _rewardedAd->IsLoaded())
+    _rewardedAd->Show();
+  else
+    initRewardedAd();
+}
+
+void AdManager::HandleRewardedAdLoaded() {
+  engine::Log::Write("HandleRewardedAdLoaded event received");
+}
+
+void AdManager::HandleRewardedAdOpening() {
+  engine::Log::Write("HandleRewardedAdOpening event received");
+}
+
+void AdManager::HandleRewardedAdFailedToShow(std::string message) {
+  engine::Log::Write("HandleRewardedAdFailedToShow event received with message: " + message);
+}
+
+void AdManager::HandleRewardedAdClosed() {
+  initRewardedAd();
+}
+
+void AdManager::HandleUserEarnedReward(engine::AdReward reward) {
+  (void)reward;
+  if (WHAT_REWARD != REWARD_RESUME) return;
+  engine::Log::Write("MYTAG Ad Finished : REWARD_RESUME ");
+  if (Player* player = Player::Find()) player->revivePlayer();
+}
+
+}  // namespace game
