@@ -260,6 +260,11 @@ void HouseAdService::Draw() {
     int small = std::max(10, static_cast<int>(h * 0.035f));
     auto centred = [&](const std::string& text, int size, bool bold, float topY, Color c) {
       Vector2 m = _font->Measure(text, size, bold);
+      float room = card.width * 0.92f;
+      if (m.x > room && m.x > 0) {  // narrow windows: shrink the line to fit the card
+        size = std::max(8, static_cast<int>(size * room / m.x));
+        m = _font->Measure(text, size, bold);
+      }
       dl.AddText(_font.get(), size, bold, text, {w * 0.5f - m.x * 0.5f, topY}, c, CARD_ORDER + 3);
     };
     centred("HOUSE AD", small, true, band.yMax() - h * 0.02f, Color(1, 1, 1, 1));
