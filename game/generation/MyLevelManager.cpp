@@ -150,21 +150,9 @@ bool InRange(int levelNumber) {
   return levelNumber >= 1 && levelNumber <= MyLevelManager::LEVEL_COUNT;
 }
 
-/// The chamber generator's view of the catalogue (also used by tools without any scene).
-bool LookupLevel(int levelNo, std::string& state, int& levelLevel) {
-  if (!InRange(levelNo)) return false;
-  try {
-    const Catalogue& c = Get();
-    state = c.states[static_cast<size_t>(levelNo)];
-    levelLevel = c.levelLevels[static_cast<size_t>(levelNo)];
-    return true;
-  } catch (const engine::AssetError& e) {
-    engine::Log::Error("levels", e.what());
-    return false;
-  }
-}
-
-[[maybe_unused]] const bool g_lookupInstalled = (LevelContext::lookup = &LookupLevel, true);
+// Tools that lay out levels without any scene (--dump-chain) find the catalogue this way.
+[[maybe_unused]] const bool g_lookupInstalled =
+    (LevelContext::lookup = &MyLevelManager::LookupLevel, true);
 
 /// A number written as digits with at most one point, read the same in every locale.
 bool ParseDecimal(const std::string& s, float& out) {
@@ -192,6 +180,19 @@ bool ParseDecimal(const std::string& s, float& out) {
 }
 
 }  // namespace
+
+bool MyLevelManager::LookupLevel(int levelNo, std::string& state, int& levelLevel) {
+  if (!InRange(levelNo)) return false;
+  try {
+    const Catalogue& c = Get();
+    state = c.states[static_cast<size_t>(levelNo)];
+    levelLevel = c.levelLevels[static_cast<size_t>(levelNo)];
+    return true;
+  } catch (const engine::AssetError& e) {
+    engine::Log::Error("levels", e.what());
+    return false;
+  }
+}
 
 const std::vector<int>& MyLevelManager::level_level_table() {
   return Get().levelLevels;

@@ -37,6 +37,9 @@ class MyLevelManager : public engine::Component {
   static const std::vector<int>& level_level_table();
   /// The stored generator state of a level (1..100), or the empty text for any other number.
   static std::string StoredState(int levelNumber);
+  /// The chamber generator's view of the catalogue (LevelContext::lookup): false for an unknown
+  /// level or a catalogue that cannot be read (logged).
+  static bool LookupLevel(int levelNo, std::string& state, int& levelLevel);
   /// Reads the catalogue file now (it is otherwise read on first use). Throws AssetError
   /// naming the file and the field when it is malformed.
   static void LoadCatalogue();

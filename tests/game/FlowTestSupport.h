@@ -29,6 +29,7 @@
 #include "engine/ui/Text.h"
 #include "game/gameplay/GameManager.h"
 #include "game/generation/LevelContext.h"
+#include "game/generation/MyLevelManager.h"
 #include "game/persistence/GameSaveManager.h"
 
 namespace flowtest {
@@ -146,6 +147,9 @@ class FlowTest : public ::testing::Test {
     engine::Screen::Set(1280, 720);
     game::LevelContext::level_no = 0;
     game::LevelContext::level_level = 0;
+    // Other tests of the same program stand in their own catalogue.
+    game::LevelContext::lookup = &game::MyLevelManager::LookupLevel;
+    game::LevelContext::freeModeState.clear();
     game::GameManager::ForgetStartOptions();
   }
 

@@ -12,6 +12,10 @@ A scenario file is one JSON object:
    "expectLog": ["MYTAG AddPoints 1"],                lines that must appear in the log
    "expectNoLog": ["[assets]"],                       texts that must not appear
    "screenshots": [[300, "name.png"]]}                pictures to write into the output folder
+A scenario may instead hold "runs": a list of such objects (without "prefs"), run one after the
+other on the same data folder, as a player quits and starts the game again; each run checks its
+own expectations. Top-level "prefs" are written before the first run. Any run may also hold
+  "expectPrefs": {"level_reached": 2}                preferences that must hold after it
 Usage: run_scenario.py QUARTERTURN SCENARIO.json OUTPUT_DIR
 """
 import json
@@ -21,26 +25,13 @@ import subprocess
 import sys
 
 
-def main():
-    if len(sys.argv) != 4:
-        print(__doc__)
-        return 2
-    exe, scenario_path, out_dir = sys.argv[1:]
-    with open(scenario_path) as f:
-        sc = json.load(f)
-    name = os.path.splitext(os.path.basename(scenario_path))[0]
-    work = os.path.join(out_dir, name)
-    shutil.rmtree(work, ignore_errors=True)
-    data = os.path.join(work, "data")
-    os.makedirs(data)
-    if "prefs" in sc:
-        with open(os.path.join(data, "prefs.json"), "w") as f:
-            json.dump(sc["prefs"], f)
-    replay = os.path.join(work, "replay.json")
+def run_once(exe, sc, work, data, suffix):
+    """Runs the game once; returns the failures and (command, report, stderr)."""
+    replay = os.path.join(work, "replay%s.json" % suffix)
     with open(replay, "w") as f:
         json.dump(sc.get("replay", {"events": []}), f)
-    report = os.path.join(work, "report.json")
-    log = os.path.join(work, "run.log")
+    report = os.path.join(work, "report%s.json" % suffix)
+    log = os.path.join(work, "run%s.log" % suffix)
     cmd = [exe, "--headless", "--data-dir", data, "--replay", replay, "--report", report,
            "--log", log, "--frames", str(sc.get("frames", 600))]
     if not sc.get("render", False):
@@ -82,14 +73,53 @@ def main():
     for frame, pic in sc.get("screenshots", []):
         if not os.path.exists(os.path.join(work, pic)):
             failures.append("no screenshot %s" % pic)
+    if "expectPrefs" in sc:
+        try:
+            with open(os.path.join(data, "prefs.json")) as f:
+                prefs = json.load(f)
+        except (OSError, ValueError) as e:
+            prefs = {}
+            failures.append("no prefs: %s" % e)
+        for k, v in sc["expectPrefs"].items():
+            if prefs.get(k, "<missing>") != v:
+                failures.append("pref %s = %r, expected %r" % (k, prefs.get(k, "<missing>"), v))
+    return failures, (cmd, rep, proc.stderr)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    exe, scenario_path, out_dir = sys.argv[1:]
+    with open(scenario_path) as f:
+        sc = json.load(f)
+    name = os.path.splitext(os.path.basename(scenario_path))[0]
+    work = os.path.join(out_dir, name)
+    shutil.rmtree(work, ignore_errors=True)
+    data = os.path.join(work, "data")
+    os.makedirs(data)
+    if "prefs" in sc:
+        with open(os.path.join(data, "prefs.json"), "w") as f:
+            json.dump(sc["prefs"], f)
+    runs = sc["runs"] if "runs" in sc else [sc]
+    failures, outputs = [], []
+    for i, run in enumerate(runs):
+        # A single run keeps the plain file names; several runs are numbered from 1.
+        suffix = "" if "runs" not in sc else "-%d" % (i + 1)
+        got, output = run_once(exe, run, work, data, suffix)
+        failures += [("run %d: " % (i + 1) if suffix else "") + f for f in got]
+        outputs.append(output)
+        if got:
+            break
     if failures:
         print("scenario %s FAILED" % name)
+        cmd, rep, stderr = outputs[-1]
         print("command: " + " ".join(cmd))
         for f in failures:
             print("  - " + f)
         print("report: %s" % json.dumps(rep))
         print("--- stderr (last 40 lines) ---")
-        print("\n".join(proc.stderr.splitlines()[-40:]))
+        print("\n".join(stderr.splitlines()[-40:]))
         return 1
     print("scenario %s passed" % name)
     return 0
