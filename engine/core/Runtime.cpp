@@ -148,50 +148,46 @@ void MarkActive(GameObject* go, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-void Runtime::ActivateHierarchy(GameObject* go) {
-  if (go->_isTemplate) return;
-  std::vector<GameObject*> list;
-  MarkActive(go, list);
+namespace {
+// Marks the listed objects active, then runs their components' creation and enable steps in
+// order; a step may switch off or destroy objects later in the list.
+void RunActivation(const std::vector<GameObject*>& list) {
   std::vector<ObjectId> ids;
   ids.reserve(list.size());
-  for (GameObject* g : list) {
-    g->_activeInHierarchy = true;
-    ids.push_back(g->GetInstanceID());
-  }
+  for (GameObject* g : list) ids.push_back(g->GetInstanceID());
+  Runtime::MarkActiveInHierarchy(list);
   for (ObjectId id : ids) {
     auto* g = static_cast<GameObject*>(Object::Resolve(id));
     if (!g) continue;
-    for (size_t i = 0; i < g->_components.size(); ++i) {
-      if (!g->_activeInHierarchy) break;  // a step switched it off
-      AwakeAndEnable(g->_components[i].get());
+    for (size_t i = 0; i < g->components().size(); ++i) {
+      if (!g->activeInHierarchy()) break;  // a step switched it off
+      Runtime::AwakeAndEnable(g->components()[i].get());
       if (!Object::Resolve(id)) break;
     }
   }
 }
+}  // namespace
+
+void Runtime::MarkActiveInHierarchy(const std::vector<GameObject*>& list) {
+  for (GameObject* g : list) g->_activeInHierarchy = true;
+}
+
+void Runtime::ActivateHierarchy(GameObject* go) {
+  if (go->_isTemplate) return;
+  std::vector<GameObject*> list;
+  MarkActive(go, list);
+  RunActivation(list);
+}
 
 void Runtime::ActivateRoots(Scene* scene) {
-  std::vector<ObjectId> roots;
-  for (Transform* r : scene->_roots) roots.push_back(r->gameObject()->GetInstanceID());
-  // Mark the whole scene active first: a creation step may look for any object of the scene.
+  // The whole scene is marked active first: a creation step may look for any object of it.
   std::vector<GameObject*> list;
-  for (ObjectId id : roots) {
-    auto* g = static_cast<GameObject*>(Object::Resolve(id));
-    if (g && g->activeSelf() && !g->activeInHierarchy()) MarkActive(g, list);
+  std::vector<Transform*> roots = scene->_roots;
+  for (Transform* r : roots) {
+    GameObject* g = r->gameObject();
+    if (g->activeSelf() && !g->activeInHierarchy()) MarkActive(g, list);
   }
-  std::vector<ObjectId> ids;
-  for (GameObject* g : list) {
-    g->_activeInHierarchy = true;
-    ids.push_back(g->GetInstanceID());
-  }
-  for (ObjectId id : ids) {
-    auto* g = static_cast<GameObject*>(Object::Resolve(id));
-    if (!g) continue;
-    for (size_t i = 0; i < g->_components.size(); ++i) {
-      if (!g->_activeInHierarchy) break;
-      AwakeAndEnable(g->_components[i].get());
-      if (!Object::Resolve(id)) break;
-    }
-  }
+  RunActivation(list);
 }
 
 void Runtime::DeactivateHierarchy(GameObject* go) {

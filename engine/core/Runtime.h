@@ -47,6 +47,7 @@ class Runtime {
   static void ActivateHierarchy(GameObject* go);
   /// Activates every root of a freshly built scene, in file order.
   static void ActivateRoots(Scene* scene);
+  static void MarkActiveInHierarchy(const std::vector<GameObject*>& list);
   static void DeactivateHierarchy(GameObject* go);
   static void AwakeAndEnable(Component* c);
   static void DisableComponent(Component* c);
