@@ -272,6 +272,22 @@ def canvas():
                children=[logo, coins, menu(), levels_panel()])
 
 
+def pretty(value, indent=0, width=100):
+    """JSON with short values on one line and longer ones broken up, one item a line; each
+    level button is one line."""
+    flat = json.dumps(value, separators=(", ", ": "))
+    button = isinstance(value, dict) and str(value.get("name", "")).startswith("(")
+    if len(flat) <= width or button or not isinstance(value, (dict, list)) or not value:
+        return flat
+    pad = " " * (indent + 1)
+    if isinstance(value, dict):
+        items = ["%s%s: %s" % (pad, json.dumps(k), pretty(v, indent + 1, width).lstrip())
+                 for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + pretty(v, indent + 1, width) for v in value]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
 def main():
     objects = managers() + world() + [obj("EventSystem", components=[{"type": "EventSystem"}]),
                                       canvas()]
@@ -280,8 +296,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = os.path.join(root, "assets", "scenes", "title_menu.json")
     with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+        f.write(pretty(doc) + "\n")
     print("wrote", path)
 
 
