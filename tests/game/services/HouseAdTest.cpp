@@ -40,7 +40,9 @@ class HouseAdTest : public ::testing::Test {
     engine::Time::Reset();
     engine::Input::Reset();
     engine::Screen::Set(1280, 720);
-    dataDir = std::filesystem::path(QT_BINARY_DIR) / "house_ad_test_data";
+    // One folder per test: ctest runs tests side by side.
+    dataDir = std::filesystem::path(QT_BINARY_DIR) / "house_ad_test_data" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
     engine::Application::SetPersistentDataPath(dataDir.string());
