@@ -169,11 +169,13 @@ std::vector<std::string> ChamberTemplateCheck::CheckTemplate(const Chamber& cham
                                                        Fmt(p + along * t));
         return;
       }
+    // Just past each end of the opening lies wall (a whole cell of it, as walls are at least
+    // one thick).
     for (float s : {-1.0f, 1.0f})
-      if (!InSolid(outlines, p + along * (s * (half + 0.5f)) + inward * 0.25f)) {
+      if (!InSolid(outlines, p + along * (s * (half + 0.25f)) + inward * 0.25f)) {
         fail(std::string("Chamber.") + pointField,
              "the opening at " + Fmt(p) + " is wider than " + Fmt(half * 2) +
-                 " or has no wall beside it at " + Fmt(p + along * (s * (half + 0.5f))));
+                 " or has no wall beside it at " + Fmt(p + along * (s * (half + 0.25f))));
         return;
       }
   };

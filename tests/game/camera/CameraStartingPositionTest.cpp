@@ -1,0 +1,65 @@
+// The starting chamber's marker puts the camera at the start of the level.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/runtime/Engine.h"
+#include "game/camera/CameraStartingPosition.h"
+#include "game/gameplay/GameplayLinks.h"
+
+namespace {
+
+TEST(CameraStartingPositionTest, StartPlacesTheCameraAtTheMarkersWorldPoint) {
+  engine::SceneManager::UnloadAll();
+  engine::Runtime::ResetAll();
+  engine::Time::Reset();
+  engine::Scene* scene = engine::SceneManager::CreateEmptyScene("start");
+  engine::GameObject* chamber = scene->CreateGameObject("Chamber");
+  chamber->transform()->SetPosition({10, 5, 0});
+  chamber->transform()->SetRotation(engine::Quaternion::RollDeg(-90));  // a quarter turn clockwise
+  engine::GameObject* marker = scene->CreateGameObject("Marker", chamber->transform());
+  marker->SetActive(false);
+  auto* start = marker->AddComponent<game::CameraStartingPosition>();
+  engine::GameObject* probe = scene->CreateGameObject("Probe", marker->transform());
+  probe->transform()->SetLocalPosition({2, 1, 0});
+  // The authored point is the probe's local position.
+  struct Setter final : engine::FieldVisitor {
+    void Visit(const char*, bool&) override {}
+    void Visit(const char*, int64_t&) override {}
+    void Visit(const char*, float&) override {}
+    void Visit(const char*, std::string&) override {}
+    void Visit(const char* n, engine::Vector2& v) override {
+      if (std::string(n) == "_startingPosition") v = {2, 1};
+    }
+    void Visit(const char*, engine::Vector3&) override {}
+    void Visit(const char*, engine::Quaternion&) override {}
+    void Visit(const char*, engine::Color&) override {}
+    void Visit(const char*, engine::Bounds&) override {}
+    void VisitRef(const char*, engine::ObjectId&, const engine::RefType&) override {}
+    void VisitAsset(const char*, engine::AssetSlot&, const char*) override {}
+    bool BeginRecord(const char*) override { return false; }
+    void EndRecord() override {}
+    bool BeginArray(const char*, size_t&) override { return false; }
+    void EndArray() override {}
+  } setter;
+  start->Reflect(setter);
+  engine::Vector3 expected = probe->transform()->position();
+  EXPECT_NEAR(start->WorldStartingPosition().x, expected.x, 1e-5f);
+  EXPECT_NEAR(start->WorldStartingPosition().y, expected.y, 1e-5f);
+
+  std::vector<engine::Vector3> placed;
+  game::GameplayLinks::placeCamera = [&](engine::Vector3 p) { placed.push_back(p); };
+  marker->SetActive(true);
+  engine::Engine::instance().RunFrame(0.02f);
+  engine::Engine::instance().RunFrame(0.02f);
+  ASSERT_EQ(placed.size(), 1u) << "once, at the start";
+  EXPECT_NEAR(placed[0].x, 11, 1e-5f);
+  EXPECT_NEAR(placed[0].y, 3, 1e-5f);
+  game::GameplayLinks::Clear();
+  engine::SceneManager::UnloadAll();
+  engine::Runtime::ResetAll();
+}
+
+}  // namespace
