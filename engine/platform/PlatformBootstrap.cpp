@@ -51,7 +51,8 @@ int PlatformBootstrap::Setup(const Options& o) {
 
   std::unique_ptr<RenderDevice> device;
   SdlRenderDevice* sdlDevice = nullptr;
-  if (o.noRender) {
+  // Printing the chamber chain is a tool run: it never opens a window or a sound device.
+  if (o.noRender || o.dumpChain) {
     Texture::SetDecodeOnLoad(false);
     device = std::make_unique<NullRenderDevice>(o.width, o.height);
   } else {
@@ -103,7 +104,7 @@ int PlatformBootstrap::Setup(const Options& o) {
   for (const auto& [frame, path] : o.screenshots) render->AddScreenshot(frame, path);
   render->device().BeginFrame();
   engine.AddModule(std::move(render));
-  engine.AddModule(std::make_unique<AudioModule>(!o.noRender));
+  engine.AddModule(std::make_unique<AudioModule>(!o.noRender && !o.dumpChain));
   return -1;
 }
 
