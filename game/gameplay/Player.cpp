@@ -1,0 +1,538 @@
+#include "game/gameplay/Player.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/runtime/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/MethodRegistry.h"
+#include "engine/ui/Text.h"
+#include "game/bipeds/Biped.h"
+#include "game/camera/GameCamera.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameplayLinks.h"
+#include "game/gameplay/Globals.h"
+#include "game/gameplay/SandboxManager.h"
+#include "game/generation/ChamberManager.h"
+#include "game/generation/LevelContext.h"
+#include "game/input/Controller.h"
+#include "game/input/Inputter.h"
+#include "game/persistence/Profile.h"
+#include "game/ui/UISignal.h"
+
+namespace game {
+
+QT_REGISTER_COMPONENT(Player)
+QT_METHOD(Player, stopGame)
+QT_METHOD(Player, resumeGame)
+QT_METHOD(Player, revivePlayer)
+// The continue menu's buttons call the sandbox manager's three commands.
+QT_METHOD(SandboxManager, RestartGame)
+QT_METHOD(SandboxManager, ResumeGame)
+QT_METHOD(SandboxManager, ReturnToMenu)
+
+namespace {
+
+constexpr const char* PREF_SCORE = "score";
+constexpr const char* PREF_LEVEL_REACHED = "level_reached";
+
+void SetText(engine::Text* text, const std::string& value) {
+  if (text) text->SetText(value);
+}
+
+/// The game scene's figures for --report; left as "does not apply" outside the game scene.
+void ContributeReport(engine::Report& r) {
+  Player* player = Player::Find();
+  if (!player) return;
+  if (const auto& profile = player->Profile()) r.SetInt("score", profile->Score());
+  if (SandboxManager* sandbox = SandboxManager::singleton())
+    r.SetFloat("worldAngle", sandbox->WorldAngle());
+  r.SetInt("bipeds", player->ActiveBipedCount());
+  r.SetInt("deadBipeds", player->DeadBipedCount());
+  r.SetBool("gameOver", player->GameOverShown());
+  r.SetBool("levelComplete", player->LevelCompleted());
+  if (ChamberManager* chambers = ChamberManager::singleton()) {
+    r.SetInt("chambersSpawned", chambers->nextChamberNumber());
+    r.SetInt("currentChamber", chambers->currentChamberNumber());
+  }
+  r.SetFloat("timeScale", engine::Time::timeScale());
+  // Extra figures the scenario tests read: which way gravity pulls, how the view is turned,
+  // and the progress preference.
+  engine::Vector2 g = engine::Physics2D::gravity();
+  const char* pull =
+      std::fabs(g.x) > std::fabs(g.y) ? (g.x > 0 ? "right" : "left") : (g.y > 0 ? "up" : "down");
+  r.SetString("gravityDirection", pull);
+  if (game::GameCamera* camera = player->GameCamera())
+    r.SetInt("cameraAngle",
+             engine::Mathf::RoundToInt(camera->transform()->rotation().RollDegrees()));
+  r.SetInt("levelReached", engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1));
+}
+
+[[maybe_unused]] const bool qt_player_report =
+    engine::Bootstrap::Add(40, [](const engine::Options&) {
+      engine::Engine::instance().AddReportContributor(&ContributeReport);
+      return -1;
+    });
+
+}  // namespace
+
+Player::Player() : _profile(std::make_shared<game::Profile>()) {}
+
+Player::Player(const Player& other)
+    : Controllable(other),
+      menuUi(other.menuUi),
+      resumeBtn(other.resumeBtn),
+      resumeImage(other.resumeImage),
+      resumeCount(other.resumeCount),
+      highScore(other.highScore),
+      completedUi(other.completedUi),
+      completedScore(other.completedScore),
+      _profile(std::make_shared<game::Profile>()),
+      _inputter(other._inputter),
+      _cameraController(other._cameraController),
+      _uISignal(other._uISignal),
+      _sounds(other._sounds) {}
+
+void Player::Sounds::Reflect(engine::FieldVisitor& v) {
+  QT_FIELD(jump);
+  QT_FIELD(rotate);
+  QT_FIELD(point);
+  QT_FIELD(coin);
+  QT_FIELD(revive);
+}
+
+void Player::Play(const engine::Handle<engine::AudioSource>& sound) {
+  if (engine::AudioSource* s = sound.Get()) s->Play();
+}
+
+void Player::Reflect(engine::FieldVisitor& v) {
+  Super::Reflect(v);
+  QT_FIELD(menuUi);
+  QT_FIELD(resumeBtn);
+  QT_FIELD(resumeImage);
+  QT_FIELD(resumeCount);
+  QT_FIELD(highScore);
+  QT_FIELD(completedUi);
+  QT_FIELD(completedScore);
+  QT_FIELD(_inputter);
+  QT_FIELD(_cameraController);
+  QT_FIELD(_uISignal);
+  QT_FIELD(_sounds);
+}
+
+Player* Player::Find() {
+  return engine::Runtime::FindObjectOfType<Player>();
+}
+
+// ---- Properties -----------------------------------------------------------------------------
+
+game::Inputter* Player::Inputter() const {
+  return _inputter.Get();
+}
+game::GameCamera* Player::GameCamera() const {
+  return _cameraController.Get();
+}
+UISignal* Player::UIEventDelegate() const {
+  return _uISignal.Get();
+}
+engine::GameObject* Player::MenuUi() const {
+  return menuUi.Get();
+}
+engine::Button* Player::ResumeBtn() const {
+  return resumeBtn.Get();
+}
+engine::Image* Player::ResumeImage() const {
+  return resumeImage.Get();
+}
+engine::Text* Player::ResumeCount() const {
+  return resumeCount.Get();
+}
+engine::Text* Player::HighScore() const {
+  return highScore.Get();
+}
+engine::GameObject* Player::CompletedUi() const {
+  return completedUi.Get();
+}
+engine::Text* Player::CompletedScore() const {
+  return completedScore.Get();
+}
+
+bool Player::AllBipedsSpawned() const {
+  return static_cast<int>(_bipeds.size()) == TotalBipedCount();
+}
+
+int Player::ActiveBipedCount() const {
+  int n = 0;
+  for (const auto& b : _bipeds)
+    if (Biped* biped = b.Get(); biped && biped->gameObject()->activeSelf()) ++n;
+  return n;
+}
+
+std::vector<Biped*> Player::Bipeds() const {
+  std::vector<Biped*> out;
+  for (const auto& b : _bipeds) out.push_back(b.Get());
+  return out;
+}
+
+Biped* Player::ClosestActiveBipedToCamera() const {
+  game::GameCamera* camera = _cameraController.Get();
+  if (!camera) return nullptr;
+  engine::Vector2 c = camera->DepthlessPosition();
+  Biped* best = nullptr;
+  float bestSqr = 0.0f;
+  for (const auto& b : _bipeds) {
+    Biped* biped = b.Get();
+    if (!biped || !biped->gameObject()->activeSelf()) continue;
+    float d = (biped->transform()->position().xy() - c).SqrMagnitude();
+    if (!best || d < bestSqr) {  // ties stay with the earlier biped
+      best = biped;
+      bestSqr = d;
+    }
+  }
+  return best;
+}
+
+// ---- Creation -------------------------------------------------------------------------------
+
+void Player::Awake() {
+  engine::Time::SetTimeScale(1.0f);
+  Initialize();
+  if (LevelContext::level_no != 0)
+    SetText(completedScore.Get(), std::to_string(LevelContext::level_level));
+}
+
+void Player::Initialize() {
+  GameManager* manager = GameManager::singleton;
+  if (!manager) {
+    GameManager::ForceReturnToMenu();
+    return;
+  }
+  _profile = manager->Profile();
+  auto controller = std::make_shared<game::Controller>();
+  SetAspects(this, controller);
+  SetInputEvents(true);
+  if (game::Inputter* inputter = _inputter.Get()) inputter->SetAspects(this);
+  if (game::GameCamera* camera = _cameraController.Get()) camera->SetAspects(this);
+  ShowHighScore();
+  InstallLinks();
+}
+
+Player* Player::PlayerOf(engine::GameObject& bipedObject) {
+  if (Biped* biped = bipedObject.GetComponent<Biped>())
+    if (Player* p = biped->Player<Player>()) return p;
+  return Find();
+}
+
+void Player::InstallLinks() {
+  // The chambers and pick-ups reach the flock through these calls.
+  GameplayLinks::addPoints = [](engine::GameObject& biped, PointType type) {
+    if (Player* p = PlayerOf(biped)) p->AddPoints(type);
+  };
+  GameplayLinks::tryPickupAllBipeds = [](PickupType type, engine::GameObject& biped) {
+    Player* p = PlayerOf(biped);
+    return p && p->TryPickupAllBipeds(type, biped.GetComponent<Biped>());
+  };
+  GameplayLinks::inactiveBipedCount = []() {
+    Player* p = Find();
+    return p ? p->TotalBipedCount() - p->ActiveBipedCount() : 0;
+  };
+  _linksInstalled = true;
+}
+
+void Player::OnDestroy() {
+  if (_linksInstalled) {
+    GameplayLinks::addPoints = nullptr;
+    GameplayLinks::tryPickupAllBipeds = nullptr;
+    GameplayLinks::inactiveBipedCount = nullptr;
+  }
+  Controllable::OnDestroy();
+}
+
+void Player::ShowHighScore() {
+  SetText(highScore.Get(), std::to_string(engine::Prefs::GetInt(PREF_SCORE, 0)));
+}
+
+bool Player::SetInputEvents(bool state) {
+  if (!Controllable::SetInputEvents(state)) return true;
+  const auto& controller = Controller();
+  if (!controller) return true;
+  if (state) {
+    controller->OnRotate.Add(this, &Player::Rotate);
+    controller->OnTouch.Add(this, &Player::Touch);
+  } else {
+    controller->OnRotate.Remove(this, &Player::Rotate);
+    controller->OnTouch.Remove(this, &Player::Touch);
+  }
+  return true;
+}
+
+// ---- Frame step -----------------------------------------------------------------------------
+
+void Player::Update() {
+  UpdateBipedsCentroid();
+  UpdateKillStrayBipeds();
+}
+
+void Player::UpdateBipedsCentroid() {
+  Globals* globals = Globals::singleton();
+  engine::Transform* container = globals ? globals->containers.bipeds.Get() : nullptr;
+  if (!container) return;
+  std::vector<Biped*> found;
+  container->gameObject()->GetComponentsInChildren<Biped>(found);
+  engine::Vector2 sum;
+  int count = 0;
+  for (Biped* b : found) {
+    if (b->Dead()) continue;
+    sum += b->transform()->position().xy();
+    ++count;
+  }
+  // With nobody alive nobody reads the centroid; keeping the last value avoids a 0/0.
+  if (count > 0) _bipedsCentroid = sum / static_cast<float>(count);
+}
+
+void Player::UpdateKillStrayBipeds() {
+  if (!AllBipedsSpawned()) return;
+  Globals* globals = Globals::singleton();
+  if (!globals) return;
+  if (++_killStrayStepCount != globals->bipeds.killStraysFrameRate) return;
+  _killStrayStepCount = 0;
+  game::GameCamera* camera = _cameraController.Get();
+  if (!camera) return;
+  engine::Vector2 c = camera->DepthlessPosition();
+  float limit = globals->bipeds.strayBipedDistance;
+  for (const auto& b : _bipeds) {
+    Biped* biped = b.Get();
+    if (!biped || !biped->gameObject()->activeSelf() || biped->RendererVisible()) continue;
+    if ((biped->transform()->position().xy() - c).SqrMagnitude() > limit * limit) biped->Die();
+  }
+}
+
+// ---- Input ----------------------------------------------------------------------------------
+
+void Player::Rotate(float direction) {
+  game::GameCamera* camera = _cameraController.Get();
+  if (!camera || camera->SuggestWorldRotationHalt()) return;
+  SandboxManager* sandbox = SandboxManager::singleton();
+  if (!sandbox) return;
+  sandbox->RotateWorld(direction);
+  Play(_sounds.rotate);
+}
+
+bool Player::AllowTouch(engine::Vector2 position) const {
+  Globals* globals = Globals::singleton();
+  float border = globals ? globals->bipeds.disallowTouchBorderWeight : 0.0f;
+  float w = static_cast<float>(engine::Screen::width());
+  float h = static_cast<float>(engine::Screen::height());
+  return border <= position.x && position.x <= w - border && border <= position.y &&
+         position.y <= h - border;
+}
+
+void Player::Touch(engine::Vector2 position) {
+  if (!AllowTouch(position)) return;
+  game::GameCamera* camera = _cameraController.Get();
+  Globals* globals = Globals::singleton();
+  if (!camera || !globals) return;
+  engine::Vector2 world = camera->ScreenToWorldPoint(position);
+  TrySpawnBiped(globals->bipeds.biped.Get(), {world.x, world.y, 0.0f});
+}
+
+void Player::TrySpawnBiped(const engine::GameObject* bipedTemplate, engine::Vector3 position) {
+  if (AllBipedsSpawned()) return;
+  Globals* globals = Globals::singleton();
+  if (!globals || !bipedTemplate) return;
+  const auto& settings = globals->bipeds;
+  if (!SpotIsFree(position.xy(), settings.bipedSpawnCheckRadius,
+                  settings.bipedSpawnCheckIgnoredLayers))
+    return;
+  float now = engine::Time::time();
+  if (now < _nextAllowBipedSpawnTime) return;
+  _nextAllowBipedSpawnTime = now + settings.bipedSpawnNextDelay;
+  CreateBiped(bipedTemplate, position);
+  if (AllBipedsSpawned()) {
+    if (const auto& controller = Controller()) controller->AllowMovement = true;
+    TrySetCameraTarget();
+    if (UISignal* signal = _uISignal.Get()) signal->Invoke(SandboxEvent::AllBipedsSpawned);
+  }
+}
+
+bool Player::SpotIsFree(engine::Vector2 point, float radius, int32_t ignoredLayers) {
+  // Trigger areas (chamber entries, pick-ups, water) are not solid: they never block a spawn.
+  for (engine::Collider2D* c : engine::Physics2D::OverlapCircleAll(point, radius, ~ignoredLayers))
+    if (!c->isTrigger()) return false;
+  return true;
+}
+
+void Player::CreateBiped(const engine::GameObject* bipedTemplate, engine::Vector3 position) {
+  Globals* globals = Globals::singleton();
+  engine::Transform* container = globals ? globals->containers.bipeds.Get() : nullptr;
+  engine::GameObject* go =
+      engine::Instantiate(bipedTemplate, position, engine::Quaternion::identity(), container);
+  Biped* biped = go ? go->GetComponent<Biped>() : nullptr;
+  if (!biped) return;
+  _bipeds.emplace_back(biped);
+  biped->SetAspects(this);
+  size_t n = _bipeds.size();
+  if (_profile && n <= _profile->bipedDesigns.size())
+    biped->SetDesign(_profile->bipedDesigns[n - 1]);
+  OutputBipedCounts();
+}
+
+void Player::TrySetCameraTarget() {
+  game::GameCamera* camera = _cameraController.Get();
+  if (!camera || camera->HasFollowTarget()) return;
+  camera->SetFollowTarget(ClosestActiveBipedToCamera());
+}
+
+// ---- Pick-ups and deaths --------------------------------------------------------------------
+
+bool Player::TryPickupAllBipeds(PickupType pickupType, Biped* biped) {
+  if (!AllBipedsSpawned()) return false;
+  if (pickupType == PickupType::Coin) {
+    if (_profile) _profile->SetCoins(_profile->Coins() + 1);
+    if (GameManager* manager = GameManager::singleton) {
+      // The coin stays counted in memory; the next save writes it with everything else.
+      auto saved = manager->SaveProfile();
+      if (!saved) engine::Log::Warning("save", "a picked-up coin was not saved: " + saved.error);
+    }
+    Play(_sounds.coin);
+  } else {
+    float now = engine::Time::time();
+    if (_nextAllowPickup > now) return false;
+    Globals* globals = Globals::singleton();
+    _nextAllowPickup = now + (globals ? globals->bipeds.nextPowerupPickupDelay : 0.0f);
+    UISignal* signal = _uISignal.Get();
+    switch (pickupType) {
+      case PickupType::Normal:
+        if (signal) signal->Invoke(SandboxEvent::Normal);
+        break;
+      case PickupType::Nitro:
+        if (signal) signal->Invoke(SandboxEvent::Nitro);
+        break;
+      case PickupType::Normous:
+        if (signal) signal->Invoke(SandboxEvent::Normous);
+        break;
+      case PickupType::New:
+        TryRespawnNinjas(globals ? globals->bipeds.newPowerupBipedCount : 0, biped);
+        if (signal) signal->Invoke(SandboxEvent::New);
+        break;
+      case PickupType::Coin:
+        break;
+    }
+  }
+  for (const auto& b : _bipeds)
+    if (Biped* each = b.Get()) each->Powerup(pickupType);
+  return true;
+}
+
+void Player::TryRespawnNinjas(int count, Biped* biped) {
+  if (biped) {
+    engine::Vector3 position = biped->transform()->position();
+    engine::Quaternion rotation = biped->transform()->rotation();
+    int respawned = 0;
+    for (const auto& b : _bipeds) {
+      Biped* each = b.Get();
+      if (!each || each->gameObject()->activeSelf()) continue;
+      each->Respawn(position, rotation);
+      if (++respawned == count) break;
+    }
+  }
+  OutputBipedCounts();
+}
+
+void Player::BipedDied(Biped* biped) {
+  ++_deadBipedCount;
+  game::GameCamera* camera = _cameraController.Get();
+  if (camera) camera->StartShake();
+  OutputBipedCounts();
+  if (AllBipedsSpawned()) {
+    TrySetCameraTarget();
+    if (ActiveBipedCount() == 0) AllBipedsDead();
+  }
+}
+
+// ---- Scoring, game over and revival ---------------------------------------------------------
+
+void Player::AddPoints(PointType pointType) {
+  (void)pointType;  // every kind of point is worth the same
+  if (!_profile) return;
+  int32_t score = _profile->Score() + ActiveBipedCount();
+  _profile->SetScore(score);
+  if (UISignal* signal = _uISignal.Get())
+    signal->Output(SandboxValue::Score, std::to_string(score));
+  engine::Log::Write("MYTAG AddPoints " + std::to_string(score));
+  Play(_sounds.point);
+  int32_t best = engine::Prefs::GetInt(PREF_SCORE, 0);
+  if (best < score) {
+    engine::Prefs::SetInt(PREF_SCORE, score);
+    SetText(highScore.Get(), std::to_string(score));
+  } else {
+    SetText(highScore.Get(), std::to_string(best));
+  }
+  if (LevelContext::level_no != 0 && score == LevelContext::level_level + 1) {
+    _levelCompleted = true;
+    SetActiveSafe(completedUi.Get(), true);
+    int32_t reached = engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1);
+    if (LevelContext::level_no >= reached)
+      engine::Prefs::SetInt(PREF_LEVEL_REACHED, LevelContext::level_no + 1);
+    engine::Time::SetTimeScale(0.0f);
+  }
+}
+
+void Player::AddCoin(PointType pointType) {
+  (void)pointType;
+  if (_profile) _profile->SetCoins(_profile->Coins() + 1);
+}
+
+void Player::OutputBipedCounts() {
+  UISignal* signal = _uISignal.Get();
+  if (!signal) return;
+  char active[16];
+  std::snprintf(active, sizeof active, "%02d", ActiveBipedCount());
+  signal->Output(SandboxValue::NinjaCount, active);
+  signal->Output(SandboxValue::DeadNinjaCount, std::to_string(_deadBipedCount));
+}
+
+void Player::AllBipedsDead() {
+  if (game::GameCamera* camera = _cameraController.Get()) camera->SetInputEvents(false);
+  _gameOverShown = true;
+  if (UISignal* signal = _uISignal.Get()) signal->Invoke(SandboxEvent::GameOver);
+}
+
+void Player::stopGame() {
+  engine::Time::SetTimeScale(0.0f);
+}
+
+void Player::resumeGame() {
+  engine::Time::SetTimeScale(1.0f);
+}
+
+void Player::revivePlayer() {
+  SetActiveSafe(menuUi.Get(), false);
+  engine::Time::SetTimeScale(1.0f);
+  Biped* target = nullptr;
+  for (const auto& b : _bipeds)
+    if (Biped* each = b.Get(); each && each->gameObject()->activeSelf()) {
+      target = each;
+      break;
+    }
+  Play(_sounds.revive);
+  if (!target) return;
+  target->respawnDuration = engine::Time::time() + REVIVE_GRACE_SEC;
+  target->isWaitingMenuResume = true;
+}
+
+void Player::SetActiveSafe(engine::GameObject* go, bool active) {
+  if (go) go->SetActive(active);
+}
+
+}  // namespace game

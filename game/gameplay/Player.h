@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "game/Enums.h"
+#include "game/input/Controllable.h"
+
+namespace engine {
+class AudioSource;
+class Button;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class Biped;
+class GameCamera;
+class Inputter;
+class Profile;
+class UISignal;
+
+/// The player's side of the game scene: it owns the flock and the input controller, places the
+/// biped where a touch lands, turns the world on a rotate press, keeps the flock's bookkeeping
+/// (centroid, counts, camera target), removes strays, applies pick-ups, and keeps the score, the
+/// continue menu, the revival and the end of a game or a level.
+class Player : public Controllable {
+  QT_COMPONENT(Player, Controllable)
+
+ public:
+  /// Flock size: one touch places the single biped.
+  static constexpr int TOTAL_BIPED_COUNT = 1;
+  /// Seconds of grace after a revival.
+  static constexpr float REVIVE_GRACE_SEC = 3.0f;
+
+  /// Sounds of the flock's moments; each is optional (scene references).
+  struct Sounds {
+    engine::Handle<engine::AudioSource> jump;
+    engine::Handle<engine::AudioSource> rotate;
+    engine::Handle<engine::AudioSource> point;
+    engine::Handle<engine::AudioSource> coin;
+    engine::Handle<engine::AudioSource> revive;
+    void Reflect(engine::FieldVisitor& v);
+  };
+
+  Player();
+  /// A copy keeps the authored references; the flock and the counters start empty.
+  Player(const Player& other);
+
+  void Reflect(engine::FieldVisitor& v) override;
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Controllable.
+  bool SetInputEvents(bool state) override;
+
+  // Controller handlers.
+  void Rotate(float direction);
+  /// Screen pixels, origin bottom-left; raised every frame while a touch is held.
+  void Touch(engine::Vector2 position);
+
+  // The flock.
+  bool TryPickupAllBipeds(PickupType pickupType, Biped* biped);
+  void BipedDied(Biped* biped);
+  bool AllowTouch(engine::Vector2 position) const;
+  void TrySpawnBiped(const engine::GameObject* bipedTemplate, engine::Vector3 position);
+  void TrySetCameraTarget();
+  void UpdateBipedsCentroid();
+  void UpdateKillStrayBipeds();
+  void TryRespawnNinjas(int count, Biped* biped);
+
+  // Scoring, game over and revival.
+  void AddPoints(PointType pointType);
+  void AddCoin(PointType pointType);
+  void OutputBipedCounts();
+  void AllBipedsDead();
+  void stopGame();
+  void resumeGame();
+  void revivePlayer();
+
+  // Properties.
+  const std::shared_ptr<game::Profile>& Profile() const { return _profile; }
+  game::Inputter* Inputter() const;
+  game::GameCamera* GameCamera() const;
+  UISignal* UIEventDelegate() const;
+  engine::Vector2 BipedsCentroid() const { return _bipedsCentroid; }
+  Biped* ClosestActiveBipedToCamera() const;
+  int TotalBipedCount() const { return TOTAL_BIPED_COUNT; }
+  bool AllBipedsSpawned() const;
+  int ActiveBipedCount() const;
+  /// Bipeds in creation order, dead ones included (none read as null once destroyed).
+  std::vector<Biped*> Bipeds() const;
+  int DeadBipedCount() const { return _deadBipedCount; }
+  float NextAllowPickup() const { return _nextAllowPickup; }
+  /// GameOver was raised in this game.
+  bool GameOverShown() const { return _gameOverShown; }
+  /// The level of this game was completed.
+  bool LevelCompleted() const { return _levelCompleted; }
+
+  // The interface elements the bipeds reach (continue menu, its resume button and count-down).
+  engine::GameObject* MenuUi() const;
+  engine::Button* ResumeBtn() const;
+  engine::Image* ResumeImage() const;
+  engine::Text* ResumeCount() const;
+  engine::Text* HighScore() const;
+  engine::GameObject* CompletedUi() const;
+  engine::Text* CompletedScore() const;
+
+  const Sounds& sounds() const { return _sounds; }
+  /// Plays one of the sounds from the start, if it is set.
+  static void Play(const engine::Handle<engine::AudioSource>& sound);
+
+  /// The player of the running game scene, or null.
+  static Player* Find();
+
+ private:
+  void Initialize();
+  void ShowHighScore();
+  void CreateBiped(const engine::GameObject* bipedTemplate, engine::Vector3 position);
+  void SetActiveSafe(engine::GameObject* go, bool active);
+  void InstallLinks();
+  /// No solid collider (outside the ignored layers) overlaps the circle.
+  static bool SpotIsFree(engine::Vector2 point, float radius, int32_t ignoredLayers);
+  /// The player the biped object belongs to (its aspect), else the scene's.
+  static Player* PlayerOf(engine::GameObject& bipedObject);
+
+  // Interface (scene references).
+  engine::Handle<engine::GameObject> menuUi;
+  engine::Handle<engine::Button> resumeBtn;
+  engine::Handle<engine::Image> resumeImage;
+  engine::Handle<engine::Text> resumeCount;
+  engine::Handle<engine::Text> highScore;
+  engine::Handle<engine::GameObject> completedUi;
+  engine::Handle<engine::Text> completedScore;
+
+  std::shared_ptr<game::Profile> _profile;
+  engine::Handle<game::Inputter> _inputter;
+  engine::Handle<game::GameCamera> _cameraController;
+  engine::Handle<UISignal> _uISignal;
+  Sounds _sounds;
+  std::vector<engine::Handle<Biped>> _bipeds;
+  float _nextAllowBipedSpawnTime = 0.0f;
+  int32_t _deadBipedCount = 0;
+  int32_t _killStrayStepCount = 0;
+  engine::Vector2 _bipedsCentroid;
+  float _nextAllowPickup = 0.0f;
+
+  bool _gameOverShown = false;
+  bool _levelCompleted = false;
+  bool _linksInstalled = false;
+};
+
+}  // namespace game
