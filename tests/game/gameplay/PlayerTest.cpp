@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/persistence/Profile.h"
+#include "tests/game/gameplay/FlockTestSupport.h"
+
+using engine::Vector2;
+using engine::Vector3;
+using game::Biped;
+using game::PickupType;
+
+namespace {
+
+class PlayerTest : public flocktest::FlockTest {
+ protected:
+  void SetUp() override {
+    FlockTest::SetUp();
+    LoadFixtureScene();
+  }
+
+  /// A free spot above the floor, in view of the camera.
+  static constexpr Vector3 FREE{0, 2, 0};
+
+  /// Places the biped and runs one frame so the camera and the visibility pass catch up.
+  Biped* PlaceBiped(Vector3 at = FREE) {
+    Biped* b = SpawnWithPlayer(at);
+    Frame();
+    return b;
+  }
+
+  /// Game time advances by `sec` in whole frames.
+  void Wait(float sec) { Frames(static_cast<int>(sec / FRAME + 0.5f)); }
+};
+
+TEST_F(PlayerTest, TouchesInsideTheBorderPlaceTheBipedOthersDoNot) {
+  // Border 20 px on a 1280x720 screen, bounds inclusive.
+  struct Case {
+    Vector2 at;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {{20, 360}, true},  {{19, 360}, false}, {{1260, 360}, true}, {{1261, 360}, false},
+      {{640, 20}, true},  {{640, 19}, false}, {{640, 700}, true},  {{640, 701}, false},
+      {{640, 360}, true}, {{-5, -5}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(player->AllowTouch(c.at), c.allowed) << c.at.x << "," << c.at.y;
+}
+
+TEST_F(PlayerTest, AHeldTouchPlacesOneBipedAndCompletesTheFlock) {
+  auto controller = player->Controller();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_FALSE(controller->AllowMovement);
+  EXPECT_TRUE(ActiveSelf("Canvas/Hint"));
+  // The screen point over the free spot above the floor.
+  Vector2 screen{640, 360 + 2 * 60};  // camera size 6: 60 px per unit on a 720 px screen
+  for (int i = 0; i < 5; ++i) controller->Touch({screen.x, screen.y, 0});
+  ASSERT_EQ(player->Bipeds().size(), 1u);
+  Biped* b = player->Bipeds()[0];
+  EXPECT_NEAR(b->transform()->position().y, 2.0f, 1e-3f);
+  EXPECT_TRUE(player->AllBipedsSpawned());
+  EXPECT_TRUE(controller->AllowMovement);
+  EXPECT_EQ(camera->FollowTarget(), b);
+  EXPECT_FALSE(ActiveSelf("Canvas/Hint")) << "AllBipedsSpawned reached the UI";
+  EXPECT_EQ(TextOf("Canvas/Ninjas"), "01");
+  EXPECT_EQ(TextOf("Canvas/Dead"), "0");
+  EXPECT_EQ(b->Player<game::Player>(), player);
+}
+
+TEST_F(PlayerTest, AnOccupiedSpotOrTheSpawnDelayRefusesTheSpawn) {
+  SpawnWithPlayer({0, -1, 0});  // inside the floor
+  EXPECT_TRUE(player->Bipeds().empty());
+  SpawnWithPlayer({0, -0.3f, 0});  // the check radius reaches the floor
+  EXPECT_TRUE(player->Bipeds().empty());
+  SpawnWithPlayer(FREE);
+  EXPECT_EQ(player->Bipeds().size(), 1u);
+}
+
+TEST_F(PlayerTest, RotatingNeedsALivingFollowTargetAndTurnsTheWorld) {
+  auto controller = player->Controller();
+  controller->AllowMovement = true;
+  controller->Rotate();
+  EXPECT_EQ(sandbox->WorldAngle(), 0.0f) << "no biped to follow";
+  PlaceBiped();
+  controller->Rotate();
+  EXPECT_EQ(sandbox->WorldAngle(), 90.0f);
+  EXPECT_NEAR(engine::Physics2D::gravity().x, 20.0f, 1e-4f);
+  EXPECT_NEAR(player->Bipeds()[0]->transform()->up().x, -1.0f, 1e-5f) << "the biped turned too";
+}
+
+TEST_F(PlayerTest, PowerupsWaitForTheDelayCoinsNeverWaitAndAreSaved) {
+  Biped* b = PlaceBiped();
+  auto profile = player->Profile();
+  ASSERT_NE(profile, nullptr);
+  int coins = profile->Coins();
+  struct Step {
+    float atSec;  // game time since the spawn frame
+    PickupType type;
+    bool taken;
+  };
+  // Delay 1 s between accepted non-coin pick-ups.
+  const Step steps[] = {
+      {0.0f, PickupType::Nitro, true},   {0.2f, PickupType::Coin, true},
+      {0.5f, PickupType::Nitro, false},  {0.6f, PickupType::Coin, true},
+      {1.1f, PickupType::Normous, true}, {1.2f, PickupType::Normal, false},
+  };
+  float start = engine::Time::time();
+  for (const Step& s : steps) {
+    while (engine::Time::time() - start < s.atSec - 1e-4f) Frame();
+    EXPECT_EQ(player->TryPickupAllBipeds(s.type, b), s.taken) << s.atSec;
+  }
+  EXPECT_EQ(profile->Coins(), coins + 2);
+  EXPECT_TRUE(b->UseNitroSpeed());
+  // The coins went to the save file as they were taken.
+  auto* manager = game::GameManager::singleton;
+  ASSERT_NE(manager, nullptr);
+  manager->LoadProfile();
+  EXPECT_EQ(manager->Profile()->Coins(), coins + 2);
+}
+
+TEST_F(PlayerTest, PickupsAreRefusedBeforeTheFlockExists) {
+  EXPECT_FALSE(player->TryPickupAllBipeds(PickupType::Coin, nullptr));
+  EXPECT_FALSE(player->TryPickupAllBipeds(PickupType::Nitro, nullptr));
+}
+
+TEST_F(PlayerTest, TheStrayCheckRunsEveryNthFrameAndOnlyOnFarOffscreenBipeds) {
+  struct Case {
+    int rate;
+    Vector3 at;
+    int frameOfDeath;  // frames after the spawn; 0 = never within 12 frames
+  };
+  // strayBipedDistance 10; the camera stays at (0, 0) and sees 6 units up and down.
+  const Case cases[] = {
+      {1, {0, 30, 0}, 1},    {3, {0, 30, 0}, 3}, {0, {0, 30, 0}, 0},
+      {1, {0, 10.5f, 0}, 1}, {1, {0, 10, 0}, 0},  // off screen at exactly the distance
+      {1, {0, 3, 0}, 0},                          // on screen
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) Restart();
+    first = false;
+    Author(globals, "{\"bipeds\":{\"killStraysFrameRate\":" + std::to_string(c.rate) + "}}");
+    Biped* b = SpawnWithPlayer(c.at);
+    ASSERT_NE(b, nullptr);
+    auto* rb = b->GetComponent<engine::Rigidbody2D>();
+    rb->SetSimulated(false);           // it stays where it was put
+    camera->SetFollowTarget(nullptr);  // and so does the camera
+    int died = 0;
+    for (int f = 1; f <= 12 && !died; ++f) {
+      Frame();
+      if (b->IsDeadFirstTime()) died = f;
+    }
+    EXPECT_EQ(died, c.frameOfDeath) << c.rate << " at " << c.at.x << "," << c.at.y;
+    if (died) {
+      EXPECT_TRUE(ActiveSelf("Canvas/Menu")) << "a stray's first death only opens the menu";
+      EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    }
+  }
+}
+
+TEST_F(PlayerTest, TheCourseOfDeathsEndsTheGameOnTheSecondDeath) {
+  Biped* b = PlaceBiped();
+  // 1-2: the first death pauses into the continue menu; the biped lives on.
+  b->Die();
+  EXPECT_TRUE(ActiveSelf("Canvas/Menu"));
+  EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  EXPECT_TRUE(b->gameObject()->activeSelf());
+  EXPECT_EQ(player->DeadBipedCount(), 0);
+  // 3: paused, a second fatal event changes nothing.
+  Frames(10);
+  b->Die();
+  EXPECT_TRUE(b->gameObject()->activeSelf());
+  EXPECT_EQ(TextOf("Canvas/Count"), "");
+
+  // 4-5: the revival resumes time and counts down 3, 2, 1, 0; deaths are ignored meanwhile.
+  player->revivePlayer();
+  EXPECT_FALSE(ActiveSelf("Canvas/Menu"));
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  std::vector<std::string> shown;
+  float end = b->respawnDuration;
+  while (engine::Time::time() <= end + 0.1f) {
+    Frame();
+    if (!b->IsResumeFinished()) b->Die();
+    ASSERT_TRUE(b->gameObject()->activeSelf()) << "grace at " << engine::Time::time();
+    ASSERT_EQ(engine::Time::timeScale(), 1.0f);
+    std::string t = TextOf("Canvas/Count");
+    if (shown.empty() || shown.back() != t) shown.push_back(t);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "0", ""}));
+  EXPECT_TRUE(b->IsResumeFinished());
+  Frames(3);
+  EXPECT_EQ(TextOf("Canvas/Count"), "") << "stays empty";
+
+  // 7-8: the next death ends the game for good.
+  EXPECT_FALSE(ActiveSelf("Canvas/GameOverTitle"));
+  b->Die();
+  EXPECT_TRUE(b->Dead());
+  EXPECT_FALSE(b->gameObject()->activeSelf());
+  EXPECT_EQ(player->DeadBipedCount(), 1);
+  EXPECT_EQ(player->ActiveBipedCount(), 0);
+  EXPECT_TRUE(ActiveSelf("Canvas/GameOverTitle")) << "GameOver reached the UI";
+  EXPECT_TRUE(player->GameOverShown());
+  EXPECT_EQ(TextOf("Canvas/Ninjas"), "00");
+  EXPECT_EQ(TextOf("Canvas/Dead"), "1");
+  auto* resume = Find("Canvas/Menu/Resume");
+  EXPECT_FALSE(resume->GetComponent<engine::Button>()->interactable());
+  EXPECT_EQ(resume->GetComponent<engine::Image>()->color(), engine::Color::grey());
+  EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  EXPECT_FALSE(camera->HasFollowTarget());
+  EXPECT_FALSE(camera->EventsState()) << "the camera stops listening";
+  EXPECT_GT(camera->ShakeKillTime(), 0.0f) << "the final death shakes the view";
+  b->Die();
+  EXPECT_EQ(player->DeadBipedCount(), 1) << "no second final death";
+}
+
+TEST_F(PlayerTest, ARevivalWithoutABipedStillResumes) {
+  engine::Time::SetTimeScale(0.0f);
+  Find("Canvas/Menu")->SetActive(true);
+  player->revivePlayer();
+  EXPECT_FALSE(ActiveSelf("Canvas/Menu"));
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(PlayerTest, PointsKeepTheBestScoreAndLogTheScore) {
+  struct Case {
+    int storedBest;
+    int points;
+    std::vector<std::string> bestShown;
+    int bestAfter;
+  };
+  const Case cases[] = {
+      {0, 3, {"1", "2", "3"}, 3},
+      {2, 3, {"2", "2", "3"}, 3},
+      {10, 2, {"10", "10"}, 10},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) Restart();
+    first = false;
+    engine::Prefs::SetInt("score", c.storedBest);
+    PlaceBiped();
+    engine::LogCapture log;
+    std::vector<std::string> shown;
+    for (int i = 0; i < c.points; ++i) {
+      player->AddPoints(game::PointType::Chamber);
+      shown.push_back(TextOf("Canvas/Best"));
+    }
+    EXPECT_EQ(shown, c.bestShown);
+    EXPECT_EQ(engine::Prefs::GetInt("score"), c.bestAfter);
+    EXPECT_EQ(TextOf("Canvas/Score"), std::to_string(c.points));
+    EXPECT_EQ(player->Profile()->Score(), c.points);
+    EXPECT_TRUE(log.Contains("MYTAG AddPoints " + std::to_string(c.points)));
+  }
+}
+
+TEST_F(PlayerTest, TheLastChamberOfALevelCompletesItOnce) {
+  struct Case {
+    int levelNo, levelLevel, reachedBefore;
+    int completesAtPoint;  // 0 = never within 8 points
+    int reachedAfter;
+  };
+  const Case cases[] = {
+      {7, 5, 7, 6, 8},    // the sixth point of level 7 unlocks level 8
+      {7, 5, 12, 6, 12},  // replaying an earlier level unlocks nothing
+      {1, 2, 1, 3, 2},
+      {0, 5, 3, 0, 3},  // free mode never completes
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) Restart();
+    first = false;
+    game::LevelContext::level_no = c.levelNo;
+    game::LevelContext::level_level = c.levelLevel;
+    engine::Prefs::SetInt("level_reached", c.reachedBefore);
+    LoadFixtureScene();  // the level is chosen before the game scene loads
+    if (c.levelNo != 0) {
+      EXPECT_EQ(TextOf("Canvas/Completed/CompletedScore"), std::to_string(c.levelLevel));
+    }
+    PlaceBiped();
+    int completedAt = 0;
+    for (int p = 1; p <= 8 && !completedAt; ++p) {
+      player->AddPoints(game::PointType::Chamber);
+      if (player->LevelCompleted()) completedAt = p;
+    }
+    EXPECT_EQ(completedAt, c.completesAtPoint) << c.levelNo;
+    EXPECT_EQ(engine::Prefs::GetInt("level_reached", 1), c.reachedAfter) << c.levelNo;
+    EXPECT_EQ(ActiveSelf("Canvas/Completed"), completedAt != 0);
+    EXPECT_EQ(engine::Time::timeScale(), completedAt ? 0.0f : 1.0f);
+  }
+}
+
+TEST_F(PlayerTest, TheClosestActiveBipedIsNoneWhenNoneIsActive) {
+  Biped* b = PlaceBiped();
+  EXPECT_EQ(player->ClosestActiveBipedToCamera(), b);
+  b->gameObject()->SetActive(false);
+  EXPECT_EQ(player->ClosestActiveBipedToCamera(), nullptr);
+  player->TrySetCameraTarget();  // the target is inactive but alive: kept
+  EXPECT_EQ(camera->FollowTarget(), b);
+}
+
+TEST_F(PlayerTest, ANewPickupBringsBackInactiveBipedsAtTheTaker) {
+  Biped* b = PlaceBiped();
+  b->transform()->SetPosition({3, 2, 0});
+  // With the flock of one, the taker is the only biped: nothing returns, the event still goes.
+  EXPECT_TRUE(player->TryPickupAllBipeds(PickupType::New, b));
+  EXPECT_EQ(player->ActiveBipedCount(), 1);
+  EXPECT_EQ(TextOf("Canvas/Ninjas"), "01");
+}
+
+TEST_F(PlayerTest, WithoutTheApplicationManagerTheGameSceneAsksForTheTitleMenu) {
+  engine::SceneManager::UnloadAll();  // drops the kept-alive manager too
+  LoadFixtureScene(false);
+  EXPECT_EQ(player->Controller(), nullptr) << "nothing initialised";
+  EXPECT_TRUE(engine::SceneManager::loadPending());
+}
+
+}  // namespace
