@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/game_base.json, the game scene, from the layout below and the scene
+fragments in assets/scenes/parts/ (the chamber manager, the input reader and camera objects).
+
+The scene is data like any other; this script only keeps its many UI rectangles and bindings
+consistent. Edit the layout here and run it again:  python3 tools/gen_game_scene.py
+
+Order of the root objects matters: frame steps run in scene order, so the event system comes
+first, the on-screen controls write into the on-screen input state before the input reader
+reads it, and the camera follows after the input has turned the world.
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+# The level manager (level label, level-end flag, next level) is part of the scene once its
+# class is part of the game.
+HAS_LEVEL_MANAGER = os.path.exists(os.path.join(ROOT, "game", "generation", "MyLevelManager.h"))
+ASSETS = os.path.join(ROOT, "assets")
+PARTS = os.path.join(ASSETS, "scenes", "parts")
+
+WHITE = [1, 1, 1, 1]
+PANEL = "art/ui/panel.png"
+BUTTON = "art/ui/button.png"
+ROUND = "art/ui/button_round.png"
+BOLD = "fonts/DejaVuSans-Bold.ttf"
+REGULAR = "fonts/DejaVuSans.ttf"
+
+
+def dumps(o, level=0, width=100):
+    """JSON indented by two spaces, with containers that fit on one line kept inline."""
+    flat = json.dumps(o, separators=(", ", ": "))
+    if len(flat) + 2 * level <= width or not isinstance(o, (dict, list)) or not o:
+        return flat
+    pad = "  " * (level + 1)
+    if isinstance(o, dict):
+        items = [pad + json.dumps(k) + ": " + dumps(v, level + 1, width) for k, v in o.items()]
+        return "{\n" + ",\n".join(items) + "\n" + "  " * level + "}"
+    items = [pad + dumps(v, level + 1, width) for v in o]
+    return "[\n" + ",\n".join(items) + "\n" + "  " * level + "]"
+
+
+def load_part(name):
+    path = os.path.join(PARTS, name)
+    if not os.path.exists(path):
+        sys.exit("gen_game_scene: missing scene fragment " + path)
+    with open(path) as f:
+        return json.load(f)["objects"]
+
+
+# ---- UI building blocks ----------------------------------------------------------------------
+
+def rect(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False,
+         components=None, children=None, active=True):
+    o = {"name": name, "transform": "RectTransform"}
+    if not active:
+        o["active"] = False
+    if stretch:
+        o.update({"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
+                  "sizeDelta": [0, 0]})
+    else:
+        o.update({"anchorMin": list(anchor), "anchorMax": list(anchor),
+                  "anchoredPosition": list(pos), "sizeDelta": list(size)})
+    if pivot is not None:
+        o["pivot"] = list(pivot)
+    o["components"] = components or []
+    if children:
+        o["children"] = children
+    return o
+
+
+def text(name, value, size, anchor=(0.5, 0.5), pos=(0, 0), box=(300, 60), align="MiddleCenter",
+         color=WHITE, bold=False, pivot=None, active=True):
+    return rect(name, anchor, pos, box, pivot=pivot, active=active, components=[
+        {"type": "Text", "text": value, "font": BOLD if bold else REGULAR, "fontSize": size,
+         "alignment": align, "color": color, "raycastTarget": False,
+         "horizontalOverflow": "Overflow"}])
+
+
+def icon(name, sprite, size, pos=(0, 0), color=WHITE, anchor=(0.5, 0.5)):
+    return rect(name, anchor, pos, (size, size), components=[
+        {"type": "Image", "sprite": sprite, "color": color, "raycastTarget": False,
+         "preserveAspect": True}])
+
+
+def action(target, call, **arg):
+    a = {"target": target, "call": call}
+    a.update(arg)
+    return a
+
+
+def menu_button(name, path, label, icon_sprite, color, pos, size, on_click, font=26):
+    """A sliced button with an icon at its left and a label."""
+    w, h = size
+    return rect(name, pos=pos, size=size, components=[
+        {"type": "Image", "sprite": BUTTON, "imageType": "Sliced", "color": color},
+        {"type": "Button", "targetGraphic": path, "onClick": on_click,
+         "colors": {"normalColor": WHITE, "highlightedColor": [1.08, 1.08, 1.08, 1],
+                    "pressedColor": [0.8, 0.8, 0.8, 1], "disabledColor": [1, 1, 1, 1]}}],
+        children=[
+            icon("Icon", icon_sprite, h * 0.55, pos=(-w / 2 + h * 0.5, 0)),
+            text("Label", label, font, pos=(h * 0.25, 0), box=(w - h, h), bold=True)])
+
+
+def backdrop_control(control):
+    """Puts an on-screen control's icon on a dark round backdrop, so it reads over any sky.
+    The backdrop becomes the control's own graphic (the one its press-and-hold tints)."""
+    comps = control["components"]
+    img = next(c for c in comps if c["type"] == "Image")
+    press = next(c for c in comps if c["type"] == "UIButtonPress")
+    icon_sprite = img["sprite"]
+    img.update({"sprite": ROUND, "color": [0.03, 0.04, 0.08, 0.38], "preserveAspect": True})
+    press["_defaultColor"] = [0.03, 0.04, 0.08, 0.38]
+    press["_pressedColor"] = [0.03, 0.04, 0.08, 0.7]
+    control["children"] = [icon("Icon", icon_sprite, 84, color=[1, 1, 1, 0.9])]
+
+
+def sound(name, clip, volume=0.8):
+    return {"name": name, "components": [
+        {"type": "AudioSource", "clip": "sounds/" + clip, "volume": volume, "playOnAwake": False}]}
+
+
+# ---- The scene --------------------------------------------------------------------------------
+
+def build():
+    chamber_manager = load_part("chamber_manager.json")
+    input_camera = load_part("input_camera.json")
+    by_name = {o["name"]: o for o in input_camera}
+
+    pickups = ["@templates/pickups/pickup_%s.json" % k
+               for k in ("normal", "nitro", "normous", "new", "coin")]
+    for o in chamber_manager:
+        for c in o["components"]:
+            if c["type"] == "ChamberManager":
+                c["_pickups"] = pickups
+
+    hud = rect("HUD", stretch=True, components=[], children=[
+        # Score and best score, top left.
+        rect("ScorePanel", anchor=(0, 1), pivot=(0, 1), pos=(20, -16), size=(230, 104),
+             components=[{"type": "Image", "sprite": PANEL, "imageType": "Sliced",
+                          "color": [0.04, 0.05, 0.09, 0.5], "raycastTarget": False}],
+             children=[
+                 text("ScoreLabel", "SCORE", 16, anchor=(0, 1), pivot=(0, 1), pos=(18, -10),
+                      box=(120, 22), align="UpperLeft", color=[1, 1, 1, 0.7], bold=True),
+                 text("Score", "0", 44, anchor=(0, 1), pivot=(0, 1), pos=(16, -28),
+                      box=(200, 50), align="UpperLeft", bold=True),
+                 text("BestLabel", "BEST", 15, anchor=(1, 1), pivot=(1, 1), pos=(-16, -12),
+                      box=(80, 20), align="UpperRight", color=[1, 0.85, 0.35, 0.85], bold=True),
+                 text("Best", "0", 22, anchor=(1, 1), pivot=(1, 1), pos=(-16, -32),
+                      box=(100, 28), align="UpperRight", color=[1, 0.85, 0.35, 1], bold=True)]),
+        # The flock, top right: living and lost ninjas.
+        rect("FlockPanel", anchor=(1, 1), pivot=(1, 1), pos=(-20, -16), size=(230, 64),
+             components=[{"type": "Image", "sprite": PANEL, "imageType": "Sliced",
+                          "color": [0.04, 0.05, 0.09, 0.5], "raycastTarget": False}],
+             children=[
+                 icon("NinjaIcon", "art/ninja/ninja_classic.png", 44, pos=(-84, 0)),
+                 text("Ninjas", "00", 30, pos=(-34, 0), box=(60, 40), bold=True),
+                 icon("LostIcon", "art/ui/icon_close.png", 34, pos=(24, 0),
+                      color=[1, 0.45, 0.4, 1]),
+                 text("Dead", "0", 30, pos=(74, 0), box=(60, 40), bold=True)]),
+        # The level number and the level-end flag (the level manager sets both), top centre.
+        text("LevelLabel", "", 28, anchor=(0.5, 1), pivot=(0.5, 1), pos=(16, -22), box=(240, 40),
+             bold=True, color=[1, 1, 1, 0.9]),
+        rect("LevelFlag", anchor=(0.5, 1), pivot=(0.5, 1), pos=(-96, -12), size=(30, 60),
+             components=[{"type": "Image", "sprite": "art/world/level_flag.png",
+                          "raycastTarget": False, "preserveAspect": True}]),
+        rect("Hint", anchor=(0.5, 0), pos=(0, 210), size=(520, 64), components=[
+            {"type": "Image", "sprite": PANEL, "imageType": "Sliced",
+             "color": [0.04, 0.05, 0.09, 0.55], "raycastTarget": False}], children=[
+            text("Label", "Tap to place your ninja", 28, box=(500, 50), bold=True)]),
+        # The revival count-down, written by the biped.
+        text("CountDown", "", 150, pos=(0, 40), box=(400, 220), bold=True,
+             color=[1, 0.88, 0.3, 0.95])])
+
+    menu_path = "MenuCanvas/ContinueMenu/Panel"
+    continue_menu = rect("ContinueMenu", stretch=True, active=False, components=[
+        {"type": "Image", "color": [0.02, 0.02, 0.05, 0.62]},
+        {"type": "AudioSource", "clip": "sounds/death.wav", "volume": 0.9, "playOnAwake": True}],
+        children=[rect("Panel", size=(640, 470), components=[
+            {"type": "Image", "sprite": PANEL, "imageType": "Sliced",
+             "color": [0.11, 0.13, 0.21, 0.97]}], children=[
+                text("Title", "Continue?", 52, pos=(0, 160), box=(600, 70), bold=True),
+                text("GameOverTitle", "Game Over", 52, pos=(0, 160), box=(600, 70), bold=True,
+                     color=[1, 0.45, 0.4, 1], active=False),
+                menu_button("Resume", menu_path + "/Resume", "Watch a video to continue",
+                            "art/ui/icon_video.png", [0.24, 0.68, 0.36, 1], (0, 40),
+                            (500, 96), [action("SandboxManager", "SandboxManager.ResumeGame")],
+                            font=24),
+                menu_button("Restart", menu_path + "/Restart", "Restart",
+                            "art/ui/icon_restart.png", [0.28, 0.45, 0.86, 1], (-128, -100),
+                            (240, 88), [action("SandboxManager", "SandboxManager.RestartGame")]),
+                menu_button("Menu", menu_path + "/Menu", "Menu", "art/ui/icon_home.png",
+                            [0.36, 0.38, 0.48, 1], (128, -100), (240, 88),
+                            [action("SandboxManager", "SandboxManager.ReturnToMenu")])])])
+
+    done_path = "MenuCanvas/LevelComplete/Panel"
+    level_complete = rect("LevelComplete", stretch=True, active=False, components=[
+        {"type": "Image", "color": [0.02, 0.02, 0.05, 0.55]},
+        {"type": "AudioSource", "clip": "sounds/level_complete.wav", "volume": 0.9,
+         "playOnAwake": True}],
+        children=[rect("Panel", size=(640, 460), components=[
+            {"type": "Image", "sprite": PANEL, "imageType": "Sliced",
+             "color": [0.11, 0.13, 0.21, 0.97]}], children=[
+                text("Title", "Level complete!", 48, pos=(0, 160), box=(600, 70), bold=True,
+                     color=[1, 0.86, 0.35, 1]),
+                icon("Trophy", "art/ui/icon_trophy.png", 96, pos=(-70, 50),
+                     color=[1, 0.86, 0.35, 1]),
+                text("CompletedScore", "", 56, pos=(50, 50), box=(160, 80), bold=True),
+                menu_button("Next", done_path + "/Next", "Next level", "art/ui/icon_next.png",
+                            [0.24, 0.68, 0.36, 1], (0, -60), (420, 92),
+                            [action("LevelManager", "MyLevelManager.nextClicked")]
+                            if HAS_LEVEL_MANAGER else []),
+                menu_button("Menu", done_path + "/Menu", "Menu", "art/ui/icon_home.png",
+                            [0.36, 0.38, 0.48, 1], (0, -166), (260, 80),
+                            [action("SandboxManager", "SandboxManager.ReturnToMenu")])])])
+
+    def canvas(name, order, children):
+        return {"name": name, "transform": "RectTransform",
+                "components": [{"type": "Canvas", "sortingOrder": order,
+                                "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+                "children": children}
+
+    # The heads-up display under the on-screen controls (order 5), the menus over them.
+    hud_canvas = canvas("Canvas", 0, [hud])
+    menu_canvas = canvas("MenuCanvas", 10, [continue_menu, level_complete])
+
+    def show(path, on):
+        return action(path, "GameObject.SetActive", bool=on)
+
+    def play(path):
+        return action(path, "AudioSource.Play")
+
+    ui_signal = {"name": "UISignal", "components": [{"type": "UISignal", "_events": [
+        {"sandboxEvent": "GameOver", "uiAction": [
+            show("MenuCanvas/ContinueMenu", True), show(menu_path + "/Title", False),
+            show(menu_path + "/GameOverTitle", True), play("Sounds/GameOver")]},
+        {"sandboxEvent": "AllBipedsSpawned", "uiAction": [show("Canvas/HUD/Hint", False)]},
+        {"sandboxEvent": "Nauseous", "uiAction": [play("Sounds/Nausea")]},
+        {"sandboxEvent": "Nitro", "uiAction": [play("Sounds/Nitro")]},
+        {"sandboxEvent": "Normous", "uiAction": [play("Sounds/Normous")]},
+        {"sandboxEvent": "Normal", "uiAction": [play("Sounds/Pickup")]},
+        {"sandboxEvent": "New", "uiAction": [play("Sounds/Pickup")]}],
+        "_values": [
+            {"sandboxValue": "Score", "stringFormat": "", "text": "Canvas/HUD/ScorePanel/Score"},
+            {"sandboxValue": "NinjaCount", "stringFormat": "",
+             "text": "Canvas/HUD/FlockPanel/Ninjas"},
+            {"sandboxValue": "DeadNinjaCount", "stringFormat": "",
+             "text": "Canvas/HUD/FlockPanel/Dead"}]}]}
+
+    sounds = {"name": "Sounds", "children": [
+        sound("Jump", "jump.wav", 0.6), sound("Rotate", "rotate.wav", 0.7),
+        sound("Point", "chamber.wav", 0.7), sound("Coin", "coin.wav", 0.8),
+        sound("Revive", "revive.wav", 0.9), sound("GameOver", "game_over.wav", 0.9),
+        sound("Nausea", "nausea.wav", 0.8), sound("Nitro", "nitro.wav", 0.8),
+        sound("Normous", "normous.wav", 0.8), sound("Pickup", "pickup.wav", 0.8)]}
+
+    globals_ = {"name": "Globals", "components": [{"type": "Globals", "bipeds": {
+        "biped": "@templates/biped.json",
+        "bipedSpawnNextDelay": 0.5,
+        "bipedSpawnCheckRadius": 0.45,
+        "bipedSpawnCheckIgnoredLayers": 0,
+        "disallowTouchBorderWeight": 24,
+        "groupingFarThresholdSqrd": 9,
+        "groupingBoostFraction": 0.35,
+        "newPowerupBipedCount": 1,
+        "nextPowerupPickupDelay": 1.0,
+        "killStraysFrameRate": 15,
+        "strayBipedDistance": 30},
+        "containers": {"players": "Players", "cameras": "Cameras", "bipeds": "Bipeds",
+                       "chambers": "Chambers", "effects": "Effects",
+                       "projectiles": "Projectiles"}}]}
+
+    player = {"name": "Players", "children": [{"name": "Player", "components": [{
+        "type": "Player",
+        "menuUi": "MenuCanvas/ContinueMenu",
+        "resumeBtn": menu_path + "/Resume",
+        "resumeImage": menu_path + "/Resume",
+        "resumeCount": "Canvas/HUD/CountDown",
+        "highScore": "Canvas/HUD/ScorePanel/Best",
+        "completedUi": "MenuCanvas/LevelComplete",
+        "completedScore": done_path + "/CompletedScore",
+        "_inputter": "Inputter",
+        "_cameraController": "Cameras/Main Camera",
+        "_uISignal": "UISignal",
+        "_sounds": {"jump": "Sounds/Jump", "rotate": "Sounds/Rotate", "point": "Sounds/Point",
+                    "coin": "Sounds/Coin", "revive": "Sounds/Revive"}}]}]}
+
+    camera = by_name["Main Camera"]
+    ads = by_name["AdManager"]
+    first = [by_name["EventSystem"]]
+    inputs = [o for o in input_camera if o["name"] not in ("EventSystem", "Main Camera",
+                                                           "AdManager")]
+
+    # The sky layers ride with the camera, far behind the chambers; the level manager's
+    # appliers tint them and the camera's background with the level's theme.
+    sky = {"name": "Sky", "position": [0, 0, 20], "children": [
+        {"name": "sky_back", "position": [0, -3.2, 0], "scale": [2.6, 2.6, 1], "components": [
+            {"type": "SpriteRenderer", "sprite": "art/sky/sky_back.png",
+             "sortingLayer": "Background", "sortingOrder": 0},
+            {"type": "ChooseMyColor"}]},
+        {"name": "sky_front", "position": [0, -5.6, 0], "scale": [2.6, 2.6, 1], "components": [
+            {"type": "SpriteRenderer", "sprite": "art/sky/sky_front.png",
+             "sortingLayer": "Background", "sortingOrder": 1},
+            {"type": "ChooseMyColor"}]}]}
+    camera.setdefault("children", []).append(sky)
+
+    level_manager = {"name": "LevelManager", "components": [
+        {"type": "MyLevelManager", "text_level_no": "Canvas/HUD/LevelLabel",
+         "flagEndGo": "Canvas/HUD/LevelFlag"},
+        {"type": "ChooseMyColor", "camera": "Cameras/Main Camera"}]}
+
+    objects = first + [globals_, {"name": "SandboxManager", "components": [
+        {"type": "SandboxManager", "_player": "Players/Player", "_gravity": 20}]}]
+    if HAS_LEVEL_MANAGER:
+        objects.append(level_manager)
+    for o in inputs:
+        if o["name"] == "OnScreenControls":
+            for control in o.get("children", []):
+                backdrop_control(control)
+    objects += inputs
+    objects += [hud_canvas, menu_canvas, ui_signal, sounds]
+    objects += [{"name": "Cameras", "children": [camera]}, player]
+    objects += [{"name": "Bipeds"}, {"name": "Chambers"}, {"name": "Effects"},
+                {"name": "Projectiles"}]
+    objects += chamber_manager
+    if os.path.exists(os.path.join(ROOT, "game", "services", "AdManager.cpp")):
+        objects.append(ads)
+    else:
+        print("gen_game_scene: the ad manager is not built yet; left out of the scene")
+    return {"objects": objects}
+
+
+def main():
+    scene = build()
+    out = os.path.join(ASSETS, "scenes", "game_base.json")
+    with open(out, "w") as f:
+        f.write(dumps(scene) + "\n")
+    print("wrote " + os.path.relpath(out, ROOT))
+
+
+if __name__ == "__main__":
+    main()
