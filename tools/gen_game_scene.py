@@ -170,7 +170,7 @@ def build():
              "color": [0.04, 0.05, 0.09, 0.55], "raycastTarget": False}], children=[
             text("Label", "Tap to place your ninja", 28, box=(500, 50), bold=True)]),
         # The revival count-down, written by the biped.
-        text("CountDown", "", 150, pos=(0, 40), box=(400, 220), bold=True,
+        text("CountDown", "", 150, pos=(0, 170), box=(400, 220), bold=True,
              color=[1, 0.88, 0.3, 0.95])])
 
     menu_path = "MenuCanvas/ContinueMenu/Panel"
@@ -331,12 +331,44 @@ def build():
     return {"objects": objects}
 
 
-def main():
-    scene = build()
-    out = os.path.join(ASSETS, "scenes", "game_base.json")
+def with_saws(scene):
+    """The game scene for the death scenarios: the same scene with the application manager in
+    it (so it can be opened on its own), only the cradle to start in, and a killing saw on the
+    cradle's floor, wherever the draw turns it. No chamber carries a hazard of its own yet."""
+    objects = [dict(o) for o in scene["objects"]]
+    for o in objects:
+        if o["name"] == "ChamberManager":
+            o["components"] = [dict(c) for c in o["components"]]
+            for c in o["components"]:
+                if c["type"] == "ChamberManager":
+                    c["_startingChambers"] = ["@chambers/start_cradle.json"]
+    def saw_strip(i, x):
+        blades = [{"name": "Blade%d" % k, "position": [dx, 0.1, 0], "scale": [0.45, 0.45, 1],
+                   "components": [{"type": "SpriteRenderer", "sprite": "art/world/saw.png",
+                                   "color": [1, 0.35, 0.3, 1], "sortingLayer": "Default",
+                                   "sortingOrder": 4}]}
+                  for k, dx in enumerate((-1.8, -0.6, 0.6, 1.8))]
+        return {"name": "Saws%d" % i, "layer": 10, "position": [x, -6.3, 0],
+                "components": [{"type": "BoxCollider2D", "size": [5, 0.4]},
+                               {"type": "Surface", "_killImpactor": True, "_bounciness": 0}],
+                "children": blades}
+    saws = {"name": "Saws", "children": [saw_strip(i, x) for i, x in enumerate((8.0, -8.0))]}
+    return {"comment": "Written by tools/gen_game_scene.py: the game scene with a test saw.",
+            "objects": [{"name": "GameManager", "components": [{"type": "GameManager"}]}]
+            + objects + [saws]}
+
+
+def write(scene, rel):
+    out = os.path.join(ROOT, rel)
     with open(out, "w") as f:
         f.write(dumps(scene) + "\n")
-    print("wrote " + os.path.relpath(out, ROOT))
+    print("wrote " + rel)
+
+
+def main():
+    scene = build()
+    write(scene, "assets/scenes/game_base.json")
+    write(with_saws(scene), "tests/fixtures/flock/game_with_saws.json")
 
 
 if __name__ == "__main__":
