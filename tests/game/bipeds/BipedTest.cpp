@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "game/bipeds/Submergable.h"
 #include "game/bipeds/Surface.h"
+#include "game/world/AudioEffect.h"
 #include "game/world/Livable.h"
 #include "tests/game/gameplay/FlockTestSupport.h"
 
@@ -317,6 +318,11 @@ TEST_F(BipedTest, SpawnAndDespawnEffectsAppearUnderTheEffectsContainerAndRemoveT
   engine::Transform* puff = effects->GetChild(0);
   EXPECT_EQ(puff->position(), (Vector3{2, 3, 0}));
   float life = puff->gameObject()->GetComponent<game::Livable>()->LifeSpan();
+  // Its sound plays once at a pitch drawn from the template's range.
+  auto* sound = puff->gameObject()->GetComponent<game::AudioEffect>();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_GE(sound->LastPitch(), 0.9f);
+  EXPECT_LE(sound->LastPitch(), 1.1f);
 
   Frames(30);  // half a second later
   b->Powerup(PickupType::Normous);

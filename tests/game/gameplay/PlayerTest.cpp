@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/persistence/Profile.h"
@@ -317,6 +318,83 @@ TEST_F(PlayerTest, WithoutTheApplicationManagerTheGameSceneAsksForTheTitleMenu) 
   LoadFixtureScene(false);
   EXPECT_EQ(player->Controller(), nullptr) << "nothing initialised";
   EXPECT_TRUE(engine::SceneManager::loadPending());
+}
+
+}  // namespace
+
+namespace {
+
+/// The shipped game scene, opened after an application manager as the title menu would.
+class GameSceneTest : public flocktest::FlockTest {
+ protected:
+  void SetUp() override {
+    FlockTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(engine::Input::LoadSettings(error)) << error;
+    engine::SceneManager::CreateEmptyScene("boot")
+        ->CreateGameObject("GameManager")
+        ->AddComponent<game::GameManager>();
+    engine::SceneManager::LoadSceneNow("game_base");
+    scene = engine::SceneManager::GetActiveScene();
+    player = game::Player::Find();
+    globals = game::Globals::singleton();
+    camera = engine::Runtime::FindObjectOfType<game::GameCamera>();
+    sandbox = game::SandboxManager::singleton();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(camera, nullptr);
+  }
+  void TearDown() override {
+    engine::Input::Reset();
+    FlockTest::TearDown();
+  }
+  /// One frame with these keys held (as the platform polls them before the frame's steps).
+  void FrameWithKeys(std::vector<std::string> keys) {
+    engine::Input::FrameState s;
+    s.keysHeld = std::move(keys);
+    engine::Input::SetFrameState(s);
+    Frame();
+  }
+};
+
+TEST_F(GameSceneTest, AKeyPressedBeforeAFrameChangesThatFrame) {
+  Frames(5);
+  Biped* b = SpawnWithPlayer({camera->DepthlessPosition().x, camera->DepthlessPosition().y, 0});
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < 40; ++i) FrameWithKeys({});
+  // Walking: the frame in which the key is first seen already faces and moves the biped.
+  FrameWithKeys({"Left"});
+  EXPECT_LT(b->transform()->localScale().x, 0.0f);
+  EXPECT_LT(b->RelativeVelocity().x, 0.0f);
+  // Turning: the world, gravity, the biped and the view all start turning in that frame.
+  float rollBefore = camera->Roll();
+  FrameWithKeys({"R"});
+  EXPECT_EQ(sandbox->WorldAngle(), -90.0f);
+  EXPECT_NEAR(engine::Physics2D::gravity().x, -20.0f, 1e-3f);
+  EXPECT_NEAR(b->transform()->up().x, 1.0f, 1e-5f);
+  EXPECT_EQ(camera->TargetAngle(), -90.0f);
+  EXPECT_LT(camera->Roll(), rollBefore) << "the view moved toward the new angle";
+  // Held on, the key does not turn again; released and pressed, it does.
+  FrameWithKeys({"R"});
+  EXPECT_EQ(sandbox->WorldAngle(), -90.0f);
+  FrameWithKeys({});
+  FrameWithKeys({"R"});
+  EXPECT_EQ(sandbox->WorldAngle(), -180.0f);
+}
+
+TEST_F(GameSceneTest, TheShippedSceneWiresTheFlockToItsInterface) {
+  EXPECT_EQ(TextOf("Canvas/HUD/FlockPanel/Ninjas"), "00");
+  Frames(3);
+  Biped* b = SpawnWithPlayer({camera->DepthlessPosition().x, camera->DepthlessPosition().y, 0});
+  ASSERT_NE(b, nullptr);
+  Frames(3);
+  EXPECT_EQ(TextOf("Canvas/HUD/FlockPanel/Ninjas"), "01");
+  EXPECT_EQ(TextOf("Canvas/HUD/FlockPanel/Dead"), "0");
+  EXPECT_FALSE(ActiveSelf("Canvas/HUD/Hint"));
+  EXPECT_EQ(TextOf("Canvas/HUD/ScorePanel/Score"), "1") << "the starting chamber's point";
+  b->Die();
+  EXPECT_TRUE(ActiveSelf("MenuCanvas/ContinueMenu"));
+  EXPECT_TRUE(ActiveSelf("MenuCanvas/ContinueMenu/Panel/Title"));
+  EXPECT_FALSE(ActiveSelf("MenuCanvas/ContinueMenu/Panel/GameOverTitle"));
 }
 
 }  // namespace
