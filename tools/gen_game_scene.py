@@ -14,9 +14,6 @@ import os
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-# The level manager (level label, level-end flag, next level) is part of the scene once its
-# class is part of the game.
-HAS_LEVEL_MANAGER = os.path.exists(os.path.join(ROOT, "game", "generation", "MyLevelManager.h"))
 ASSETS = os.path.join(ROOT, "assets")
 PARTS = os.path.join(ASSETS, "scenes", "parts")
 
@@ -209,8 +206,7 @@ def build():
                 text("CompletedScore", "", 56, pos=(50, 50), box=(160, 80), bold=True),
                 menu_button("Next", done_path + "/Next", "Next level", "art/ui/icon_next.png",
                             [0.24, 0.68, 0.36, 1], (0, -60), (420, 92),
-                            [action("LevelManager", "MyLevelManager.nextClicked")]
-                            if HAS_LEVEL_MANAGER else []),
+                            [action("LevelManager", "MyLevelManager.nextClicked")]),
                 menu_button("Menu", done_path + "/Menu", "Menu", "art/ui/icon_home.png",
                             [0.36, 0.38, 0.48, 1], (0, -166), (260, 80),
                             [action("SandboxManager", "SandboxManager.ReturnToMenu")])])])
@@ -312,8 +308,7 @@ def build():
 
     objects = first + [globals_, {"name": "SandboxManager", "components": [
         {"type": "SandboxManager", "_player": "Players/Player", "_gravity": 20}]}]
-    if HAS_LEVEL_MANAGER:
-        objects.append(level_manager)
+    objects.append(level_manager)
     for o in inputs:
         if o["name"] == "OnScreenControls":
             for control in o.get("children", []):
@@ -324,10 +319,7 @@ def build():
     objects += [{"name": "Bipeds"}, {"name": "Chambers"}, {"name": "Effects"},
                 {"name": "Projectiles"}]
     objects += chamber_manager
-    if os.path.exists(os.path.join(ROOT, "game", "services", "AdManager.cpp")):
-        objects.append(ads)
-    else:
-        print("gen_game_scene: the ad manager is not built yet; left out of the scene")
+    objects.append(ads)
     return {"objects": objects}
 
 
