@@ -36,10 +36,6 @@ QT_REGISTER_COMPONENT(Player)
 QT_METHOD(Player, stopGame)
 QT_METHOD(Player, resumeGame)
 QT_METHOD(Player, revivePlayer)
-// The continue menu's buttons call the sandbox manager's three commands.
-QT_METHOD(SandboxManager, RestartGame)
-QT_METHOD(SandboxManager, ResumeGame)
-QT_METHOD(SandboxManager, ReturnToMenu)
 
 namespace {
 
