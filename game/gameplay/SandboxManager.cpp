@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/ui/MethodRegistry.h"
+#include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/geometry/ExtensionMethods.h"
 
@@ -61,6 +62,11 @@ void SandboxManager::RotateWorld(float direction) {
 }
 
 void SandboxManager::RestartGame() {
+  // The application manager reloads the running scene; a scene opened on its own reloads itself.
+  if (GameManager* manager = GameManager::singleton) {
+    manager->ReloadActiveScene();
+    return;
+  }
   engine::Scene* active = engine::SceneManager::GetActiveScene();
   if (!active) return;
   if (active->buildIndex() >= 0)
@@ -74,7 +80,10 @@ void SandboxManager::ResumeGame() {
 }
 
 void SandboxManager::ReturnToMenu() {
-  engine::SceneManager::LoadScene("title_menu");
+  if (GameManager* manager = GameManager::singleton)
+    manager->ReturnToMenu();
+  else
+    GameManager::ForceReturnToMenu();
 }
 
 }  // namespace game
