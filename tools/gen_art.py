@@ -1023,6 +1023,57 @@ def make_logo():
 
 
 # ----------------------------------------------------------------------------------------------
+# Chamber hazards: one grid cell wide, standing on the cell's floor edge (the bottom of the
+# picture), so a chamber can line a floor or wall with them cell by cell.
+
+SPIKE_RED = (232, 52, 64)
+SPIKE_RED_DARK = (168, 30, 46)
+PAD_GREEN = (86, 204, 96)
+PAD_GREEN_LIGHT = (170, 246, 150)
+PAD_GREEN_DARK = (38, 140, 70)
+
+
+def make_hazards():
+    # Spike strip: four red blades with white points on a steel rail. Red on the dark chamber
+    # fill and the white tips make them read as "do not touch" whichever way they are turned.
+    lay = Layer(64, 32)
+    lay.rrect(1.5, 23.5, 62.5, 30.5, 2.5, STEEL_DARK)
+    lay.rrect(1.5, 23.5, 62.5, 28, 2.5, STEEL)
+    n = 4
+    w = 60.0 / n
+    for i in range(n):
+        x0 = 2 + i * w
+        tip = (x0 + w / 2, 2.5)
+        lay.poly([(x0 + 0.6, 25), tip, (x0 + w - 0.6, 25)], SPIKE_RED)
+        lay.poly([tip, (x0 + w - 0.6, 25), (x0 + w / 2, 25)], SPIKE_RED_DARK)
+        # The white point covers the top third of the blade.
+        t = 0.36
+        lx = tip[0] + (x0 + 0.6 - tip[0]) * t
+        rx = tip[0] + (x0 + w - 0.6 - tip[0]) * t
+        yy = tip[1] + (25 - tip[1]) * t
+        lay.poly([(lx, yy), tip, (rx, yy)], WHITE)
+        lay.poly([tip, (rx, yy), (tip[0], yy)], (214, 218, 230))
+    lay.outline(1.4)
+    save(lay.final(), "world", "spikes.png")
+
+    # Bounce pad: a green cushion on a yellow coil spring over a steel foot.
+    lay = Layer(64, 24)
+    lay.rrect(4, 18, 60, 22.5, 2, STEEL_DARK)
+    lay.rrect(4, 18, 60, 20.5, 2, STEEL)
+    coil = [(12, 17.5)]
+    for k in range(6):
+        coil.append((12 + (k + 0.5) * 40 / 6, 10.5 if k % 2 == 0 else 17.5))
+    coil.append((52, 10.5))
+    lay.line(coil, 2.6, GOLD_DARK)
+    lay.line([(x, y - 0.6) for x, y in coil], 1.4, GOLD)
+    lay.rrect(1.5, 2, 62.5, 10.5, 4, PAD_GREEN_DARK)
+    lay.rrect(1.5, 2, 62.5, 8.8, 4, PAD_GREEN)
+    lay.rrect(8, 3.4, 56, 5.2, 1, PAD_GREEN_LIGHT)
+    lay.outline(1.4)
+    save(lay.final(), "world", "bounce_pad.png")
+
+
+# ----------------------------------------------------------------------------------------------
 
 
 def main():
@@ -1031,6 +1082,7 @@ def main():
     make_fx()
     make_sky()
     make_world()
+    make_hazards()
     make_ui()
     make_logo()
 
