@@ -68,9 +68,20 @@ void ContributeReport(engine::Report& r) {
   const char* pull =
       std::fabs(g.x) > std::fabs(g.y) ? (g.x > 0 ? "right" : "left") : (g.y > 0 ? "up" : "down");
   r.SetString("gravityDirection", pull);
-  if (game::GameCamera* camera = player->GameCamera())
+  if (game::GameCamera* camera = player->GameCamera()) {
     r.SetInt("cameraAngle",
              engine::Mathf::RoundToInt(camera->transform()->rotation().RollDegrees()));
+    r.SetBool("nauseous", camera->Nauseous());
+  }
+  // The first living ninja, in world units: enough to see it jump and land.
+  for (Biped* biped : player->Bipeds()) {
+    if (!biped || biped->Dead() || !biped->gameObject()->activeSelf()) continue;
+    engine::Vector3 p = biped->transform()->position();
+    r.SetFloat("bipedX", p.x);
+    r.SetFloat("bipedY", p.y);
+    r.SetBool("grounded", biped->Grounded());
+    break;
+  }
   r.SetInt("levelReached", engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1));
 }
 

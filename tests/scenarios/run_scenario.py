@@ -9,12 +9,15 @@ A scenario file is one JSON object:
    "replay": {"events": [...]},        the replay itself (see ARCHITECTURE.md, section 4)
    "expect": {"score": 1, "gameOver": false},        report fields that must match exactly
    "expectAtLeast": {"chambersSpawned": 4},           numeric fields that must be >= the value
+   "expectAtMost": {"bipedY": -5.9},                  numeric fields that must be <= the value
    "expectLog": ["MYTAG AddPoints 1"],                lines that must appear in the log
    "expectNoLog": ["[assets]"],                       texts that must not appear
    "screenshots": [[300, "name.png"]]}                pictures to write into the output folder
 A scenario may instead hold "runs": a list of such objects (without "prefs"), run one after the
 other on the same data folder, as a player quits and starts the game again; each run checks its
-own expectations. Top-level "prefs" are written before the first run. Any run may also hold
+own expectations. Top-level "prefs" are written before the first run, and so are top-level
+  "files": {"ads.json": {"failToShow": true}}        JSON files written into the data folder
+(a plain name each, as the game looks them up there). Any run may also hold
   "expectPrefs": {"level_reached": 2}                preferences that must hold after it
 Usage: run_scenario.py QUARTERTURN SCENARIO.json OUTPUT_DIR
 """
@@ -63,6 +66,10 @@ def run_once(exe, sc, work, data, suffix):
         got = rep.get(k)
         if not isinstance(got, (int, float)) or got < v:
             failures.append("report %s = %r, expected at least %r" % (k, got, v))
+    for k, v in sc.get("expectAtMost", {}).items():
+        got = rep.get(k)
+        if not isinstance(got, (int, float)) or got > v:
+            failures.append("report %s = %r, expected at most %r" % (k, got, v))
     for text in sc.get("expectLog", []):
         if not any(text in l for l in lines):
             failures.append("log lacks %r" % text)
@@ -101,6 +108,12 @@ def main():
     if "prefs" in sc:
         with open(os.path.join(data, "prefs.json"), "w") as f:
             json.dump(sc["prefs"], f)
+    for fname, content in sc.get("files", {}).items():
+        if os.path.basename(fname) != fname or fname in ("", ".", ".."):
+            print("scenario %s: bad file name %r" % (name, fname))
+            return 2
+        with open(os.path.join(data, fname), "w") as f:
+            json.dump(content, f)
     runs = sc["runs"] if "runs" in sc else [sc]
     failures, outputs = [], []
     for i, run in enumerate(runs):
