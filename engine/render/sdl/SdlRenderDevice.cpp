@@ -20,6 +20,9 @@ constexpr uint64_t TEXT_CACHE_KEEP_FRAMES = 120;
 constexpr size_t TEXT_CACHE_SOFT_LIMIT = 256;
 constexpr int PRESCALE_MAX_PIXELS = 2048 * 2048;
 constexpr size_t PRESCALE_CACHE_LIMIT = 512;
+/// About 64 MB of cached copies at most, whatever the tints do.
+constexpr size_t PRESCALE_CACHE_MAX_PIXELS = 16u * 1024 * 1024;
+constexpr uint32_t NO_TINT = 0xffffffffu;
 
 /// An uploaded copy of a Texture. The renderer frees every texture it made when it goes, so a
 /// handle outliving its device must not free again.
@@ -104,6 +107,7 @@ SdlRenderDevice::~SdlRenderDevice() {
   ReleaseTextCache();
   for (auto& [k, p] : _prescaled) SDL_DestroyTexture(p.texture);
   _prescaled.clear();
+  _prescaledPixels = 0;
   *_alive = false;
   if (_target) SDL_DestroyTexture(_target);
   if (_renderer) SDL_DestroyRenderer(_renderer);
@@ -201,29 +205,48 @@ void SdlRenderDevice::SetClip(const Rect* clip) {
   SDL_RenderSetClipRect(_renderer, &r);
 }
 
-SDL_Texture* SdlRenderDevice::Prescaled(const Texture& texture, SDL_Texture* tex,
-                                        const SDL_Rect& src, int w, int h) {
-  auto key = std::make_tuple(&texture, texture.revision(), src.x, src.y, src.w, src.h, w, h);
+void SdlRenderDevice::EvictPrescaled(size_t pixelsWanted) {
+  // Least recently used first; what this frame drew stays, so a frame never redoes its copies.
+  while (!_prescaled.empty() && (_prescaled.size() >= PRESCALE_CACHE_LIMIT ||
+                                 _prescaledPixels + pixelsWanted > PRESCALE_CACHE_MAX_PIXELS)) {
+    auto oldest = _prescaled.begin();
+    for (auto p = _prescaled.begin(); p != _prescaled.end(); ++p)
+      if (p->second.lastUsed < oldest->second.lastUsed) oldest = p;
+    if (oldest->second.lastUsed >= _frame) return;
+    SDL_DestroyTexture(oldest->second.texture);
+    _prescaledPixels -= oldest->second.pixels;
+    _prescaled.erase(oldest);
+  }
+}
+
+SdlRenderDevice::PrescaledImage* SdlRenderDevice::Prescaled(const Texture& texture,
+                                                            SDL_Texture* tex, const SDL_Rect& src,
+                                                            int w, int h, uint32_t tint) {
+  PrescaleKey base =
+      std::make_tuple(&texture, texture.revision(), src.x, src.y, src.w, src.h, w, h);
+  auto key = std::make_tuple(base, tint);
   auto it = _prescaled.find(key);
   if (it != _prescaled.end()) {
     it->second.lastUsed = _frame;
-    return it->second.texture;
+    return &it->second;
   }
-  if (_prescaled.size() >= PRESCALE_CACHE_LIMIT) {
-    // Drop what the last frames did not use.
-    for (auto p = _prescaled.begin(); p != _prescaled.end();) {
-      if (p->second.lastUsed + 2 < _frame) {
-        SDL_DestroyTexture(p->second.texture);
-        p = _prescaled.erase(p);
-      } else {
-        ++p;
-      }
-    }
-    if (_prescaled.size() >= PRESCALE_CACHE_LIMIT) return nullptr;
+  if (tint != NO_TINT) {
+    if (_lastTint.size() >= PRESCALE_CACHE_LIMIT) _lastTint.clear();
+    auto last = _lastTint.find(base);
+    bool steady = last == _lastTint.end() || last->second == tint;
+    _lastTint[base] = tint;
+    if (!steady) return nullptr;
   }
+  size_t pixels = static_cast<size_t>(w) * h;
+  if (pixels > PRESCALE_CACHE_MAX_PIXELS) return nullptr;
+  EvictPrescaled(pixels);
+  if (_prescaled.size() >= PRESCALE_CACHE_LIMIT ||
+      _prescaledPixels + pixels > PRESCALE_CACHE_MAX_PIXELS)
+    return nullptr;
   SDL_Texture* scaled =
       SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!scaled) return nullptr;
+  Uint8 tr = tint >> 24, tg = (tint >> 16) & 0xff, tb = (tint >> 8) & 0xff, ta = tint & 0xff;
   SDL_Texture* target = SDL_GetRenderTarget(_renderer);
   SDL_Rect clip;
   bool clipped = SDL_RenderIsClipEnabled(_renderer);
@@ -231,14 +254,32 @@ SDL_Texture* SdlRenderDevice::Prescaled(const Texture& texture, SDL_Texture* tex
   SDL_SetRenderTarget(_renderer, scaled);
   SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
   SDL_RenderClear(_renderer);
+  // Tinting the copy once is what the blitter would otherwise do per pixel on every frame; the
+  // plain blend it then takes has a fast path that the modulating one lacks.
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(tex, tr, tg, tb);
+  SDL_SetTextureAlphaMod(tex, ta);
   SDL_RenderCopy(_renderer, tex, &src, nullptr);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetRenderTarget(_renderer, target);
   if (clipped) SDL_RenderSetClipRect(_renderer, &clip);
-  SDL_SetTextureBlendMode(scaled, SDL_BLENDMODE_BLEND);
-  _prescaled[key] = {scaled, _frame};
-  return scaled;
+  // Stretching keeps full alpha full, so the source tells whether the copy needs blending.
+  // A source reaching past the texture leaves part of the copy clear.
+  const std::vector<uint8_t>& px = texture.pixels();
+  bool opaque = ta == 255 && src.x >= 0 && src.y >= 0 && src.x + src.w <= texture.width() &&
+                src.y + src.h <= texture.height() &&
+                px.size() == static_cast<size_t>(texture.width()) * texture.height() * 4;
+  for (int y = src.y; opaque && y < src.y + src.h; ++y)
+    for (int x = src.x; x < src.x + src.w; ++x)
+      if (px[(static_cast<size_t>(y) * texture.width() + x) * 4 + 3] != 255) {
+        opaque = false;
+        break;
+      }
+  SDL_SetTextureBlendMode(scaled, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  _prescaledPixels += pixels;
+  return &(_prescaled[key] = {scaled, _frame, pixels, opaque});
 }
 
 void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const Vertex2D* v, size_t vertexCount,
@@ -334,28 +375,47 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       SDL_Texture* from = tex;
       SDL_Rect fromRect = src;
       int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
-      // Stretched quads (sky layers, sprites, particles) mostly keep their size on screen from
-      // frame to frame: stretch once per size and copy the result unscaled.
+      // Stretched or tinted quads (sky layers, sprites, particles) mostly keep their size and
+      // colour on screen from frame to frame: stretch and tint once and copy the result as is.
+      uint32_t tint = static_cast<uint32_t>(r) << 24 | static_cast<uint32_t>(g) << 16 |
+                      static_cast<uint32_t>(bl) << 8 | al;
+      bool stretched = dw != src.w || dh != src.h;
+      bool modulate = tint != NO_TINT;
+      bool blended = true;
       if (flip == SDL_FLIP_NONE && dw * dh <= PRESCALE_MAX_PIXELS && dw > 0 && dh > 0 &&
-          (dw != src.w || dh != src.h)) {
-        if (SDL_Texture* scaled = Prescaled(*texture, tex, src, dw, dh)) {
-          from = scaled;
+          (stretched || modulate)) {
+        PrescaledImage* copy = Prescaled(*texture, tex, src, dw, dh, tint);
+        if (copy) {
+          modulate = false;
+        } else if (modulate && stretched) {
+          // A changing tint goes on a cached plain stretch.
+          copy = Prescaled(*texture, tex, src, dw, dh, NO_TINT);
+        }
+        if (copy) {
+          from = copy->texture;
           fromRect = {0, 0, dw, dh};
           dst.w = static_cast<float>(dw);
           dst.h = static_cast<float>(dh);
+          blended = !copy->opaque;
         }
       }
-      // The tint goes on the copy drawn, never into a cached stretch.
-      SDL_SetTextureColorMod(from, r, g, bl);
-      SDL_SetTextureAlphaMod(from, al);
+      if (modulate) {
+        SDL_SetTextureColorMod(from, r, g, bl);
+        SDL_SetTextureAlphaMod(from, al);
+        // An opaque copy is drawn unblended, which would lose the tint's alpha.
+        if (!blended) SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
+      }
       // The plain copy avoids the rotating path that SDL takes for any flipped copy.
       if (flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(_renderer, from, &fromRect, &dst);
       else
         SDL_RenderCopyExF(_renderer, from, &fromRect, &dst, 0.0, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
-      SDL_SetTextureColorMod(from, 255, 255, 255);
-      SDL_SetTextureAlphaMod(from, 255);
+      if (modulate) {
+        SDL_SetTextureColorMod(from, 255, 255, 255);
+        SDL_SetTextureAlphaMod(from, 255);
+        if (!blended) SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+      }
     } else {
       SDL_SetRenderDrawBlendMode(_renderer, al == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(_renderer, r, g, bl, al);

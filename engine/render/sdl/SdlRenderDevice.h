@@ -56,6 +56,9 @@ class SdlRenderDevice : public RenderDevice {
   uint32_t windowId() const;
   /// Cached text images (for tests and the cache's own bounds).
   size_t textCacheSize() const { return _textCache.size(); }
+  /// Cached stretched or tinted copies of textures (software renderer), and their pixels.
+  size_t prescaledCount() const { return _prescaled.size(); }
+  size_t prescaledPixels() const { return _prescaledPixels; }
 
  private:
   SdlRenderDevice(const Config& config);
@@ -65,8 +68,12 @@ class SdlRenderDevice : public RenderDevice {
   void SetClip(const Rect* clip);
   void DrawSoftware(const Vertex2D* v, size_t vertexCount, const int* indices, size_t indexCount,
                     const Texture* texture, SDL_Texture* tex);
-  SDL_Texture* Prescaled(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, int w,
-                         int h);
+  struct PrescaledImage;
+  /// A cached copy of `src` of `texture` stretched to w x h pixels with `tint` (RGBA bytes,
+  /// 0xffffffff none) multiplied in; null when the cache cannot take it.
+  PrescaledImage* Prescaled(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, int w,
+                            int h, uint32_t tint);
+  void EvictPrescaled(size_t pixelsWanted);
   void DrawGeometry(SDL_Texture* tex, const Vertex2D* v, size_t vertexCount, const int* indices,
                     size_t indexCount);
   void ReleaseTextCache();
@@ -99,9 +106,15 @@ class SdlRenderDevice : public RenderDevice {
   struct PrescaledImage {
     SDL_Texture* texture = nullptr;
     uint64_t lastUsed = 0;
+    size_t pixels = 0;
+    bool opaque = false;  ///< every pixel has full alpha: drawn without blending
   };
-  std::map<std::tuple<const Texture*, uint64_t, int, int, int, int, int, int>, PrescaledImage>
-      _prescaled;
+  using PrescaleKey = std::tuple<const Texture*, uint64_t, int, int, int, int, int, int>;
+  std::map<std::tuple<PrescaleKey, uint32_t>, PrescaledImage> _prescaled;
+  size_t _prescaledPixels = 0;
+  /// The tint each stretch was last asked for: a tint that changes from one draw to the next
+  /// (fading particles) is not worth a copy and goes on the copy drawn instead.
+  std::map<PrescaleKey, uint32_t> _lastTint;
 };
 
 }  // namespace engine

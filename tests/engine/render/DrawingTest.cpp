@@ -137,6 +137,41 @@ TEST_F(DrawingTest, TintedStretchedSpritesKeepTheirTintFrameAfterFrame) {
   EXPECT_COLOR(At(8, 8), Color(1, 0.25f, 1));
 }
 
+TEST_F(DrawingTest, TranslucentAndChangingTintsOnStretchedSprites) {
+  Open(16, 16);
+  MakeCamera({0, 0, -10}, 1)->SetBackgroundColor({1, 0, 0, 1});
+  SpriteRenderer* s = MakeSprite("S", {0, 0, 0}, 2.0f);  // opaque 8 px -> 16 px
+  auto expect = [](Color tint) {
+    return Color(1 - tint.a + tint.r * tint.a, tint.g * tint.a, tint.b * tint.a);
+  };
+  // A steady tint, opaque or not, drawn over the background frame after frame.
+  for (Color tint : {Color(0.5f, 0.5f, 0.5f, 1), Color(0, 0, 1, 0.5f), Color(0, 1, 0, 0.25f)}) {
+    s->SetColor(tint);
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE("tint alpha " + std::to_string(tint.a) + ", frame " + std::to_string(frame));
+      device->BeginFrame();
+      pipeline.DrawWorld(*device);
+      Read();
+      EXPECT_COLOR(At(8, 8), expect(tint));
+    }
+  }
+  // A tint that changes every frame (a fade) stays right and keeps no copy per colour.
+  size_t before = device->prescaledCount();
+  for (int frame = 0; frame < 200; ++frame) {
+    float f = static_cast<float>(frame) / 200.0f;
+    Color tint(f, 1 - f, 0.5f, frame % 2 ? 1.0f : 0.5f);
+    s->SetColor(tint);
+    device->BeginFrame();
+    pipeline.DrawWorld(*device);
+    if (frame % 25 == 0) {
+      SCOPED_TRACE("fade frame " + std::to_string(frame));
+      Read();
+      EXPECT_COLOR(At(8, 8), expect(tint));
+    }
+  }
+  EXPECT_LE(device->prescaledCount(), before + 2);
+}
+
 TEST_F(DrawingTest, OverlayOrderClipsAndText) {
   Open(64, 32);
   device->Clear(Color::black());
