@@ -124,10 +124,15 @@ void EventSystem::Process() {
   if (mouse)
     raw.push_back({PointerEventData::MOUSE_POINTER_ID, Input::mousePosition(),
                    Input::GetMouseButton(0), false});
+  // Touch 0 is the one the mouse's left button makes only while that button is down (or just
+  // went up); with the button up it is a finger, which stops hovering when it lifts. A finger
+  // already held stays a finger until it lifts.
+  auto fingerZero = _pointers.find(0);
+  bool fingerZeroHeld = fingerZero != _pointers.end() && fingerZero->second.down;
+  bool mouseMakesTouchZero =
+      mouse && !fingerZeroHeld && (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0));
   for (const Touch& t : touches) {
-    // With a mouse, touch 0 is the one its left button makes: the mouse pointer already
-    // stands for it.
-    if (mouse && t.fingerId == 0) continue;
+    if (mouseMakesTouchZero && t.fingerId == 0) continue;  // the mouse pointer stands for it
     raw.push_back({t.fingerId, t.position, held(t), true});
   }
 

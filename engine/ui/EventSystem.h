@@ -16,7 +16,9 @@ class Graphic;
 /// Canvas adds one to its object when the scenes have none.
 ///
 /// Pointers: where a mouse is present it is pointer -1 (hovering, pressed by its left button)
-/// and stands for touch 0, which its button produces; other touches are pointers by finger id.
+/// and stands for touch 0 while its button, which produces that touch, is down; other touches,
+/// and touch 0 with the mouse's button up, are pointers by finger id. A mouse keeps hovering
+/// after its release; a finger leaves what it touched when it lifts.
 class EventSystem : public Component {
   QT_COMPONENT(EventSystem, Component)
 

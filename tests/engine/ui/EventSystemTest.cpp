@@ -139,6 +139,47 @@ TEST_F(EventSystemTest, LeavingWhileHeldGivesExitAndNoClick) {
   }
 }
 
+TEST_F(EventSystemTest, ALiftedFingerStopsHoveringWhereTheMouseKeepsHovering) {
+  GameObject* canvas = MakeCanvas();
+  Target("A", canvas, {-200, 0}, {100, 100});
+  // Touch 0 with a mouse present: a finger while the mouse's button is up, else the touch
+  // that the button itself makes.
+  struct Case {
+    const char* name;
+    bool mouseMakesTheTouch;
+    List want;
+  } cases[] = {
+      {"finger taps beside an idle mouse",
+       false,
+       {"A.Enter", "A.Down", "A.Up", "A.Click", "A.Exit"}},
+      {"mouse clicks", true, {"A.Enter", "A.Down", "A.Up", "A.Click"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mouse(At(600, 340), false);  // over nothing
+    Events().clear();
+    Vector2 mouseAt = c.mouseMakesTheTouch ? At(-200, 0) : At(600, 340);
+    TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Ended};
+    for (TouchPhase phase : phases) {
+      Input::FrameState s;
+      s.mousePresent = true;
+      s.mouse = mouseAt;
+      s.mouseButtons[0] = c.mouseMakesTheTouch && phase != TouchPhase::Ended;
+      s.touches.push_back({0, At(-200, 0), {}, phase});
+      Frame(s);
+    }
+    Input::FrameState after;
+    after.mousePresent = true;
+    after.mouse = mouseAt;
+    Frame(after);
+    EXPECT_EQ(Events(), c.want);
+  }
+  // The clicking mouse leaves when it moves away.
+  Events().clear();
+  Mouse(At(600, 340), false);
+  EXPECT_EQ(Events(), (List{"A.Exit"}));
+}
+
 TEST_F(EventSystemTest, ButtonsClickWhilePausedAndNotWhenDisabled) {
   GameObject* canvas = MakeCanvas();
   GameObject* go = Target("Button", canvas, {0, 0}, {200, 100}, false);
