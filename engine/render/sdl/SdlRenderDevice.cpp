@@ -322,6 +322,7 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
     int a = idx[i], b = idx[i + 1], c = idx[i + 2], d = idx[i + 5];
     bool quad = idx[i + 3] == a && idx[i + 4] == c;
     const Vertex2D *A = &v[a], *B = &v[b], *C = &v[c], *D = &v[d];
+    bool alignedRect = false;
     // Corners a-b-c-d in order around a rectangle with axis-aligned sides, the texture not
     // turned within it, one colour.
     if (quad) {
@@ -330,6 +331,7 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       bool verticalFirst = A->position.x == B->position.x && B->position.y == C->position.y &&
                            C->position.x == D->position.x && D->position.y == A->position.y;
       quad = horizontalFirst || verticalFirst;
+      alignedRect = quad;
       if (quad) {
         const Vertex2D* X = horizontalFirst ? B : D;  // shares y with A
         quad = X->uv.y == A->uv.y && C->uv.x == X->uv.x && !(A->position == C->position) &&
@@ -360,6 +362,15 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       src = {static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
              static_cast<int>(std::lround(right - left)),
              static_cast<int>(std::lround(bottom - top))};
+    }
+    if (!quad && alignedRect && tex) {
+      // An axis-aligned rectangle whose texture is turned a quarter (a sprite on a side wall):
+      // SDL's software renderer takes such a triangle pair for a plain rectangle and draws the
+      // texture unturned, so each triangle goes on its own.
+      if (!_pending.empty()) flush();
+      DrawGeometry(tex, v, vertexCount, idx + i, 3);
+      DrawGeometry(tex, v, vertexCount, idx + i + 3, 3);
+      continue;
     }
     if (!quad) {
       _pending.insert(_pending.end(), idx + i, idx + i + 6);

@@ -121,6 +121,31 @@ TEST_F(DrawingTest, SpriteTintFlipAndTextureRows) {
   EXPECT_COLOR(At(8, 3), Color(0.5f, 0, 0));
 }
 
+TEST_F(DrawingTest, QuarterTurnedSpritesStayTurned) {
+  Open(16, 16);
+  MakeCamera({0, 0, -10}, 1);                                 // 8 px per unit
+  auto tex = AssetDatabase::Load<Texture>("art/halves.png");  // red top half, blue bottom half
+  tex->SetFilterMode(Texture::FilterMode::Point);
+  auto* go = scene->CreateGameObject("S");
+  auto* r = go->AddComponent<SpriteRenderer>();
+  r->SetSprite(Sprite::Create(tex, 4.0f));
+  // A quarter turn either way puts the red half on the left or the right; the software path must
+  // not draw the turned rectangle as an unturned copy.
+  struct Case {
+    float angle;
+    Color left, right;
+  } cases[] = {{90, Color(1, 0, 0), Color(0, 0, 1)}, {-90, Color(0, 0, 1), Color(1, 0, 0)},
+               {270, Color(0, 0, 1), Color(1, 0, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    go->transform()->SetRotation(Quaternion::RollDeg(c.angle));
+    pipeline.DrawWorld(*device);
+    Read();
+    EXPECT_COLOR(At(3, 8), c.left);
+    EXPECT_COLOR(At(12, 8), c.right);
+  }
+}
+
 TEST_F(DrawingTest, TintedStretchedSpritesKeepTheirTintFrameAfterFrame) {
   Open(16, 16);
   MakeCamera({0, 0, -10}, 1);
