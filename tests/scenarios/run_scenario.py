@@ -6,7 +6,7 @@ A scenario file is one JSON object:
   {"args": ["--free"],                 extra command-line options (optional)
    "frames": 600,                      frames to run (optional; the replay's quit event also ends it)
    "prefs": {"level_reached": 3},      preferences written into the fresh data folder (optional)
-   "replay": {"events": [...]},        the replay itself (see ARCHITECTURE.md, section 4)
+   "replay": {"events": [...]},        the replay itself (format: engine/input/Replay.h)
    "expect": {"score": 1, "gameOver": false},        report fields that must match exactly
    "expectAtLeast": {"chambersSpawned": 4},           numeric fields that must be >= the value
    "expectAtMost": {"bipedY": -5.9},                  numeric fields that must be <= the value
