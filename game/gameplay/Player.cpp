@@ -14,6 +14,9 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/IPointerHandler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MethodRegistry.h"
 #include "engine/ui/Text.h"
@@ -340,8 +343,15 @@ bool Player::AllowTouch(engine::Vector2 position) const {
   float border = globals ? globals->bipeds.disallowTouchBorderWeight : 0.0f;
   float w = static_cast<float>(engine::Screen::width());
   float h = static_cast<float>(engine::Screen::height());
-  return border <= position.x && position.x <= w - border && border <= position.y &&
-         position.y <= h - border;
+  if (!(border <= position.x && position.x <= w - border && border <= position.y &&
+        position.y <= h - border))
+    return false;
+  // A tap on an on-screen button is meant for the interface, not for the world.
+  engine::Graphic* hit = engine::EventSystem::RaycastAll(position);
+  for (engine::Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
+    for (const auto& c : t->gameObject()->components())
+      if (c->isActiveAndEnabled() && dynamic_cast<engine::IPointerHandler*>(c.get())) return false;
+  return true;
 }
 
 void Player::Touch(engine::Vector2 position) {
