@@ -22,7 +22,9 @@ class InputTest : public ::testing::Test {
   void SetUp() override {
     Input::Reset();
     Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/render");
-    userDir = std::string(QT_BINARY_DIR) + "/input_test_data";
+    // One folder per test: ctest runs the tests of this file side by side.
+    userDir = std::string(QT_BINARY_DIR) + "/input_test_data_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(userDir);
     std::filesystem::create_directories(userDir);
     Application::SetPersistentDataPath(userDir);

@@ -40,7 +40,10 @@ class InputTest : public ::testing::Test {
     engine::Time::Reset();
     engine::Input::Reset();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/input");
-    engine::Application::SetPersistentDataPath(std::string(QT_BINARY_DIR) + "/input_test_data");
+    // A folder of this test's own: ctest runs tests side by side.
+    engine::Application::SetPersistentDataPath(
+        std::string(QT_BINARY_DIR) + "/game_input_test_data_" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string error;
     ASSERT_TRUE(engine::Input::LoadSettings(error)) << error;
     scene = engine::SceneManager::CreateEmptyScene("test");
