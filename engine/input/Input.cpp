@@ -226,29 +226,32 @@ bool Input::GetButton(const std::string& name) {
   return false;
 }
 
-bool Input::GetButtonDown(const std::string& name) {
-  EnsureSettings();
+namespace {
+// Whether any key of the named button is held now, and was in the previous frame (false when
+// there is no such button). A
+// button's edges are the button's as a whole, not one key's.
+bool ReadButtonKeys(const std::string& name, bool& now, bool& before) {
   auto it = S().buttons.find(name);
   if (it == S().buttons.end()) return false;
-  // Down when the button as a whole went from released to held.
-  bool now = false, before = false;
+  now = before = false;
   for (const std::string& k : it->second) {
     now = now || S().held.count(k) > 0;
     before = before || S().wasHeld.count(k) > 0;
   }
-  return now && !before;
+  return true;
+}
+}  // namespace
+
+bool Input::GetButtonDown(const std::string& name) {
+  EnsureSettings();
+  bool now = false, before = false;
+  return ReadButtonKeys(name, now, before) && now && !before;
 }
 
 bool Input::GetButtonUp(const std::string& name) {
   EnsureSettings();
-  auto it = S().buttons.find(name);
-  if (it == S().buttons.end()) return false;
   bool now = false, before = false;
-  for (const std::string& k : it->second) {
-    now = now || S().held.count(k) > 0;
-    before = before || S().wasHeld.count(k) > 0;
-  }
-  return !now && before;
+  return ReadButtonKeys(name, now, before) && !now && before;
 }
 
 bool Input::HasAxis(const std::string& name) {
