@@ -227,9 +227,8 @@ bool Input::GetButton(const std::string& name) {
 }
 
 namespace {
-// Whether any key of the named button is held now, and was in the previous frame (false when
-// there is no such button). A
-// button's edges are the button's as a whole, not one key's.
+// Whether any key of the named button is held now, and was in the previous frame; false when
+// there is no such button. A button's edges are the button's as a whole, not one key's.
 bool ReadButtonKeys(const std::string& name, bool& now, bool& before) {
   auto it = S().buttons.find(name);
   if (it == S().buttons.end()) return false;
