@@ -31,6 +31,7 @@
 #include "game/generation/LevelContext.h"
 #include "game/generation/MyLevelManager.h"
 #include "game/persistence/GameSaveManager.h"
+#include "tests/support/WorldReset.h"
 
 namespace flowtest {
 
@@ -138,9 +139,7 @@ class FlowTest : public ::testing::Test {
   }
 
   static void Clean() {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Time::SetTimeScale(1.0f);
     engine::Input::Reset();

@@ -13,6 +13,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
+#include "tests/support/WorldReset.h"
 
 namespace coretest {
 
@@ -25,18 +26,14 @@ inline std::vector<std::string>& Trace() {
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/core");
     scene = engine::SceneManager::CreateEmptyScene("test");
     Trace().clear();
   }
   void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
   }
   /// One frame of the real loop.
   void Frame(float dt = 0.02f) { engine::Engine::instance().RunFrame(dt); }

@@ -23,6 +23,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/runtime/Engine.h"
+#include "tests/support/WorldReset.h"
 
 namespace phystest {
 
@@ -85,9 +86,7 @@ class ReportLog : public engine::Component {
 class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Physics2D::ResetSettings();
     engine::Physics2D::SetGravity({0, -20});
@@ -96,9 +95,7 @@ class PhysicsTest : public ::testing::Test {
     Reports().clear();
   }
   void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Physics2D::ResetSettings();
     engine::Time::SetTimeScale(1);
   }

@@ -20,15 +20,14 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Engine.h"
+#include "tests/support/WorldReset.h"
 
 namespace rendertest {
 
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Material::ClearShared();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/render");
@@ -38,9 +37,7 @@ class RenderTest : public ::testing::Test {
     scene = engine::SceneManager::CreateEmptyScene("test");
   }
   void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Material::ClearShared();
     engine::Application::SetDataPath("");
     std::string error;

@@ -19,6 +19,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/IPointerHandler.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/support/WorldReset.h"
 
 namespace uitest {
 
@@ -75,9 +76,7 @@ class Counter : public engine::Component {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Input::Reset();
     engine::Application::SetDataPath("");
@@ -86,9 +85,7 @@ class UiTest : public ::testing::Test {
     Events().clear();
   }
   void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Input::Reset();
     engine::Screen::Set(1280, 720);
   }

@@ -13,15 +13,14 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/runtime/Engine.h"
+#include "tests/support/WorldReset.h"
 
 namespace surfacestest {
 
 class SurfacesTest : public ::testing::Test {
  protected:
   void Load(const std::string& sceneName) {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Physics2D::ResetSettings();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/surfaces");
@@ -29,9 +28,7 @@ class SurfacesTest : public ::testing::Test {
     scene = engine::SceneManager::GetActiveScene();
   }
   void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Physics2D::ResetSettings();
     engine::Application::SetDataPath("");
   }

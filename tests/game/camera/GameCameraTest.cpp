@@ -16,6 +16,7 @@
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/input/Controller.h"
+#include "tests/support/WorldReset.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -26,9 +27,7 @@ namespace {
 class GameCameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Screen::Set(1280, 720);
     engine::Random::InitState(7);
@@ -44,9 +43,7 @@ class GameCameraTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Time::SetTimeScale(1);
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Application::SetDataPath("");
   }
   void Moved(float) {}

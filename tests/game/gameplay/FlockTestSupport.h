@@ -34,6 +34,7 @@
 #include "game/gameplay/SandboxManager.h"
 #include "game/generation/LevelContext.h"
 #include "game/input/Controller.h"
+#include "tests/support/WorldReset.h"
 
 namespace flocktest {
 
@@ -46,9 +47,7 @@ class FlockTest : public ::testing::Test {
 
   void SetUp() override {
     engine::Log::SetEchoToStderr(false);
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Time::SetTimeScale(1.0f);
     engine::Physics2D::ResetSettings();
@@ -65,9 +64,7 @@ class FlockTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::SetTimeScale(1.0f);
     engine::Physics2D::ResetSettings();
     game::GameplayLinks::Clear();

@@ -27,6 +27,7 @@
 #include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
 #include "game/geometry/ExtensionMethods.h"
+#include "tests/support/WorldReset.h"
 
 namespace worldtest {
 
@@ -104,9 +105,7 @@ class WorldTest : public ::testing::Test {
     engine::Application::SetDataPath("");
   }
   static void Reset() {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Time::SetTimeScale(1.0f);
     engine::Physics2D::ResetSettings();

@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/geometry/Geometry.h"
 #include "game/geometry/TriangulationHelper.h"
+#include "tests/support/WorldReset.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ class GeometryTest : public ::testing::Test {
     engine::Application::SetDataPath("");
   }
   static void Clean() {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
   }
   static double Area(const std::vector<Vector2>& poly) {
     double a = 0;

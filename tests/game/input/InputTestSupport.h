@@ -17,6 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Engine.h"
+#include "tests/support/WorldReset.h"
 
 namespace inputtest {
 
@@ -34,9 +35,7 @@ class FrameHook : public engine::Component {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Input::Reset();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/input");
@@ -49,9 +48,7 @@ class InputTest : public ::testing::Test {
     scene = engine::SceneManager::CreateEmptyScene("test");
   }
   void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Input::Reset();
     engine::Application::SetDataPath("");
     engine::Application::SetPersistentDataPath("");

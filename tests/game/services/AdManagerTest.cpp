@@ -14,6 +14,7 @@
 #include "engine/services/RewardedAdService.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/services/AdManager.h"
+#include "tests/support/WorldReset.h"
 
 using game::AdManager;
 
@@ -45,9 +46,7 @@ class FakeAdService : public engine::RewardedAdService {
 class AdManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     auto owned = std::make_unique<FakeAdService>();
     service = owned.get();

@@ -16,6 +16,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/services/HouseAdService.h"
 #include "game/services/AdManager.h"
+#include "tests/support/WorldReset.h"
 
 using engine::HouseAdService;
 using game::AdManager;
@@ -34,9 +35,7 @@ QT_REGISTER_COMPONENT(TouchWatcher)
 class HouseAdTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Input::Reset();
     engine::Screen::Set(1280, 720);

@@ -16,24 +16,21 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/support/WorldReset.h"
 
 namespace gameui {
 
 class GameUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Time::Reset();
     engine::Input::Reset();
     engine::Screen::Set(1280, 720);
     scene = engine::SceneManager::CreateEmptyScene("ui");
   }
   void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    engine::AssetDatabase::Clear();
-    engine::Runtime::ResetAll();
+    testsupport::DropWorld();
     engine::Input::Reset();
   }
   engine::GameObject* Element(const std::string& name, engine::GameObject* parent = nullptr) {
