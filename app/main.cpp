@@ -64,11 +64,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Headless runs are reproducible: the shared generator starts from a fixed seed.
-  int32_t seed = o.rngSeedSet ? o.rngSeed
-                 : o.headless ? 20261223
-                              : static_cast<int32_t>(std::chrono::steady_clock::now()
-                                                         .time_since_epoch()
-                                                         .count());
+  int32_t seed =
+      o.rngSeedSet ? o.rngSeed
+      : o.headless
+          ? 20261223
+          : static_cast<int32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   engine::Random::InitState(seed);
   engine::Prefs::Load();
 

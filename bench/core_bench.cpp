@@ -28,8 +28,9 @@ void BM_FrameLoop(benchmark::State& state) {
   engine::Engine& e = engine::Engine::instance();
   e.RunFrame(1.0f / 60.0f);
   for (auto _ : state) e.RunFrame(1.0f / 60.0f);
-  state.counters["ns_per_component"] = benchmark::Counter(
-      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
   engine::SceneManager::UnloadAll();
   engine::Runtime::ResetAll();
 }

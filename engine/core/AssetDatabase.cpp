@@ -33,7 +33,9 @@ void AssetDatabase::RegisterLoader(const std::string& kind, Loader loader) {
   D().loaders[kind] = std::move(loader);
 }
 
-bool AssetDatabase::HasLoader(const std::string& kind) { return D().loaders.count(kind) > 0; }
+bool AssetDatabase::HasLoader(const std::string& kind) {
+  return D().loaders.count(kind) > 0;
+}
 
 std::string AssetDatabase::FullPath(const std::string& relPath) {
   if (!relPath.empty() && relPath[0] == '/') return relPath;
@@ -46,7 +48,8 @@ std::shared_ptr<void> AssetDatabase::Load(const std::string& kind, const std::st
   auto it = db.cache.find(key);
   if (it != db.cache.end()) return it->second;
   auto li = db.loaders.find(kind);
-  if (li == db.loaders.end()) throw AssetError(relPath, "", "", "no loader for assets of kind " + kind);
+  if (li == db.loaders.end())
+    throw AssetError(relPath, "", "", "no loader for assets of kind " + kind);
   // Paths stay inside the assets folder.
   if (relPath.find("..") != std::string::npos)
     throw AssetError(relPath, "", "", "asset paths may not leave the assets folder");

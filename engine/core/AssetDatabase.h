@@ -21,9 +21,8 @@ class GameObject;
 class AssetDatabase {
  public:
   /// A loader returns the asset or throws AssetError (or returns null and sets `error`).
-  using Loader = std::function<std::shared_ptr<void>(const std::string& fullPath,
-                                                     const std::string& relPath,
-                                                     std::string& error)>;
+  using Loader = std::function<std::shared_ptr<void>(
+      const std::string& fullPath, const std::string& relPath, std::string& error)>;
   static void RegisterLoader(const std::string& kind, Loader loader);
   static bool HasLoader(const std::string& kind);
   /// Cached load; throws AssetError naming the file when it cannot be loaded.

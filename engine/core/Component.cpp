@@ -19,9 +19,13 @@ Component::Component(const Component& other) : Object(other), _enabled(other._en
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
+Transform* Component::transform() const {
+  return _gameObject ? _gameObject->transform() : nullptr;
+}
 
-Scene* Component::scene() const { return _gameObject ? _gameObject->scene() : nullptr; }
+Scene* Component::scene() const {
+  return _gameObject ? _gameObject->scene() : nullptr;
+}
 
 void Component::SetEnabled(bool e) {
   if (e == _enabled) return;

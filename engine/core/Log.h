@@ -23,7 +23,8 @@ class Log {
 
   static bool OpenFile(const std::string& path);
   static void CloseFile();
-  /// Standard error can be silenced (benchmarks, quiet tests); listeners and the file still get lines.
+  /// Standard error can be silenced (benchmarks, quiet tests); listeners and the file still get
+  /// lines.
   static void SetEchoToStderr(bool echo);
 
   using Listener = std::function<void(Level, const std::string&)>;

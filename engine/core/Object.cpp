@@ -48,7 +48,9 @@ void Release(ObjectId id) {
 Object::Object() : _id(Allocate(this)) {}
 Object::Object(std::string name) : _name(std::move(name)), _id(Allocate(this)) {}
 Object::Object(const Object& other) : _name(other._name), _id(Allocate(this)) {}
-Object::~Object() { Release(_id); }
+Object::~Object() {
+  Release(_id);
+}
 
 Object* Object::Resolve(ObjectId id) {
   if (!id) return nullptr;

@@ -77,11 +77,11 @@ struct EnumNames {
   static constexpr int count = 0;
 };
 
-#define QT_ENUM_NAMES(Enum, ...)                                              \
-  template <>                                                                 \
-  struct engine::EnumNames<Enum> {                                            \
-    static constexpr const char* list[] = {__VA_ARGS__};                      \
-    static constexpr const char* const* names = list;                         \
+#define QT_ENUM_NAMES(Enum, ...)                                                   \
+  template <>                                                                      \
+  struct engine::EnumNames<Enum> {                                                 \
+    static constexpr const char* list[] = {__VA_ARGS__};                           \
+    static constexpr const char* const* names = list;                              \
     static constexpr int count = static_cast<int>(sizeof(list) / sizeof(list[0])); \
   };
 
@@ -122,7 +122,9 @@ struct IsAssetRef : std::false_type {};
 template <class T>
 struct IsAssetRef<AssetRef<T>> : std::true_type {};
 template <class T>
-concept Reflectable = requires(T& t, FieldVisitor& v) { t.Reflect(v); };
+concept Reflectable = requires(T& t, FieldVisitor& v) {
+  t.Reflect(v);
+};
 }  // namespace detail
 
 template <class T>
@@ -216,19 +218,21 @@ const ComponentType* RefTypeOf() {
 }  // namespace engine
 
 /// In the class body of every component.
-#define QT_COMPONENT(Class, Base)                                                         \
- public:                                                                                   \
-  using Super = Base;                                                                      \
-  static const ::engine::ComponentType& StaticType();                                      \
-  const ::engine::ComponentType& GetType() const override { return Class::StaticType(); } \
-                                                                                           \
+#define QT_COMPONENT(Class, Base)                           \
+ public:                                                    \
+  using Super = Base;                                       \
+  static const ::engine::ComponentType& StaticType();       \
+  const ::engine::ComponentType& GetType() const override { \
+    return Class::StaticType();                             \
+  }                                                         \
+                                                            \
  private:
 
 /// Once per component in its .cpp file.
-#define QT_REGISTER_COMPONENT(Class)                                                    \
-  const ::engine::ComponentType& Class::StaticType() {                                  \
+#define QT_REGISTER_COMPONENT(Class)                                                     \
+  const ::engine::ComponentType& Class::StaticType() {                                   \
     static const ::engine::ComponentType t = ::engine::MakeComponentType<Class>(#Class); \
-    return t;                                                                           \
-  }                                                                                     \
-  [[maybe_unused]] static const bool qt_registered_##Class =                            \
+    return t;                                                                            \
+  }                                                                                      \
+  [[maybe_unused]] static const bool qt_registered_##Class =                             \
       ::engine::ComponentRegistry::Register(&Class::StaticType());

@@ -33,10 +33,14 @@ State& S() {
 
 int HookIndex(Hook h) {
   switch (h) {
-    case HOOK_FIXED_UPDATE: return 0;
-    case HOOK_UPDATE: return 1;
-    case HOOK_LATE_UPDATE: return 2;
-    case HOOK_GUI: return 3;
+    case HOOK_FIXED_UPDATE:
+      return 0;
+    case HOOK_UPDATE:
+      return 1;
+    case HOOK_LATE_UPDATE:
+      return 2;
+    case HOOK_GUI:
+      return 3;
   }
   return 0;
 }

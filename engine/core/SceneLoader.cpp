@@ -34,8 +34,7 @@ std::string Join(const std::vector<std::string>& parts) {
 
 class JsonFieldReader final : public FieldVisitor {
  public:
-  JsonFieldReader(const std::string& file, std::string objectPath,
-                  std::vector<PendingRef>& pending)
+  JsonFieldReader(const std::string& file, std::string objectPath, std::vector<PendingRef>& pending)
       : _file(file), _objectPath(std::move(objectPath)), _pending(pending) {}
 
   /// Visits a component's fields from its JSON object; unknown keys are errors.
@@ -118,7 +117,8 @@ class JsonFieldReader final : public FieldVisitor {
         Fail("expected {\"center\": [..], \"size\": [..]}");
       auto c = Numbers((*j)["center"], 2, 3);
       auto s = Numbers((*j)["size"], 2, 3);
-      v = Bounds({c[0], c[1], c.size() > 2 ? c[2] : 0.0f}, {s[0], s[1], s.size() > 2 ? s[2] : 0.0f});
+      v = Bounds({c[0], c[1], c.size() > 2 ? c[2] : 0.0f},
+                 {s[0], s[1], s.size() > 2 ? s[2] : 0.0f});
       Done();
     }
   }
@@ -225,7 +225,8 @@ class JsonFieldReader final : public FieldVisitor {
       if (_stack[i].isArray && _stack[i].index > 0)
         parts.push_back("[" + std::to_string(_stack[i].index - 1) + "]");
     }
-    if (!_current.empty() && (_stack.size() <= 1 || !_stack.back().isArray)) parts.push_back(_current);
+    if (!_current.empty() && (_stack.size() <= 1 || !_stack.back().isArray))
+      parts.push_back(_current);
     return Join(parts);
   }
 
@@ -275,7 +276,7 @@ class JsonFieldReader final : public FieldVisitor {
   std::string _current;
 };
 
-const std::set<std::string> kObjectKeys = {"name",     "layer",    "active",     "transform",
+const std::set<std::string> kObjectKeys = {"name",       "layer",    "active", "transform",
                                            "components", "children", "comment"};
 
 class Builder {
@@ -283,7 +284,8 @@ class Builder {
   Builder(Scene& scene, std::string file) : _scene(scene), _file(std::move(file)) {}
 
   GameObject* BuildObject(const json& node, Transform* parent, const std::string& parentPath) {
-    if (!node.is_object()) throw AssetError(_file, parentPath, "", "an object must be a JSON object");
+    if (!node.is_object())
+      throw AssetError(_file, parentPath, "", "an object must be a JSON object");
     std::string name = node.value("name", std::string("GameObject"));
     if (!node.contains("name") || !node["name"].is_string())
       throw AssetError(_file, parentPath, "name", "every object needs a name");
@@ -307,7 +309,8 @@ class Builder {
       go->SetLayer(l.get<int>());
     }
     if (node.contains("active")) {
-      if (!node["active"].is_boolean()) throw AssetError(_file, path, "active", "expected true or false");
+      if (!node["active"].is_boolean())
+        throw AssetError(_file, path, "active", "expected true or false");
       if (!node["active"].get<bool>()) go->SetActive(false);
     }
 
@@ -333,7 +336,8 @@ class Builder {
           throw AssetError(_file, path, where, "use \"transform\" for transform types");
         Component* c = Runtime::AttachComponent(go, t->create());
         if (cj.contains("enabled")) {
-          if (!cj["enabled"].is_boolean()) throw AssetError(_file, path, where + ".enabled", "expected true or false");
+          if (!cj["enabled"].is_boolean())
+            throw AssetError(_file, path, where + ".enabled", "expected true or false");
           c->SetEnabled(cj["enabled"].get<bool>());
         }
         JsonFieldReader r(_file, path + " (" + tname + ")", _pending);
@@ -441,7 +445,9 @@ void DropUnfinished(const std::vector<GameObject*>& roots) {
 
 }  // namespace
 
-void SceneLoader::AddValidator(Validator validator) { Validators().push_back(validator); }
+void SceneLoader::AddValidator(Validator validator) {
+  Validators().push_back(validator);
+}
 
 void SceneLoader::LoadInto(Scene& scene, const std::string& relPath) {
   json doc = ReadJson(relPath);

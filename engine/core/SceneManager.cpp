@@ -24,8 +24,12 @@ Sm& M() {
 }
 }  // namespace
 
-void SceneManager::SetBuildList(std::vector<std::string> names) { M().build = std::move(names); }
-const std::vector<std::string>& SceneManager::buildList() { return M().build; }
+void SceneManager::SetBuildList(std::vector<std::string> names) {
+  M().build = std::move(names);
+}
+const std::vector<std::string>& SceneManager::buildList() {
+  return M().build;
+}
 
 int SceneManager::BuildIndexOf(const std::string& name) {
   auto& b = M().build;
@@ -34,7 +38,9 @@ int SceneManager::BuildIndexOf(const std::string& name) {
   return -1;
 }
 
-void SceneManager::LoadScene(const std::string& name) { M().pending = name; }
+void SceneManager::LoadScene(const std::string& name) {
+  M().pending = name;
+}
 
 void SceneManager::LoadScene(int buildIndex) {
   auto& b = M().build;
@@ -45,7 +51,9 @@ void SceneManager::LoadScene(int buildIndex) {
   M().pending = b[static_cast<size_t>(buildIndex)];
 }
 
-Scene* SceneManager::GetActiveScene() { return M().active.get(); }
+Scene* SceneManager::GetActiveScene() {
+  return M().active.get();
+}
 
 Scene* SceneManager::persistentScene() {
   auto& m = M();
@@ -53,7 +61,9 @@ Scene* SceneManager::persistentScene() {
   return m.persistent.get();
 }
 
-bool SceneManager::loadPending() { return M().pending.has_value(); }
+bool SceneManager::loadPending() {
+  return M().pending.has_value();
+}
 
 void SceneManager::LoadSceneNow(const std::string& name) {
   auto& m = M();

@@ -4,12 +4,22 @@
 
 namespace engine {
 
-float Time::time() { return _inFixedStep ? _fixedTime : _time; }
-float Time::deltaTime() { return _inFixedStep ? _fixedDeltaTime * (_timeScale > 0 ? 1.0f : 0.0f) : _deltaTime; }
-float Time::unscaledDeltaTime() { return _unscaledDeltaTime; }
-float Time::unscaledTime() { return _unscaledTime; }
+float Time::time() {
+  return _inFixedStep ? _fixedTime : _time;
+}
+float Time::deltaTime() {
+  return _inFixedStep ? _fixedDeltaTime * (_timeScale > 0 ? 1.0f : 0.0f) : _deltaTime;
+}
+float Time::unscaledDeltaTime() {
+  return _unscaledDeltaTime;
+}
+float Time::unscaledTime() {
+  return _unscaledTime;
+}
 
-void Time::SetTimeScale(float s) { _timeScale = s < 0 ? 0 : s; }
+void Time::SetTimeScale(float s) {
+  _timeScale = s < 0 ? 0 : s;
+}
 
 void Time::Reset() {
   _time = _deltaTime = _unscaledDeltaTime = _unscaledTime = 0;
@@ -44,6 +54,8 @@ void Time::BeginFixedStep() {
   ++_fixedStepCount;
 }
 
-void Time::EndFixedStep() { _inFixedStep = false; }
+void Time::EndFixedStep() {
+  _inFixedStep = false;
+}
 
 }  // namespace engine

@@ -199,7 +199,9 @@ void Transform::SetSiblingIndex(int index) {
   list->insert(list->begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(const std::string& path) const {
   size_t slash = path.find('/');
@@ -211,6 +213,5 @@ Transform* Transform::Find(const std::string& path) const {
   }
   return nullptr;
 }
-
 
 }  // namespace engine

@@ -48,9 +48,7 @@ class Transform : public Component {
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
-  Vector3 InverseTransformDirection(Vector3 world) const {
-    return rotation().Inverse() * world;
-  }
+  Vector3 InverseTransformDirection(Vector3 world) const { return rotation().Inverse() * world; }
 
   /// Turns by Euler angles (degrees) in the given space.
   void Rotate(Vector3 eulerDeg, Space space = Space::Self);
@@ -94,7 +92,6 @@ class Transform : public Component {
 
 }  // namespace engine
 
-
 template <class T>
 T* engine::GameObject::GetComponentInChildren(bool includeInactive) const {
   if (!includeInactive && !_activeInHierarchy && !_isTemplate) return nullptr;
@@ -108,8 +105,7 @@ T* engine::GameObject::GetComponentInChildren(bool includeInactive) const {
 }
 
 template <class T>
-void engine::GameObject::GetComponentsInChildren(std::vector<T*>& out,
-                                                 bool includeInactive) const {
+void engine::GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !_activeSelf) return;
   GetComponents<T>(out);
   for (size_t i = 0; i < _transform->childCount(); ++i)

@@ -24,7 +24,7 @@ struct GamePadState {
   bool start = false, back = false, guide = false;
   bool leftShoulder = false, rightShoulder = false, leftStick = false, rightStick = false;
   bool dpadUp = false, dpadDown = false, dpadLeft = false, dpadRight = false;
-  Vector2 leftStickAxis, rightStickAxis;  ///< -1..1 each, dead zone applied, y up
+  Vector2 leftStickAxis, rightStickAxis;    ///< -1..1 each, dead zone applied, y up
   float leftTrigger = 0, rightTrigger = 0;  ///< 0..1
 };
 
@@ -42,7 +42,7 @@ class Input {
   static bool GetMouseButton(int button);      ///< 0 left, 1 right, 2 middle
   static bool GetMouseButtonDown(int button);  ///< went down this frame
   static bool GetMouseButtonUp(int button);
-  static Vector2 mouseScrollDelta();           ///< wheel this frame (y > 0 away from the user)
+  static Vector2 mouseScrollDelta();  ///< wheel this frame (y > 0 away from the user)
   static bool mousePresent();
 
   static bool GetKey(const std::string& keyName);

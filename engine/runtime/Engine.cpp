@@ -44,7 +44,9 @@ Engine& Engine::instance() {
   return e;
 }
 
-void Engine::AddModule(std::unique_ptr<EngineModule> m) { _modules.push_back(std::move(m)); }
+void Engine::AddModule(std::unique_ptr<EngineModule> m) {
+  _modules.push_back(std::move(m));
+}
 
 void Engine::AddReportContributor(std::function<void(Report&)> fn) {
   _reporters.push_back(std::move(fn));
@@ -58,9 +60,9 @@ Report Engine::BuildReport() const {
     r.SetString("scene", s->name());
   else
     r.SetNull("scene");
-  for (const char* k : {"score", "highScore", "coins", "worldAngle", "bipeds", "deadBipeds",
-                        "gameOver", "levelComplete", "levelNo", "chambersSpawned",
-                        "currentChamber"})
+  for (const char* k :
+       {"score", "highScore", "coins", "worldAngle", "bipeds", "deadBipeds", "gameOver",
+        "levelComplete", "levelNo", "chambersSpawned", "currentChamber"})
     r.Default(k);
   r.SetFloat("timeScale", Time::timeScale());
   for (auto& fn : _reporters) fn(r);
@@ -105,8 +107,7 @@ int Engine::Run(const Options& o) {
     auto next = last;
     while (o.frames < 0 || _frameIndex < static_cast<uint64_t>(o.frames)) {
       auto now = Clock::now();
-      float dt = o.fixedDtSec > 0 ? o.fixedDtSec
-                                  : std::chrono::duration<float>(now - last).count();
+      float dt = o.fixedDtSec > 0 ? o.fixedDtSec : std::chrono::duration<float>(now - last).count();
       if (_frameIndex == 0 && o.fixedDtSec <= 0) dt = 1.0f / 60.0f;
       last = now;
       RunFrame(dt);
@@ -121,7 +122,8 @@ int Engine::Run(const Options& o) {
       if (paced) {
         next = Clock::now();
       } else if (!o.headless && fps > 0) {
-        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         next += period;
         auto t = Clock::now();
         if (next > t)

@@ -14,18 +14,18 @@ struct Options {
   int frames = -1;          ///< run this many frames, then exit 0; -1 runs until quit
   float fixedDtSec = 0.0f;  ///< fixed frame time; 0 means real time (1/60 when headless)
   std::string dataDir;
-  std::string scene;        ///< empty: the first scene of the build list
-  int level = 0;            ///< 1..100 starts that level; 0 none
+  std::string scene;  ///< empty: the first scene of the build list
+  int level = 0;      ///< 1..100 starts that level; 0 none
   bool freeMode = false;
   std::string replayFile;
   std::vector<std::pair<int, std::string>> screenshots;  ///< frame, path
   bool dumpChain = false;
-  int chambers = -1;        ///< with --dump-chain in free mode: stream until this many
-  std::string seedJson;     ///< generator state JSON for free mode
+  int chambers = -1;     ///< with --dump-chain in free mode: stream until this many
+  std::string seedJson;  ///< generator state JSON for free mode
   std::string logFile;
   std::string reportFile;
   bool rngSeedSet = false;
-  int32_t rngSeed = 0;      ///< seed of the shared generator (--rng-seed)
+  int32_t rngSeed = 0;  ///< seed of the shared generator (--rng-seed)
   bool fullscreen = false;
   int width = 1280, height = 720;
 

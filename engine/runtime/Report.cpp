@@ -10,10 +10,18 @@ std::string Escape(const std::string& s) {
   std::string o = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': o += "\\\""; break;
-      case '\\': o += "\\\\"; break;
-      case '\n': o += "\\n"; break;
-      case '\t': o += "\\t"; break;
+      case '"':
+        o += "\\\"";
+        break;
+      case '\\':
+        o += "\\\\";
+        break;
+      case '\n':
+        o += "\\n";
+        break;
+      case '\t':
+        o += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char b[8];
@@ -37,16 +45,24 @@ void Report::SetRaw(const std::string& key, std::string raw) {
   _fields.emplace_back(key, std::move(raw));
 }
 
-void Report::SetInt(const std::string& key, long long v) { SetRaw(key, std::to_string(v)); }
+void Report::SetInt(const std::string& key, long long v) {
+  SetRaw(key, std::to_string(v));
+}
 void Report::SetFloat(const std::string& key, double v) {
   if (!std::isfinite(v)) return SetNull(key);
   char b[32];
   std::snprintf(b, sizeof b, "%.6g", v);
   SetRaw(key, b);
 }
-void Report::SetBool(const std::string& key, bool v) { SetRaw(key, v ? "true" : "false"); }
-void Report::SetString(const std::string& key, const std::string& v) { SetRaw(key, Escape(v)); }
-void Report::SetNull(const std::string& key) { SetRaw(key, "null"); }
+void Report::SetBool(const std::string& key, bool v) {
+  SetRaw(key, v ? "true" : "false");
+}
+void Report::SetString(const std::string& key, const std::string& v) {
+  SetRaw(key, Escape(v));
+}
+void Report::SetNull(const std::string& key) {
+  SetRaw(key, "null");
+}
 void Report::Default(const std::string& key) {
   for (auto& f : _fields)
     if (f.first == key) return;

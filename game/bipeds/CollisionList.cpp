@@ -11,10 +11,10 @@ QT_REGISTER_COMPONENT(CollisionList)
 
 namespace {
 uint64_t PhysicsStep() {
-  Globals *g = Globals::singleton();
+  Globals* g = Globals::singleton();
   return g ? g->PhysicsUpdateCount() : engine::Time::fixedStepCount();
 }
-} // namespace
+}  // namespace
 
 void CollisionList::Awake() {
   _collisions2D.clear();
@@ -23,15 +23,14 @@ void CollisionList::Awake() {
 
 void CollisionList::Refresh() {
   uint64_t step = PhysicsStep();
-  if (_lastListRefresh == step)
-    return;
+  if (_lastListRefresh == step) return;
   _collisions2D.clear();
   _lastListRefresh = step;
 }
 
-void CollisionList::OnCollisionStay2D(const engine::Collision2D &collision) {
+void CollisionList::OnCollisionStay2D(const engine::Collision2D& collision) {
   Refresh();
-  for (auto &entry : _collisions2D)
+  for (auto& entry : _collisions2D)
     if (entry.first == collision.gameObject) {
       entry.second = collision;
       return;
@@ -39,10 +38,9 @@ void CollisionList::OnCollisionStay2D(const engine::Collision2D &collision) {
   _collisions2D.emplace_back(collision.gameObject, collision);
 }
 
-void CollisionList::OnCollisionExit2D(const engine::Collision2D &collision) {
-  std::erase_if(_collisions2D, [&](const auto &entry) {
-    return entry.first == collision.gameObject;
-  });
+void CollisionList::OnCollisionExit2D(const engine::Collision2D& collision) {
+  std::erase_if(_collisions2D,
+                [&](const auto& entry) { return entry.first == collision.gameObject; });
 }
 
-} // namespace game
+}  // namespace game

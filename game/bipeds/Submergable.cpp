@@ -12,19 +12,24 @@ namespace game {
 
 QT_REGISTER_COMPONENT(Submergable)
 
-Submergable::Submergable(const Submergable &o)
-    : engine::Component(o), _entryVelocityScale(o._entryVelocityScale),
-      _entryGravityScale(o._entryGravityScale), _entryDrag(o._entryDrag),
+Submergable::Submergable(const Submergable& o)
+    : engine::Component(o),
+      _entryVelocityScale(o._entryVelocityScale),
+      _entryGravityScale(o._entryGravityScale),
+      _entryDrag(o._entryDrag),
       _entryAngularDrag(o._entryAngularDrag),
-      _exitGravityScale(o._exitGravityScale), _exitDrag(o._exitDrag),
-      _exitAngularDrag(o._exitAngularDrag), _entryEffect(o._entryEffect),
+      _exitGravityScale(o._exitGravityScale),
+      _exitDrag(o._exitDrag),
+      _exitAngularDrag(o._exitAngularDrag),
+      _entryEffect(o._entryEffect),
       _entryVelocityDisplacementDistance(o._entryVelocityDisplacementDistance),
       _exitEffect(o._exitEffect),
       _exitVelocityDisplacementDistance(o._exitVelocityDisplacementDistance),
       _velocityMagnitudeMinimum(o._velocityMagnitudeMinimum),
-      _nextEffectDelay(o._nextEffectDelay), _stayEffect(o._stayEffect) {}
+      _nextEffectDelay(o._nextEffectDelay),
+      _stayEffect(o._stayEffect) {}
 
-void Submergable::Reflect(engine::FieldVisitor &v) {
+void Submergable::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);
   QT_FIELD(_entryVelocityScale);
   QT_FIELD(_entryGravityScale);
@@ -53,44 +58,33 @@ void Submergable::Submerge(bool state) {
 }
 
 void Submergable::ProcessEffects(bool state) {
-  engine::Rigidbody2D *rb = _rigidbody.Get();
+  engine::Rigidbody2D* rb = _rigidbody.Get();
   if (rb) {
-    if (state)
-      rb->SetVelocity(rb->velocity() *
-                      engine::Mathf::Clamp01(_entryVelocityScale));
+    if (state) rb->SetVelocity(rb->velocity() * engine::Mathf::Clamp01(_entryVelocityScale));
     rb->SetDrag(state ? _entryDrag : _exitDrag);
     rb->SetAngularDrag(state ? _entryAngularDrag : _exitAngularDrag);
     rb->SetGravityScale(state ? _entryGravityScale : _exitGravityScale);
   }
-  if (engine::ParticleSystem *stay = _stayEffect.Get()) {
+  if (engine::ParticleSystem* stay = _stayEffect.Get()) {
     stay->SetEmissionEnabled(state);
-    if (!state)
-      stay->Clear();
+    if (!state) stay->Clear();
   }
 
   float now = engine::Time::time();
-  if (now < _nextEffectTime)
-    return;
+  if (now < _nextEffectTime) return;
   // The throttle is spent even when the splash is skipped below.
   _nextEffectTime = now + _nextEffectDelay;
-  engine::Vector2 direction =
-      rb ? rb->velocity().Normalized() : engine::Vector2{};
-  if (rb && rb->velocity().Magnitude() <= _velocityMagnitudeMinimum)
-    return;
+  engine::Vector2 direction = rb ? rb->velocity().Normalized() : engine::Vector2{};
+  if (rb && rb->velocity().Magnitude() <= _velocityMagnitudeMinimum) return;
 
-  const engine::GameObject *effect =
-      state ? _entryEffect.Get() : _exitEffect.Get();
-  if (!effect)
-    return;
-  float distance = state ? _entryVelocityDisplacementDistance
-                         : _exitVelocityDisplacementDistance;
-  engine::Transform *t = transform();
-  engine::Transform *parent = nullptr;
-  if (Globals *g = Globals::singleton())
-    parent = g->containers.effects.Get();
-  engine::Instantiate(effect,
-                      t->position() + engine::Vector3(direction * distance),
-                      t->rotation(), parent);
+  const engine::GameObject* effect = state ? _entryEffect.Get() : _exitEffect.Get();
+  if (!effect) return;
+  float distance = state ? _entryVelocityDisplacementDistance : _exitVelocityDisplacementDistance;
+  engine::Transform* t = transform();
+  engine::Transform* parent = nullptr;
+  if (Globals* g = Globals::singleton()) parent = g->containers.effects.Get();
+  engine::Instantiate(effect, t->position() + engine::Vector3(direction * distance), t->rotation(),
+                      parent);
 }
 
-} // namespace game
+}  // namespace game

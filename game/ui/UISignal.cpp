@@ -10,38 +10,36 @@ namespace game {
 
 QT_REGISTER_COMPONENT(UISignal)
 
-void UISignal::Event::Reflect(engine::FieldVisitor &v) {
+void UISignal::Event::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(sandboxEvent);
   QT_FIELD(uiAction);
 }
 
-void UISignal::Value::Reflect(engine::FieldVisitor &v) {
+void UISignal::Value::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(sandboxValue);
   QT_FIELD(stringFormat);
   QT_FIELD(text);
 }
 
-void UISignal::Reflect(engine::FieldVisitor &v) {
+void UISignal::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);
   QT_FIELD(_events);
   QT_FIELD(_values);
 }
 
 void UISignal::Invoke(SandboxEvent sandboxEvent) {
-  for (const Event &e : _events)
+  for (const Event& e : _events)
     if (e.sandboxEvent == sandboxEvent) {
       e.uiAction.Invoke();
       return;
     }
 }
 
-void UISignal::Output(SandboxValue sandboxValue, const std::string &value) {
-  for (const Value &entry : _values) {
-    if (entry.sandboxValue != sandboxValue)
-      continue;
-    engine::Text *text = entry.text.Get();
-    if (!text)
-      return;
+void UISignal::Output(SandboxValue sandboxValue, const std::string& value) {
+  for (const Value& entry : _values) {
+    if (entry.sandboxValue != sandboxValue) continue;
+    engine::Text* text = entry.text.Get();
+    if (!text) return;
     if (entry.stringFormat.empty()) {
       text->SetText(value);
       return;
@@ -52,9 +50,8 @@ void UISignal::Output(SandboxValue sandboxValue, const std::string &value) {
     } else {
       // Authored data: report it and still show the number rather than stop the
       // caller.
-      engine::Log::Error(
-          "ui", gameObject()->Path() + ": UISignal: invalid format \"" +
-                    entry.stringFormat + "\"; value shown unformatted");
+      engine::Log::Error("ui", gameObject()->Path() + ": UISignal: invalid format \"" +
+                                   entry.stringFormat + "\"; value shown unformatted");
       text->SetText(value);
     }
     return;
@@ -62,17 +59,15 @@ void UISignal::Output(SandboxValue sandboxValue, const std::string &value) {
 }
 
 namespace {
-size_t CodePoints(const std::string &s) {
+size_t CodePoints(const std::string& s) {
   size_t n = 0;
   for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80)
-      ++n;
+    if ((c & 0xC0) != 0x80) ++n;
   return n;
 }
-} // namespace
+}  // namespace
 
-bool UISignal::FormatComposite(const std::string &f, const std::string &arg0,
-                               std::string &out) {
+bool UISignal::FormatComposite(const std::string& f, const std::string& arg0, std::string& out) {
   out.clear();
   const size_t n = f.size();
   size_t i = 0;
@@ -97,20 +92,15 @@ bool UISignal::FormatComposite(const std::string &f, const std::string &arg0,
       continue;
     }
     size_t j = i + 1;
-    auto digit = [&](size_t k) {
-      return k < n && std::isdigit(static_cast<unsigned char>(f[k]));
-    };
+    auto digit = [&](size_t k) { return k < n && std::isdigit(static_cast<unsigned char>(f[k])); };
     auto spaces = [&] {
-      while (j < n && f[j] == ' ')
-        ++j;
+      while (j < n && f[j] == ' ') ++j;
     };
-    if (!digit(j))
-      return false;
+    if (!digit(j)) return false;
     long index = 0;
     while (digit(j)) {
       index = index * 10 + (f[j] - '0');
-      if (index > 1000000)
-        return false;
+      if (index > 1000000) return false;
       ++j;
     }
     spaces();
@@ -119,41 +109,33 @@ bool UISignal::FormatComposite(const std::string &f, const std::string &arg0,
       ++j;
       spaces();
       bool negative = j < n && f[j] == '-';
-      if (negative)
-        ++j;
-      if (!digit(j))
-        return false;
+      if (negative) ++j;
+      if (!digit(j)) return false;
       while (digit(j)) {
         alignment = alignment * 10 + (f[j] - '0');
-        if (alignment > 1000000)
-          return false;
+        if (alignment > 1000000) return false;
         ++j;
       }
-      if (negative)
-        alignment = -alignment;
+      if (negative) alignment = -alignment;
       spaces();
     }
     if (j < n && f[j] == ':') {
       // A format specifier means nothing for a text argument; skip it.
       ++j;
       while (j < n && f[j] != '}') {
-        if (f[j] == '{')
-          return false;
+        if (f[j] == '{') return false;
         ++j;
       }
     }
-    if (j >= n || f[j] != '}')
-      return false;
-    if (index != 0)
-      return false; // there is only one argument
+    if (j >= n || f[j] != '}') return false;
+    if (index != 0) return false;  // there is only one argument
     size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
     size_t len = CodePoints(arg0);
-    std::string pad =
-        width > len ? std::string(width - len, ' ') : std::string();
+    std::string pad = width > len ? std::string(width - len, ' ') : std::string();
     out += alignment > 0 ? pad + arg0 : arg0 + pad;
     i = j + 1;
   }
   return true;
 }
 
-} // namespace game
+}  // namespace game

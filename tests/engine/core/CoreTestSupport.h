@@ -32,9 +32,7 @@ class CoreTest : public ::testing::Test {
     scene = engine::SceneManager::CreateEmptyScene("test");
     Trace().clear();
   }
-  void TearDown() override {
-    testsupport::DropWorld();
-  }
+  void TearDown() override { testsupport::DropWorld(); }
   /// One frame of the real loop.
   void Frame(float dt = 0.02f) { engine::Engine::instance().RunFrame(dt); }
 

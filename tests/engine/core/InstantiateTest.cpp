@@ -16,7 +16,8 @@ TEST_F(InstantiateTest, CopiesTheTemplateAndRemapsInnerReferences) {
 
   GameObject* parent = scene->CreateGameObject("Parent");
   parent->transform()->SetPosition({10, 0, 0});
-  GameObject* copy = Instantiate(tmpl, Vector3{5, 5, 0}, Quaternion::RollDeg(90), parent->transform());
+  GameObject* copy =
+      Instantiate(tmpl, Vector3{5, 5, 0}, Quaternion::RollDeg(90), parent->transform());
   ASSERT_NE(copy, nullptr);
   EXPECT_FALSE(copy->isTemplate());
   EXPECT_TRUE(copy->activeInHierarchy());

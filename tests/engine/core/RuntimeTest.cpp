@@ -38,9 +38,9 @@ TEST_F(RuntimeTest, StepsRunInLifecycleOrderAndStartOnce) {
   MakeRecorder(scene, "a");
   Frame(0.02f);
   Frame(0.02f);
-  std::vector<std::string> expected = {
-      "a.Awake",       "a.OnEnable", "a.Start",  "a.FixedUpdate", "a.Update",
-      "a.LateUpdate",  "a.FixedUpdate", "a.Update", "a.LateUpdate"};
+  std::vector<std::string> expected = {"a.Awake",       "a.OnEnable", "a.Start",
+                                       "a.FixedUpdate", "a.Update",   "a.LateUpdate",
+                                       "a.FixedUpdate", "a.Update",   "a.LateUpdate"};
   EXPECT_EQ(Trace(), expected);
 }
 
@@ -49,9 +49,7 @@ TEST_F(RuntimeTest, ObjectMadeDuringAFrameStartsBeforeItsFirstFrameStep) {
   Frame();
   Frame();
   auto& t = Trace();
-  auto at = [&](const std::string& s) {
-    return std::find(t.begin(), t.end(), s) - t.begin();
-  };
+  auto at = [&](const std::string& s) { return std::find(t.begin(), t.end(), s) - t.begin(); };
   ASSERT_LT(at("late-created"), static_cast<long>(t.size()));
   EXPECT_LT(at("late.Awake"), at("late.Start"));
   EXPECT_LT(at("late.Start"), at("late.Update"));

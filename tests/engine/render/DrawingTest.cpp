@@ -134,7 +134,8 @@ TEST_F(DrawingTest, QuarterTurnedSpritesStayTurned) {
   struct Case {
     float angle;
     Color left, right;
-  } cases[] = {{90, Color(1, 0, 0), Color(0, 0, 1)}, {-90, Color(0, 0, 1), Color(1, 0, 0)},
+  } cases[] = {{90, Color(1, 0, 0), Color(0, 0, 1)},
+               {-90, Color(0, 0, 1), Color(1, 0, 0)},
                {270, Color(0, 0, 1), Color(1, 0, 0)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);

@@ -30,9 +30,7 @@ class GeometryTest : public ::testing::Test {
     Clean();
     engine::Application::SetDataPath("");
   }
-  static void Clean() {
-    testsupport::DropWorld();
-  }
+  static void Clean() { testsupport::DropWorld(); }
   static double Area(const std::vector<Vector2>& poly) {
     double a = 0;
     for (size_t i = 0; i < poly.size(); ++i)
