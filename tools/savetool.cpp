@@ -23,6 +23,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/JsonUtility.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileService.h"
 #include "game/persistence/GameSaveManager.h"
 #include "game/persistence/Profile.h"
 
@@ -273,9 +274,9 @@ int Write(const std::string& jsonPath, const std::string& outPath) {
     std::cerr << "savetool: cannot serialize: " << bytes.error << "\n";
     return EXIT_BAD_FILE;
   }
-  GameSaveManager::SaveResult written = GameSaveManager::ReplaceFile(outPath, *bytes.value);
+  engine::FileWriteResult written = engine::FileService::ReplaceWhole(outPath, *bytes.value);
   if (!written) {
-    std::cerr << "savetool: cannot write " << outPath << ": " << written.error << "\n";
+    std::cerr << "savetool: " << written.error << "\n";
     return EXIT_BAD_FILE;
   }
   std::cout << "wrote " << outPath << ": " << data.Values.size()

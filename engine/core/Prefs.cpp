@@ -1,22 +1,15 @@
 #include "engine/core/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <variant>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 
@@ -106,49 +99,6 @@ std::string Encode(const std::map<std::string, Value>& values) {
   return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Writes `data` to a fresh file beside `path` and renames it over `path`, so a crash at any
-// point leaves either the old file or the new one, never a mix. Returns an error text.
-std::string ReplaceFile(const std::string& folder, const std::string& path,
-                        const std::string& data) {
-  std::string tmp = path + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return std::string("cannot create temporary file: ") + std::strerror(errno);
-  std::string error;
-  if (!WriteAll(fd, data))
-    error = std::string("write failed: ") + std::strerror(errno);
-  else if (::fsync(fd) != 0)
-    error = std::string("fsync failed: ") + std::strerror(errno);
-  if (::close(fd) != 0 && error.empty())
-    error = std::string("close failed: ") + std::strerror(errno);
-  if (error.empty() && ::rename(tmp.c_str(), path.c_str()) != 0)
-    error = std::string("rename failed: ") + std::strerror(errno);
-  if (!error.empty()) {
-    ::unlink(tmp.c_str());
-    return error;
-  }
-  // Makes the rename itself durable. Some file systems cannot sync a folder; the file is in
-  // place by now, so that is not a failed save.
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return {};
-}
-
 }  // namespace
 
 int32_t Prefs::GetInt(const std::string& key, int32_t defaultValue) {
@@ -204,13 +154,11 @@ void Prefs::DeleteAll() {
 bool Prefs::Save() {
   PrefsState& s = S();
   if (!s.dirty) return true;
-  std::string folder = Application::persistentDataPath();
-  std::string path = folder + "/" + FILE_NAME;
-  std::string error = ReplaceFile(folder, path, Encode(s.values));
-  if (!error.empty()) {
+  FileWriteResult written = FileService::ReplaceWhole(FilePath(), Encode(s.values));
+  if (!written) {
     // The frame loop retries every frame while dirty: report a lasting failure once.
-    if (error != s.lastSaveError) Log::Error("prefs", "cannot save " + path + ": " + error);
-    s.lastSaveError = error;
+    if (written.error != s.lastSaveError) Log::Error("prefs", written.error);
+    s.lastSaveError = written.error;
     return false;
   }
   s.lastSaveError.clear();
@@ -224,16 +172,13 @@ void Prefs::Load() {
   s.dirty = false;
   s.loaded = true;
   std::string path = FilePath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) return;  // first run
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    Log::Error("prefs", "cannot read " + path + "; starting with empty preferences");
+  FileReadResult text = FileService::ReadWhole(path, Prefs::MAX_FILE_BYTES);
+  if (text.status == FileReadResult::Status::Missing) return;  // first run
+  if (!text) {
+    Log::Error("prefs", text.error + "; starting with empty preferences");
     return;
   }
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  nlohmann::json doc = nlohmann::json::parse(text.data, nullptr, false);
   std::map<std::string, Value> values;
   if (doc.is_discarded() || !Decode(doc, values)) {
     Log::Error("prefs", "damaged " + path + "; starting with empty preferences");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace engine {
 /// replacing the file whole. A damaged file starts empty with one log line.
 class Prefs {
  public:
+  /// A bigger file is not read (it counts as damaged).
+  static constexpr size_t MAX_FILE_BYTES = size_t{1} << 20;
+
   static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
   static void SetInt(const std::string& key, int32_t value);
   static float GetFloat(const std::string& key, float defaultValue = 0.0f);

@@ -1,20 +1,17 @@
 #include "engine/services/DeviceIdentity.h"
 
-#include <fcntl.h>
 #include <openssl/rand.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileService.h"
 #include "engine/services/Sha256.h"
 
 namespace engine {
@@ -25,13 +22,13 @@ namespace {
 constexpr const char* APP_KEY = "quarterturn.device.v1:";
 constexpr size_t ID_HEX_LENGTH = 32;
 
+// An id file is one short line; anything much longer is not one.
+constexpr size_t MAX_ID_FILE_BYTES = 4096;
+
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(256, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  return text;
+  FileReadResult r = FileService::ReadWhole(path, MAX_ID_FILE_BYTES);
+  if (!r) return std::nullopt;
+  return std::move(r.data);
 }
 
 std::string Trim(std::string s) {
@@ -57,27 +54,6 @@ std::string Hex(const uint8_t* bytes, size_t n) {
     s.push_back(DIGITS[bytes[i] & 15]);
   }
   return s;
-}
-
-/// Replaces `path` whole so that a crash never leaves half an id behind.
-bool WriteWhole(const std::string& folder, const std::string& path, const std::string& text) {
-  std::string tmp = path + ".tmp." + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok =
-      write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
 }
 
 class SystemIdentity : public DeviceIdentity {
@@ -126,7 +102,7 @@ class SystemIdentity : public DeviceIdentity {
       std::abort();
     }
     std::string id = Hex(bytes, sizeof bytes);
-    if (!WriteWhole(folder, path, id + "\n"))
+    if (!FileService::ReplaceWhole(path, id + "\n"))
       Log::Warning("device", "cannot store the device id in " + path +
                                  "; files bound to it will not open in the next run");
     return id;

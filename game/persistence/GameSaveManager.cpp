@@ -1,11 +1,5 @@
 #include "game/persistence/GameSaveManager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileService.h"
 #include "engine/services/DeviceIdentity.h"
 #include "engine/services/NrbfList.h"
 #include "engine/services/NrbfReader.h"
@@ -231,55 +226,13 @@ class FromRecords {
   std::map<const NrbfRecord*, std::shared_ptr<Profile>> _profiles;
 };
 
-// ---- files -----------------------------------------------------------------------------------
-
-std::string Errno(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-/// Reads a whole file; false when it cannot be read or is larger than the limit.
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            static_cast<uint64_t>(st.st_size) <= GameSaveManager::MAX_FILE_BYTES;
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (ok && got < out.size()) {
-      ssize_t r = read(fd, out.data() + got, out.size() - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        ok = false;
-        break;
-      }
-      got += static_cast<size_t>(r);
-    }
-    // The file may have grown since fstat; bytes beyond the size read make it another file.
-    uint8_t extra;
-    if (ok && read(fd, &extra, 1) != 0) ok = false;
-  }
-  close(fd);
-  return ok;
-}
-
-SaveResult Written(const std::string& path, SaveResult r) {
-  if (!r) engine::Log::Error("save", "cannot write " + path + ": " + r.error);
+SaveResult Written(SaveResult r) {
+  if (!r) engine::Log::Error("save", r.error);
   return r;
+}
+
+SaveResult Replace(std::span<const uint8_t> bytes) {
+  return Written({engine::FileService::ReplaceWhole(GameSaveManager::FilePath(), bytes).error});
 }
 
 }  // namespace
@@ -295,18 +248,16 @@ void GameSaveManager::Initialize() {
 
 void GameSaveManager::Load() {
   Store& s = S();
-  std::string path = FilePath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) {
+  engine::FileReadResult file = engine::FileService::ReadWhole(FilePath(), MAX_FILE_BYTES);
+  if (file.status == engine::FileReadResult::Status::Missing) {
     RenewSave();
     return;
   }
-  std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) {
+  if (!file) {
     s.data = SaveData{};
     return;
   }
-  FileCheck check = Check(bytes);
+  FileCheck check = Check(file.bytes());
   s.data = check.state == FileCheck::State::Valid ? std::move(*check.record) : SaveData{};
 }
 
@@ -315,13 +266,13 @@ SaveResult GameSaveManager::Save() {
   if (s._locked) return {};
   if (!s.data) Load();
   engine::NrbfResult<std::vector<uint8_t>> bytes = Encode(*s.data);
-  if (!bytes) return Written(FilePath(), SaveResult{bytes.error});
-  return Written(FilePath(), ReplaceFile(FilePath(), *bytes.value));
+  if (!bytes) return Written({"cannot encode " + FilePath() + ": " + bytes.error});
+  return Replace(*bytes.value);
 }
 
 SaveResult GameSaveManager::RenewSave() {
   S().data = SaveData{};
-  return Written(FilePath(), ReplaceFile(FilePath(), {}));
+  return Replace({});
 }
 
 void GameSaveManager::Lock(bool state) {
@@ -489,32 +440,6 @@ GameSaveManager::FileCheck GameSaveManager::Check(std::span<const uint8_t> bytes
   check.state = GetHashString(*plain.value) == check.checksum ? FileCheck::State::Valid
                                                               : FileCheck::State::ChecksumMismatch;
   return check;
-}
-
-SaveResult GameSaveManager::ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
-  std::filesystem::path target(path);
-  std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-  std::string tmp = folder + "/." + target.filename().string() + ".XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return {Errno("cannot create a temporary file")};
-  std::string error;
-  if (!WriteAll(fd, bytes.data(), bytes.size()))
-    error = Errno("write");
-  else if (fsync(fd) != 0)
-    error = Errno("fsync");
-  if (close(fd) != 0 && error.empty()) error = Errno("close");
-  if (error.empty() && rename(tmp.c_str(), path.c_str()) != 0) error = Errno("rename");
-  if (!error.empty()) {
-    unlink(tmp.c_str());
-    return {error};
-  }
-  // The rename is only durable once the folder entry is on disk.
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return {Errno("cannot open the folder")};
-  bool synced = fsync(dir) == 0;
-  if (!synced) error = Errno("fsync of the folder");
-  close(dir);
-  return {error};
 }
 
 std::string GameSaveManager::FilePath() {

@@ -116,9 +116,6 @@ class GameSaveManager {
   static FileCheck Check(std::span<const uint8_t> bytes);
   /// The bytes a save of `data` writes: checksum set, then serialized (data.Checksum keeps it).
   static engine::NrbfResult<std::vector<uint8_t>> Encode(SaveData& data);
-  /// Replaces `path` whole: a temporary file in the same folder, written, flushed to disk,
-  /// renamed over `path`, the folder flushed. On failure `path` is unchanged.
-  static SaveResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);
 
   /// The data folder + "/save.dat".
   static std::string FilePath();

@@ -1,11 +1,9 @@
 #include "engine/core/Prefs.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 namespace {
@@ -44,7 +43,6 @@ class PrefsTest : public ::testing::Test {
   void TearDown() override {
     Prefs::ResetForTests();
     Application::SetPersistentDataPath("");
-    chmod(_dir.c_str(), 0700);
     fs::remove_all(_dir);
   }
   // Everything in the folder but prefs.json itself (left-over temporary files).
@@ -181,49 +179,20 @@ TEST_F(PrefsTest, MissingFileIsAFirstRunNotDamage) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(PrefsTest, FailedWriteInReadOnlyFolderKeepsOldFile) {
-  Prefs::SetInt("score", 1);
-  ASSERT_TRUE(Prefs::Save());
-  const std::string before = ReadFile(_file);
-  ASSERT_EQ(chmod(_dir.c_str(), 0500), 0);
-  Prefs::SetInt("score", 2);
-  LogCapture log;
-  bool saved = Prefs::Save();
-  chmod(_dir.c_str(), 0700);
-  if (saved) GTEST_SKIP() << "permissions are not enforced for this user (root)";
-  EXPECT_TRUE(Prefs::dirty());
-  EXPECT_EQ(log.Count("[prefs] "), 1u);
-  EXPECT_EQ(ReadFile(_file), before);
-  EXPECT_TRUE(Strays().empty());
-}
-
-TEST_F(PrefsTest, FailedWriteMidFileKeepsOldFile) {
-  // A file size limit makes the write itself fail, whatever the user's rights.
+TEST_F(PrefsTest, FailedWriteKeepsTheOldFileAndStaysDirty) {
   Prefs::SetInt("score", 1);
   ASSERT_TRUE(Prefs::Save());
   const std::string before = ReadFile(_file);
   Prefs::SetString("name", std::string(64 * 1024, 'x'));
-
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
-    signal(SIGXFSZ, oldHandler);
-    GTEST_SKIP() << "cannot lower the file size limit";
+  for (FileStep step : {FileStep::CreateTemporary, FileStep::Write, FileStep::Rename}) {
+    ScopedFileFault full(step, ENOSPC);
+    LogCapture log;
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_TRUE(Prefs::dirty());
+    EXPECT_EQ(log.Count("[prefs] "), 1u);
+    EXPECT_EQ(ReadFile(_file), before);
+    EXPECT_TRUE(Strays().empty()) << "temporary file left behind";
   }
-  LogCapture log;
-  bool saved = Prefs::Save();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-
-  EXPECT_FALSE(saved);
-  EXPECT_TRUE(Prefs::dirty());
-  EXPECT_EQ(log.Count("[prefs] "), 1u);
-  EXPECT_EQ(ReadFile(_file), before);
-  EXPECT_TRUE(Strays().empty()) << "temporary file left behind";
-
   // Still dirty, so the next save (with room again) writes everything.
   ASSERT_TRUE(Prefs::Save());
   Prefs::ResetForTests();

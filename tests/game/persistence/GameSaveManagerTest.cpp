@@ -1,15 +1,14 @@
 #include "game/persistence/GameSaveManager.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 
 #include "engine/core/Log.h"
+#include "engine/platform/FileService.h"
 #include "engine/services/NrbfList.h"
 #include "engine/services/NrbfReader.h"
 #include "engine/services/NrbfWriter.h"
@@ -383,21 +382,12 @@ TEST_F(GameSaveManagerTest, FailedWriteReachesTheCallerAndKeepsTheOldFile) {
   ASSERT_TRUE(Store::SetString("name", "kept"));
   const std::vector<uint8_t> before = FileBytes();
 
-  // A file size limit makes the write fail as a full disk would.
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = 16;
-  setrlimit(RLIMIT_FSIZE, &tight);
   engine::LogCapture log;
-  Store::SaveResult result = Store::SetString("name", "lost");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
-
+  Store::SaveResult result;
+  {
+    engine::ScopedFileFault full(engine::FileStep::Write, ENOSPC);
+    result = Store::SetString("name", "lost");
+  }
   EXPECT_FALSE(result);
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(log.Count("[save]"), 1u);
