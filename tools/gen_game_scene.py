@@ -251,6 +251,10 @@ def build():
         sound("Nausea", "nausea.wav", 0.8), sound("Nitro", "nitro.wav", 0.8),
         sound("Normous", "normous.wav", 0.8), sound("Pickup", "pickup.wav", 0.8)]}
 
+    # Free mode plays the first piece; the levels change piece every ten levels.
+    music = {"name": "Music", "components": [{"type": "MusicPlayer", "_pieces": [
+        "music/play_quarter_step.ogg", "music/play_tunnel_run.ogg"], "_levelsPerPiece": 10}]}
+
     globals_ = {"name": "Globals", "components": [{"type": "Globals", "bipeds": {
         "biped": "@templates/biped.json",
         "bipedSpawnNextDelay": 0.5,
@@ -314,7 +318,7 @@ def build():
             for control in o.get("children", []):
                 backdrop_control(control)
     objects += inputs
-    objects += [hud_canvas, menu_canvas, ui_signal, sounds]
+    objects += [hud_canvas, menu_canvas, ui_signal, sounds, music]
     objects += [{"name": "Cameras", "children": [camera]}, player]
     objects += [{"name": "Bipeds"}, {"name": "Chambers"}, {"name": "Effects"},
                 {"name": "Projectiles"}]

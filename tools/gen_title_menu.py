@@ -138,7 +138,9 @@ def managers():
         "scrollbar": "Canvas/LevelsPanel/Window/Scrollbar",
         "levelsGo": "Canvas/LevelsPanel",
     }])
-    return [catalogue, signal, manager, levels]
+    # The menu's own piece; it keeps playing across the level list and the shop.
+    music = obj("Music", components=[{"type": "MusicPlayer", "_pieces": ["music/menu.ogg"]}])
+    return [catalogue, signal, manager, levels, music]
 
 
 def world():

@@ -26,6 +26,17 @@ class AudioBackend {
   virtual void SetMasterVolume(float volume) = 0;
   virtual bool silent() const { return false; }
 
+  /// Streams one music file on its own channel (not one of the effect voices), looping, in
+  /// place of any music playing; fades in over `fadeSec`. False with `error` when the file
+  /// cannot be opened.
+  virtual bool PlayMusic(const std::string& fullPath, float fadeSec, std::string& error) = 0;
+  /// Fades the music out over `fadeSec` (0 stops at once).
+  virtual void StopMusic(float fadeSec) = 0;
+  /// The stream is playing (also while it fades in or out).
+  virtual bool MusicPlaying() const = 0;
+  /// 0..1, the stream's own level: the master volume of the effects does not reach it.
+  virtual void SetMusicVolume(float volume) = 0;
+
   /// The backend sounds go to: the installed one, else a silent one (tests, --no-render).
   static AudioBackend& Current();
   /// Installs `b` (not owned; null goes back to silent).

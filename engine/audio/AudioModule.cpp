@@ -1,6 +1,7 @@
 #include "engine/audio/AudioModule.h"
 
 #include "engine/audio/AudioSettings.h"
+#include "engine/audio/Music.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/audio/sdl/MixerAudioBackend.h"
 #include "engine/core/Log.h"
@@ -22,15 +23,18 @@ AudioModule::~AudioModule() {
 }
 
 void AudioModule::BeginFrame(uint64_t frameIndex) {
-  float v = AudioSettings::masterVolume();
+  float v = AudioSettings::masterVolume() * AudioSettings::effectsVolume();
   if (v != _appliedVolume) {
     _backend->SetMasterVolume(v);
     _appliedVolume = v;
   }
+  Music::ApplyVolume();
 }
 
 void AudioModule::Shutdown() {
   if (!_backend) return;
+  _backend->StopMusic(0);
+  Music::Reset();
   if (&AudioBackend::Current() == _backend.get()) AudioBackend::Install(nullptr);
   _backend.reset();
 }

@@ -8,7 +8,8 @@
 namespace engine {
 
 /// Owns the audio backend for the run (SDL_mixer, or silent when there is no device) and
-/// follows the master volume setting.
+/// follows the volume settings: master times effects for the sound effects, and the music's
+/// own level (see Music).
 class AudioModule : public EngineModule {
  public:
   /// `tryDevice` false goes silent at once (--no-render runs).

@@ -1,6 +1,7 @@
 #include "engine/audio/SilentAudioBackend.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/audio/AudioClip.h"
 
@@ -24,6 +25,17 @@ bool SilentAudioBackend::IsPlaying(Voice v) const {
   auto it = _voices.find(v);
   if (it == _voices.end()) return false;
   return it->second.loop || Clock::now() < it->second.end;
+}
+
+bool SilentAudioBackend::PlayMusic(const std::string& fullPath, float, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fullPath, ec)) {
+    error = "no music file " + fullPath;
+    _musicPlaying = false;
+    return false;
+  }
+  _musicPlaying = true;
+  return true;
 }
 
 }  // namespace engine

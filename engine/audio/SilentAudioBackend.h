@@ -17,6 +17,13 @@ class SilentAudioBackend : public AudioBackend {
   void SetVoiceVolume(Voice, float) override {}
   void SetMasterVolume(float) override {}
   bool silent() const override { return true; }
+  /// Checks that the file exists, so a missing piece is reported the same way with or
+  /// without a sound device, then "plays" it until stopped.
+  bool PlayMusic(const std::string& fullPath, float fadeSec, std::string& error) override;
+  void StopMusic(float) override { _musicPlaying = false; }
+  bool MusicPlaying() const override { return _musicPlaying; }
+  void SetMusicVolume(float volume) override { _musicVolume = volume; }
+  float musicVolume() const { return _musicVolume; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -26,6 +33,8 @@ class SilentAudioBackend : public AudioBackend {
   };
   std::map<Voice, Entry> _voices;
   Voice _next = 1;
+  bool _musicPlaying = false;
+  float _musicVolume = 1.0f;
 };
 
 }  // namespace engine

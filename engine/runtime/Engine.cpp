@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/audio/Music.h"
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
@@ -65,6 +66,11 @@ Report Engine::BuildReport() const {
         "levelComplete", "levelNo", "chambersSpawned", "currentChamber"})
     r.Default(k);
   r.SetFloat("timeScale", Time::timeScale());
+  if (Music::playing())
+    r.SetString("music", Music::current());
+  else
+    r.SetNull("music");
+  r.SetFloat("musicVolume", Music::EffectiveVolume());
   for (auto& fn : _reporters) fn(r);
   return r;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/Music.h"
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
@@ -228,6 +229,8 @@ void HouseAdService::Tick() {
     }
   }
   for (auto& ad : live) ad->Deliver();
+  // The ad has its own sound; the game's music waits silently under the card.
+  Music::SetMuted(showing());
 }
 
 void HouseAdService::Draw() {

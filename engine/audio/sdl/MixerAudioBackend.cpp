@@ -38,6 +38,13 @@ struct MixerClip : AudioClip::Native {
 
 }  // namespace
 
+struct MixerAudioBackend::MusicStream {
+  struct Deleter {
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+  };
+  std::unique_ptr<Mix_Music, Deleter> music;
+};
+
 MixerAudioBackend::MixerAudioBackend() : _audio(SDL_INIT_AUDIO), _generation(CHANNELS, 0) {}
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
@@ -65,6 +72,8 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
 
 MixerAudioBackend::~MixerAudioBackend() {
   if (!_open) return;
+  Mix_HaltMusic();
+  _music.reset();
   Mix_HaltChannel(-1);
   Mix_CloseAudio();
   Mix_Quit();
@@ -159,6 +168,42 @@ void MixerAudioBackend::SetVoiceVolume(Voice v, float volume) {
 
 void MixerAudioBackend::SetMasterVolume(float volume) {
   Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+bool MixerAudioBackend::PlayMusic(const std::string& fullPath, float fadeSec, std::string& error) {
+  Mix_Music* m = Mix_LoadMUS(fullPath.c_str());
+  if (!m) {
+    error = std::string("cannot open music: ") + Mix_GetError();
+    return false;
+  }
+  // The old stream must be halted before it is freed, or the mixer thread reads freed memory.
+  Mix_HaltMusic();
+  auto next = std::make_unique<MusicStream>();
+  next->music.reset(m);
+  _music = std::move(next);
+  int ms = static_cast<int>(std::lround(std::max(0.0f, fadeSec) * 1000.0f));
+  if ((ms > 0 ? Mix_FadeInMusic(m, -1, ms) : Mix_PlayMusic(m, -1)) != 0) {
+    error = std::string("cannot play music: ") + Mix_GetError();
+    _music.reset();
+    return false;
+  }
+  return true;
+}
+
+void MixerAudioBackend::StopMusic(float fadeSec) {
+  int ms = static_cast<int>(std::lround(std::max(0.0f, fadeSec) * 1000.0f));
+  if (ms > 0 && Mix_PlayingMusic())
+    Mix_FadeOutMusic(ms);
+  else
+    Mix_HaltMusic();
+}
+
+bool MixerAudioBackend::MusicPlaying() const {
+  return Mix_PlayingMusic() != 0;
+}
+
+void MixerAudioBackend::SetMusicVolume(float volume) {
+  Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 }  // namespace engine

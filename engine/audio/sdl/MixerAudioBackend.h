@@ -23,6 +23,10 @@ class MixerAudioBackend : public AudioBackend {
   bool IsPlaying(Voice v) const override;
   void SetVoiceVolume(Voice v, float volume) override;
   void SetMasterVolume(float volume) override;
+  bool PlayMusic(const std::string& fullPath, float fadeSec, std::string& error) override;
+  void StopMusic(float fadeSec) override;
+  bool MusicPlaying() const override;
+  void SetMusicVolume(float volume) override;
 
   static constexpr int CHANNELS = 32;
   /// Output format as opened (frequency in Hz, channels); resampling needs 16-bit samples.
@@ -41,6 +45,8 @@ class MixerAudioBackend : public AudioBackend {
   int _frequency = 0, _channels = 0;
   uint16_t _format = 0;
   std::vector<uint32_t> _generation;
+  struct MusicStream;
+  std::unique_ptr<MusicStream> _music;
 };
 
 }  // namespace engine

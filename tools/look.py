@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Takes the pictures a person looks at before and after an art or layout change: the title menu,
+the level list, free play, a turn, a death, the continue panel, the ad, game over, level complete
+and levels 1, 25, 50, 75 and 100, each at 800x480, 1280x720 and 2560x1080.
+
+Usage:  python3 tools/look.py OUT_DIR [--exe build/release/quarterturn] [--only NAME,...]
+        [--sizes 800x480,1280x720]
+
+The runs are headless (software renderer, dummy audio) and use a fresh data folder each, so the
+pictures are the same on every machine. A contact sheet of each moment at every size is written
+as OUT_DIR/sheet_<moment>.png when Pillow is installed.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SIZES = ["800x480", "1280x720", "2560x1080"]
+
+
+def tap(frame, x, y):
+    return [{"frame": frame, "type": "touch_down", "x": x, "y": y},
+            {"frame": frame + 2, "type": "touch_up"}]
+
+
+def key(frame, name, hold=2):
+    return [{"frame": frame, "type": "key_down", "key": name},
+            {"frame": frame + hold, "type": "key_up", "key": name}]
+
+
+PLACE = tap(30, 0.5, 0.5)
+LEVEL_1_RUN = (PLACE + key(60, "Left", 10) + key(80, "R") + key(160, "Left", 40)
+               + key(380, "Right") + key(390, "R") + key(520, "Right", 120))
+SAWS = ["--scene", "../../tests/fixtures/flock/game_with_saws", "--rng-seed", "7"]
+
+# name: (arguments, replay events, {frame: picture name})
+MOMENTS = {
+    "title": ([], [], {40: "title"}),
+    "level_list": ([], tap(20, 0.584, 0.644), {60: "level_list"}),
+    "free_play": (["--free", "--rng-seed", "11"], PLACE + key(70, "Right", 30),
+                  {20: "free_start", 60: "free_spawn", 90: "free_walk"}),
+    "turn": (["--free", "--rng-seed", "11"],
+             PLACE + tap(70, 0.078, 0.861)[:1] + [{"frame": 82, "type": "touch_up"}]
+             + tap(110, 0.797, 0.861),
+             {120: "turn_mid", 290: "turned"}),
+    "death": (SAWS, tap(30, 0.5, 0.5) + tap(120, 0.5, 0.444) + tap(330, 0.92, 0.08),
+              {70: "death_moment", 100: "continue_panel", 200: "ad", 400: "grace",
+               640: "game_over"}),
+    "level_complete": (["--level", "1"], LEVEL_1_RUN, {790: "level_complete"}),
+}
+for n in (1, 25, 50, 75, 100):
+    MOMENTS["level_%d" % n] = (["--level", str(n), "--rng-seed", "3"], PLACE,
+                               {100: "level_%d" % n})
+
+
+def run(exe, name, size, out_dir):
+    args, events, shots = MOMENTS[name]
+    with tempfile.TemporaryDirectory() as tmp:
+        replay = os.path.join(tmp, "replay.json")
+        with open(replay, "w") as f:
+            json.dump({"events": events}, f)
+        cmd = [exe, "--headless", "--window", size, "--data-dir", os.path.join(tmp, "data"),
+               "--replay", replay, "--frames", str(max(shots) + 1)]
+        pictures = []
+        for frame, pic in sorted(shots.items()):
+            path = os.path.join(out_dir, "%s_%s.png" % (pic, size))
+            cmd += ["--screenshot", "%d:%s" % (frame, path)]
+            pictures.append(path)
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+                   SDL_RENDER_DRIVER="software")
+        proc = subprocess.run(cmd + args, env=env, capture_output=True, text=True, cwd=ROOT)
+        if proc.returncode != 0:
+            sys.stderr.write("%s at %s failed (%d):\n%s\n" % (name, size, proc.returncode,
+                                                              proc.stderr[-2000:]))
+        return pictures
+
+
+def sheet(out_dir, name, sizes):
+    try:
+        from PIL import Image
+    except ImportError:
+        return
+    _, _, shots = MOMENTS[name]
+    rows = []
+    for _, pic in sorted(shots.items()):
+        row = []
+        for size in sizes:
+            path = os.path.join(out_dir, "%s_%s.png" % (pic, size))
+            if os.path.exists(path):
+                img = Image.open(path).convert("RGB")
+                img.thumbnail((900, 420))
+                row.append(img)
+        if row:
+            rows.append(row)
+    if not rows:
+        return
+    w = max(sum(i.width for i in r) + 10 * (len(r) - 1) for r in rows)
+    h = sum(max(i.height for i in r) for r in rows) + 10 * (len(rows) - 1)
+    out = Image.new("RGB", (w, h), (40, 40, 40))
+    y = 0
+    for r in rows:
+        x = 0
+        for img in r:
+            out.paste(img, (x, y))
+            x += img.width + 10
+        y += max(i.height for i in r) + 10
+    out.save(os.path.join(out_dir, "sheet_%s.png" % name))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("out")
+    ap.add_argument("--exe", default=os.path.join(ROOT, "build", "release", "quarterturn"))
+    ap.add_argument("--only", default="")
+    ap.add_argument("--sizes", default=",".join(SIZES))
+    a = ap.parse_args()
+    names = [n for n in MOMENTS if not a.only or n in a.only.split(",")]
+    sizes = a.sizes.split(",")
+    os.makedirs(a.out, exist_ok=True)
+    exe = os.path.abspath(a.exe)
+    total = len(names) * len(sizes)
+    start = time.time()
+    done = 0
+    for name in names:
+        for size in sizes:
+            run(exe, name, size, os.path.abspath(a.out))
+            done += 1
+            left = (time.time() - start) / done * (total - done)
+            print("[%d/%d] %s %s, about %ds left" % (done, total, name, size, left), flush=True)
+        sheet(os.path.abspath(a.out), name, sizes)
+
+
+if __name__ == "__main__":
+    main()
