@@ -1,5 +1,5 @@
-// quarterturn: the game's executable. Parses the command line, sets up the engine, lets the
-// registered set-up steps add their parts (window, input, audio, game tools), then runs frames.
+// quarterturn: the game's executable. Parses the command line, sets up the engine, runs the
+// registration lists and their start-up steps (window, input, audio, game tools), then frames.
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +14,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Options.h"
+#include "engine/runtime/Registry.h"
+#include "game/GameRegistration.h"
 
 namespace {
 
@@ -72,7 +74,11 @@ int main(int argc, char** argv) {
   engine::Random::InitState(seed);
   engine::Prefs::Load();
 
-  int rc = engine::Bootstrap::RunAll(o);
+  if (!game::RegisterEngineAndGame(error)) {
+    std::fprintf(stderr, "quarterturn: %s\n", error.c_str());
+    return 1;
+  }
+  int rc = engine::Registry::instance().RunStartUp(o);
   if (rc < 0) rc = engine::Engine::instance().Run(o);
   engine::Engine::instance().Shutdown();
   engine::Log::CloseFile();

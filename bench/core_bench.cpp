@@ -3,12 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/Registry.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ class Ticker : public engine::Component {
   int ticks = 0;
   void Update() override { ++ticks; }
 };
-QT_REGISTER_COMPONENT(Ticker)
+QT_TEST_COMPONENT(Ticker)
 
 void BM_FrameLoop(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
@@ -38,4 +40,4 @@ BENCHMARK(BM_FrameLoop)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QT_BENCHMARK_MAIN()

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -30,6 +31,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Options.h"
+#include "engine/runtime/Registry.h"
 #include "game/bipeds/Biped.h"
 #include "game/gameplay/Player.h"
 #include "game/generation/ChamberManager.h"
@@ -111,7 +113,7 @@ void BM_GameFrame(benchmark::State& state) {
   engine::Random::InitState(20261223);
   engine::Prefs::Load();
   engine::Engine& e = engine::Engine::instance();
-  if (engine::Bootstrap::RunAll(o) >= 0) {
+  if (engine::Registry::instance().RunStartUp(o) >= 0) {
     state.SkipWithError("start-up failed");
     return;
   }
@@ -162,4 +164,4 @@ BENCHMARK(BM_GameFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QT_BENCHMARK_MAIN()

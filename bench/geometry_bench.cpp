@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "game/geometry/Path.h"
 #include "game/geometry/TriangulationHelper.h"
 
@@ -84,4 +85,4 @@ BENCHMARK(BM_CurvePoints2D)->ArgName("reuse")->Arg(0)->Arg(1)->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QT_BENCHMARK_MAIN()

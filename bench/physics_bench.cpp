@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
@@ -23,6 +24,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/runtime/Registry.h"
 
 using namespace engine;
 
@@ -95,7 +97,7 @@ class ContactKeeper : public Component {
   void OnTriggerEnter2D(Collider2D&) override { submerged = true; }
   void OnTriggerExit2D(Collider2D&) override { submerged = false; }
 };
-QT_REGISTER_COMPONENT(ContactKeeper)
+QT_TEST_COMPONENT(ContactKeeper)
 
 struct EngineScene {
   Scene* scene = nullptr;
@@ -343,4 +345,4 @@ BENCHMARK(BM_RawBox2DStep)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QT_BENCHMARK_MAIN()

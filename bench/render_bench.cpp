@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -162,4 +163,4 @@ BENCHMARK(BM_VisibilityPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QT_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "bench/BenchMain.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/services/DeviceIdentity.h"
@@ -105,4 +106,4 @@ BENCHMARK(BM_LoadProfile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QT_BENCHMARK_MAIN()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -18,6 +19,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
+#include "game/GameRegistration.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
 
@@ -110,6 +112,11 @@ BENCHMARK(BM_LayOutLevel100)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   engine::Log::SetEchoToStderr(false);
   engine::Application::SetDataPath(QT_ASSETS_DIR);
+  std::string error;
+  if (!game::RegisterEngineAndGame(error)) {
+    std::fprintf(stderr, "registration failed:\n%s\n", error.c_str());
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

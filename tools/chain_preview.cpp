@@ -26,6 +26,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/RenderModule.h"
+#include "game/GameRegistration.h"
 #include "game/generation/ChainLayout.h"
 #include "game/generation/Chamber.h"
 #include "game/generation/ChamberManager.h"
@@ -218,6 +219,11 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string registrationError;
+  if (!game::RegisterEngineAndGame(registrationError)) {
+    std::fprintf(stderr, "%s\n", registrationError.c_str());
+    return 1;
+  }
   game::ChainLayout::Settings settings;
   std::string out;
   float scale = 8;

@@ -24,6 +24,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
+#include "game/GameRegistration.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/ChamberSource.h"
 #include "game/generation/ChamberTemplateCheck.h"
@@ -53,6 +54,11 @@ std::vector<fs::path> Files(const fs::path& dir, const char* ext) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string registrationError;
+  if (!game::RegisterEngineAndGame(registrationError)) {
+    std::fprintf(stderr, "%s\n", registrationError.c_str());
+    return 1;
+  }
   std::string setup = "scenes/parts/chamber_manager.json";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

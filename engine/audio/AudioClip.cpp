@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/core/AssetDatabase.h"
 
 namespace engine {
 
@@ -37,15 +36,12 @@ bool WavLength(const std::vector<unsigned char>& b, float& sec) {
   return false;
 }
 
-std::shared_ptr<void> LoadAudio(const std::string& full, const std::string& rel,
-                                std::string& error) {
-  return AudioClip::Load(full, error);
-}
-
-[[maybe_unused]] const bool registered =
-    (AssetDatabase::RegisterLoader(AudioClip::AssetKind, LoadAudio), true);
-
 }  // namespace
+
+std::shared_ptr<void> AudioClip::LoadAsset(const std::string& full, const std::string& rel,
+                                           std::string& error) {
+  return Load(full, error);
+}
 
 AudioClip::~AudioClip() = default;
 

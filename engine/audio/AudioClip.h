@@ -19,6 +19,9 @@ class AudioClip {
   /// Reads the header (and lets the current backend decode); null with `error` when the file
   /// is missing or not a readable WAV/OGG.
   static std::shared_ptr<AudioClip> Load(const std::string& fullPath, std::string& error);
+  /// Load as the AssetDatabase's loader of kind "audio".
+  static std::shared_ptr<void> LoadAsset(const std::string& full, const std::string& rel,
+                                         std::string& error);
 
   const std::string& path() const { return _path; }
   const std::string& name() const { return _name; }

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(AudioSource)
+QT_DEFINE_COMPONENT(AudioSource)
 
 AudioSource::AudioSource(const AudioSource& o)
     : Component(o),

@@ -29,8 +29,8 @@ Db& D() {
 }
 }  // namespace
 
-void AssetDatabase::RegisterLoader(const std::string& kind, Loader loader) {
-  D().loaders[kind] = std::move(loader);
+bool AssetDatabase::RegisterLoader(const std::string& kind, Loader loader) {
+  return D().loaders.emplace(kind, std::move(loader)).second;
 }
 
 bool AssetDatabase::HasLoader(const std::string& kind) {

@@ -23,7 +23,8 @@ class AssetDatabase {
   /// A loader returns the asset or throws AssetError (or returns null and sets `error`).
   using Loader = std::function<std::shared_ptr<void>(
       const std::string& fullPath, const std::string& relPath, std::string& error)>;
-  static void RegisterLoader(const std::string& kind, Loader loader);
+  /// False (and nothing changes) when the kind already has a loader.
+  static bool RegisterLoader(const std::string& kind, Loader loader);
   static bool HasLoader(const std::string& kind);
   /// Cached load; throws AssetError naming the file when it cannot be loaded.
   static std::shared_ptr<void> Load(const std::string& kind, const std::string& relPath);

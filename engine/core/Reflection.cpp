@@ -12,8 +12,7 @@ std::map<std::string, const ComponentType*>& Types() {
 }  // namespace
 
 bool ComponentRegistry::Register(const ComponentType* type) {
-  Types()[type->name] = type;
-  return true;
+  return Types().emplace(type->name, type).second;
 }
 
 const ComponentType* ComponentRegistry::Find(const std::string& name) {

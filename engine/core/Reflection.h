@@ -199,8 +199,10 @@ struct ComponentType {
   }
 };
 
+/// Component types by the name scene files give them. Filled by the registration lists.
 class ComponentRegistry {
  public:
+  /// False (and nothing changes) when a type of that name is already registered.
   static bool Register(const ComponentType* type);
   static const ComponentType* Find(const std::string& name);
   static std::vector<const ComponentType*> All();
@@ -228,11 +230,10 @@ const ComponentType* RefTypeOf() {
                                                             \
  private:
 
-/// Once per component in its .cpp file.
-#define QT_REGISTER_COMPONENT(Class)                                                     \
+/// Once per component in its .cpp file: defines its type record. The type becomes known to
+/// scene files when the library's registration list names it (engine/runtime/Registry.h).
+#define QT_DEFINE_COMPONENT(Class)                                                       \
   const ::engine::ComponentType& Class::StaticType() {                                   \
     static const ::engine::ComponentType t = ::engine::MakeComponentType<Class>(#Class); \
     return t;                                                                            \
-  }                                                                                      \
-  [[maybe_unused]] static const bool qt_registered_##Class =                             \
-      ::engine::ComponentRegistry::Register(&Class::StaticType());
+  }

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Transform)
+QT_DEFINE_COMPONENT(Transform)
 
 Transform::Transform(const Transform& o)
     : Component(o),

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(BoxCollider2D)
+QT_DEFINE_COMPONENT(BoxCollider2D)
 
 void BoxCollider2D::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(CircleCollider2D)
+QT_DEFINE_COMPONENT(CircleCollider2D)
 
 void CircleCollider2D::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

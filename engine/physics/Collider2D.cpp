@@ -5,7 +5,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Collider2D)
+QT_DEFINE_COMPONENT(Collider2D)
 
 void PhysicsMaterial2D::Reflect(FieldVisitor& v) {
   QT_FIELD(friction);

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(PolygonCollider2D)
+QT_DEFINE_COMPONENT(PolygonCollider2D)
 
 PolygonCollider2D::PolygonCollider2D(const PolygonCollider2D& o)
     : Collider2D(o), _paths(o._paths), _pieces(o._pieces) {}

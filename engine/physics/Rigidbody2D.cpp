@@ -11,7 +11,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Rigidbody2D)
+QT_DEFINE_COMPONENT(Rigidbody2D)
 
 Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
     : Component(o),

@@ -108,7 +108,4 @@ int PlatformBootstrap::Setup(const Options& o) {
   return -1;
 }
 
-[[maybe_unused]] static const bool qt_platform_registered =
-    Bootstrap::Add(10, [](const Options& o) { return PlatformBootstrap::Setup(o); });
-
 }  // namespace engine

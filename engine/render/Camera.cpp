@@ -16,7 +16,7 @@ std::vector<Camera*>& Registry() {
 uint64_t g_cameraSerial = 0;
 }  // namespace
 
-QT_REGISTER_COMPONENT(Camera)
+QT_DEFINE_COMPONENT(Camera)
 
 Camera::Camera(const Camera& o)
     : Component(o),

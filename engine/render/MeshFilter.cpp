@@ -4,7 +4,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(MeshFilter)
+QT_DEFINE_COMPONENT(MeshFilter)
 
 MeshFilter::MeshFilter(const MeshFilter& o)
     : Component(o),

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(MeshRenderer)
+QT_DEFINE_COMPONENT(MeshRenderer)
 
 void MeshRenderer::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

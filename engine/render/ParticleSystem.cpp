@@ -19,7 +19,7 @@ uint32_t NextSeed() {
 }
 }  // namespace
 
-QT_REGISTER_COMPONENT(ParticleSystem)
+QT_DEFINE_COMPONENT(ParticleSystem)
 
 void ParticleSystem::Burst::Reflect(FieldVisitor& v) {
   QT_FIELD(time);

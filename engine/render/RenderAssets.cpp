@@ -21,12 +21,6 @@ float Number(const json& j, const char* field) {
   return j.get<float>();
 }
 
-std::shared_ptr<void> LoadTexture(const std::string& full, const std::string& rel,
-                                  std::string& error) {
-  auto t = Texture::LoadPng(full, error, Texture::decodeOnLoad());
-  return t;
-}
-
 /// The sidecar "<png>.json" with pixels per unit, pivot, border and rect (all optional).
 bool ApplySidecar(const std::string& full, const std::string& rel, Texture& tex, Rect& rect,
                   Vector2& pivot, float& ppu, SpriteBorder& border, std::string& error) {
@@ -77,8 +71,15 @@ bool ApplySidecar(const std::string& full, const std::string& rel, Texture& tex,
   return true;
 }
 
-std::shared_ptr<void> LoadSprite(const std::string& full, const std::string& rel,
-                                 std::string& error) {
+}  // namespace
+
+std::shared_ptr<void> RenderAssets::LoadTexture(const std::string& full, const std::string& rel,
+                                                std::string& error) {
+  return Texture::LoadPng(full, error, Texture::decodeOnLoad());
+}
+
+std::shared_ptr<void> RenderAssets::LoadSprite(const std::string& full, const std::string& rel,
+                                               std::string& error) {
   // The sprite shares the texture asset, so a texture and a sprite of one file are one upload.
   std::shared_ptr<Texture> tex;
   try {
@@ -100,13 +101,13 @@ std::shared_ptr<void> LoadSprite(const std::string& full, const std::string& rel
   return s;
 }
 
-std::shared_ptr<void> LoadFont(const std::string& full, const std::string& rel,
-                               std::string& error) {
+std::shared_ptr<void> RenderAssets::LoadFont(const std::string& full, const std::string& rel,
+                                             std::string& error) {
   return Font::Load(full, error);
 }
 
-std::shared_ptr<void> LoadMaterial(const std::string& full, const std::string& rel,
-                                   std::string& error) {
+std::shared_ptr<void> RenderAssets::LoadMaterial(const std::string& full, const std::string& rel,
+                                                 std::string& error) {
   std::ifstream in(full);
   if (!in) {
     error = "cannot open material file";
@@ -145,17 +146,5 @@ std::shared_ptr<void> LoadMaterial(const std::string& full, const std::string& r
   }
   return m;
 }
-
-}  // namespace
-
-bool RenderAssets::Register() {
-  AssetDatabase::RegisterLoader(Texture::AssetKind, LoadTexture);
-  AssetDatabase::RegisterLoader(Sprite::AssetKind, LoadSprite);
-  AssetDatabase::RegisterLoader(Font::AssetKind, LoadFont);
-  AssetDatabase::RegisterLoader(Material::AssetKind, LoadMaterial);
-  return true;
-}
-
-[[maybe_unused]] static const bool qt_render_assets_registered = RenderAssets::Register();
 
 }  // namespace engine

@@ -1,12 +1,23 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 namespace engine {
 
-/// Registers the loaders of the drawing assets ("texture", "sprite", "font", "material") with
-/// the AssetDatabase. Runs from a static initialiser; calling it again is harmless.
+/// The loaders of the drawing assets ("texture", "sprite", "font", "material"), as the
+/// AssetDatabase calls them; the engine's registration list installs them.
 class RenderAssets {
  public:
-  static bool Register();
+  static std::shared_ptr<void> LoadTexture(const std::string& full, const std::string& rel,
+                                           std::string& error);
+  /// A sprite with its optional sidecar "<png>.json" (pixels per unit, pivot, border, rect).
+  static std::shared_ptr<void> LoadSprite(const std::string& full, const std::string& rel,
+                                          std::string& error);
+  static std::shared_ptr<void> LoadFont(const std::string& full, const std::string& rel,
+                                        std::string& error);
+  static std::shared_ptr<void> LoadMaterial(const std::string& full, const std::string& rel,
+                                            std::string& error);
 };
 
 }  // namespace engine

@@ -25,7 +25,7 @@ LocalToWorld2D LocalToWorld2D::Of(const Transform& t) {
   return {o.xy(), (x - o).xy(), (y - o).xy(), o.z};
 }
 
-QT_REGISTER_COMPONENT(Renderer)
+QT_DEFINE_COMPONENT(Renderer)
 
 Renderer::Renderer() : _sortingLayer(SortingLayers::DefaultIndex()), _serial(NextSerial()) {}
 

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(SpriteRenderer)
+QT_DEFINE_COMPONENT(SpriteRenderer)
 
 void SpriteRenderer::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

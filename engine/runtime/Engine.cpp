@@ -14,31 +14,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/runtime/Registry.h"
 
 namespace engine {
-
-namespace {
-std::vector<std::pair<int, Bootstrap::Hook>>& Hooks() {
-  static std::vector<std::pair<int, Bootstrap::Hook>> hooks;
-  return hooks;
-}
-}  // namespace
-
-bool Bootstrap::Add(int priority, Hook hook) {
-  Hooks().emplace_back(priority, std::move(hook));
-  return true;
-}
-
-int Bootstrap::RunAll(const Options& o) {
-  auto hooks = Hooks();
-  std::stable_sort(hooks.begin(), hooks.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [p, h] : hooks) {
-    int rc = h(o);
-    if (rc >= 0) return rc;
-  }
-  return -1;
-}
 
 Engine& Engine::instance() {
   static Engine e;
@@ -49,10 +27,6 @@ void Engine::AddModule(std::unique_ptr<EngineModule> m) {
   _modules.push_back(std::move(m));
 }
 
-void Engine::AddReportContributor(std::function<void(Report&)> fn) {
-  _reporters.push_back(std::move(fn));
-}
-
 Report Engine::BuildReport() const {
   Report r;
   r.SetInt("frames", static_cast<long long>(_frameIndex));
@@ -61,17 +35,13 @@ Report Engine::BuildReport() const {
     r.SetString("scene", s->name());
   else
     r.SetNull("scene");
-  for (const char* k :
-       {"score", "highScore", "coins", "worldAngle", "bipeds", "deadBipeds", "gameOver",
-        "levelComplete", "levelNo", "chambersSpawned", "currentChamber"})
-    r.Default(k);
+  Registry::instance().BuildReport(r);
   r.SetFloat("timeScale", Time::timeScale());
   if (Music::playing())
     r.SetString("music", Music::current());
   else
     r.SetNull("music");
   r.SetFloat("musicVolume", Music::EffectiveVolume());
-  for (auto& fn : _reporters) fn(r);
   return r;
 }
 
@@ -159,7 +129,6 @@ void Engine::Shutdown() {
   Runtime::ResetAll();
   for (auto& m : _modules) m->Shutdown();
   _modules.clear();
-  _reporters.clear();
   if (Prefs::dirty()) Prefs::Save();
 }
 

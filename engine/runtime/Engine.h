@@ -28,17 +28,6 @@ class EngineModule {
   virtual void Shutdown() {}
 };
 
-/// Set-up steps that parts of the engine and the game register from static initialisers; they
-/// run in priority order after the options are parsed and before the first scene loads.
-/// A hook returning a value >= 0 ends the program with that exit code (tools such as
-/// --dump-chain); -1 continues.
-class Bootstrap {
- public:
-  using Hook = std::function<int(const Options&)>;
-  static bool Add(int priority, Hook hook);
-  static int RunAll(const Options& o);
-};
-
 class Engine {
  public:
   static Engine& instance();
@@ -57,8 +46,8 @@ class Engine {
   void RunFrame(float dtSec);
   uint64_t frameIndex() const { return _frameIndex; }
 
-  /// Contributors fill the --report summary at exit (later ones may overwrite fields).
-  void AddReportContributor(std::function<void(Report&)> fn);
+  /// The --report summary: "frames" and "scene", the registered report builder's fields, then
+  /// "timeScale".
   Report BuildReport() const;
 
   /// Tears everything down (scenes, templates, modules); safe to call twice.
@@ -66,7 +55,6 @@ class Engine {
 
  private:
   std::vector<std::unique_ptr<EngineModule>> _modules;
-  std::vector<std::function<void(Report&)>> _reporters;
   uint64_t _frameIndex = 0;
 };
 

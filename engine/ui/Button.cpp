@@ -1,11 +1,8 @@
 #include "engine/ui/Button.h"
 
-#include "engine/ui/MethodRegistry.h"
-
 namespace engine {
 
-QT_REGISTER_COMPONENT(Button)
-QT_METHOD(Button, Press)
+QT_DEFINE_COMPONENT(Button)
 
 void Button::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

@@ -18,7 +18,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Canvas)
+QT_DEFINE_COMPONENT(Canvas)
 
 namespace {
 
@@ -71,9 +71,12 @@ void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& par
   for (size_t i = 0; i < t->childCount(); ++i) Walk(t->GetChild(i), own, world, clipped, clip, out);
 }
 
+}  // namespace
+
 // Elements the canvas places must be able to hold a rectangle; say so when the file loads
 // rather than drawing nothing later.
-void CheckRectTransforms(const std::string& file, const std::string& objectPath, Component& c) {
+void Canvas::CheckRectTransforms(const std::string& file, const std::string& objectPath,
+                                 Component& c) {
   const ComponentType& t = c.GetType();
   bool needsRect = t.IsA(Canvas::StaticType()) || t.IsA(Graphic::StaticType()) ||
                    t.IsA(RectMask2D::StaticType()) || t.IsA(ScrollRect::StaticType()) ||
@@ -82,11 +85,6 @@ void CheckRectTransforms(const std::string& file, const std::string& objectPath,
     throw AssetError(file, objectPath + " (" + t.name + ")", "transform",
                      std::string("a ") + t.name + " needs \"transform\": \"RectTransform\"");
 }
-
-[[maybe_unused]] const bool kCheckRegistered =
-    (SceneLoader::AddValidator(CheckRectTransforms), true);
-
-}  // namespace
 
 void Canvas::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

@@ -29,6 +29,11 @@ class Canvas : public Component {
     Rect clip;  ///< screen pixels, when clipped
   };
 
+  /// The scene check: a canvas, graphic, mask, scroll view or selectable has a RectTransform,
+  /// or AssetError names the file and the object.
+  static void CheckRectTransforms(const std::string& file, const std::string& objectPath,
+                                  Component& component);
+
   void Reflect(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;

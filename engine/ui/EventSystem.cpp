@@ -13,7 +13,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(EventSystem)
+QT_DEFINE_COMPONENT(EventSystem)
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Graphic)
+QT_DEFINE_COMPONENT(Graphic)
 
 void Graphic::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

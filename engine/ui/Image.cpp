@@ -5,7 +5,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Image)
+QT_DEFINE_COMPONENT(Image)
 
 void Image::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

@@ -8,16 +8,12 @@
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/MethodRegistry.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(InputField)
-QT_METHOD_AS(InputField, set_text, SetText, String)
-QT_METHOD(InputField, ActivateInputField)
-QT_METHOD(InputField, DeactivateInputField)
+QT_DEFINE_COMPONENT(InputField)
 
 namespace {
 

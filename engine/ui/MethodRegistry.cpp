@@ -20,24 +20,13 @@ bool ArgFits(UIArgType wanted, UIArgType given) {
   return wanted == UIArgType::Float && given == UIArgType::Int;
 }
 
-void SetActive(Object* o, const UIArg& a) {
-  static_cast<GameObject*>(o)->SetActive(a.boolValue);
-}
-
-// Built-ins every scene may use.
-[[maybe_unused]] const bool kBuiltIns =
-    MethodRegistry::Register("GameObject", "SetActive", UIArgType::Bool, SetActive) &&
-    MethodRegistry::Register(
-        "Component", "set_enabled", UIArgType::Bool,
-        [](Object* o, const UIArg& a) { static_cast<Component*>(o)->SetEnabled(a.boolValue); });
-
 }  // namespace
 
 bool MethodRegistry::Register(const char* typeName, const char* methodName, UIArgType argType,
                               Invoker invoke) {
   Method m{typeName, methodName, argType, std::move(invoke)};
-  Methods()[{m.typeName, m.methodName}] = std::move(m);
-  return true;
+  Key key{m.typeName, m.methodName};
+  return Methods().emplace(std::move(key), std::move(m)).second;
 }
 
 const MethodRegistry::Method* MethodRegistry::Find(const std::string& typeName,

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -9,10 +10,10 @@
 
 namespace engine {
 
-/// Methods that authored UI actions may call, by "Type.Method". A component type registers its
-/// callable operations next to its definition (QT_METHOD and friends in its .cpp file), so
-/// public operations that no code calls are still reachable from scene files. "GameObject" is
-/// the type of methods that act on the target object itself.
+/// Methods that authored UI actions may call, by "Type.Method". The registration lists name a
+/// component type's callable operations beside the type (engine/runtime/Registry.h), so public
+/// operations that no code calls are still reachable from scene files. "GameObject" is the
+/// type of methods that act on the target object itself.
 class MethodRegistry {
  public:
   /// `target` is the component of the named type on the listener's object, or the object
@@ -26,7 +27,7 @@ class MethodRegistry {
     Invoker invoke;
   };
 
-  /// Registers (or replaces) a method; returns true so it can run from a static initialiser.
+  /// Registers a method; false (and nothing changes) when the type already has one of that name.
   static bool Register(const char* typeName, const char* methodName, UIArgType argType,
                        Invoker invoke);
   /// The method registered for `typeName` or, for a component type, for one of its bases.
@@ -46,38 +47,57 @@ class MethodRegistry {
 };
 
 namespace detail {
-template <UIArgType K, class F>
-void CallWithUIArg(F&& f, const UIArg& a) {
-  if constexpr (K == UIArgType::None)
-    f();
-  else if constexpr (K == UIArgType::Int)
-    f(a.AsInt());
-  else if constexpr (K == UIArgType::Float)
-    f(a.AsFloat());
-  else if constexpr (K == UIArgType::String)
-    f(a.stringValue);
+
+/// The authored argument kind a method parameter takes.
+template <class A>
+constexpr UIArgType UIArgTypeOf() {
+  using P = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<P, bool>)
+    return UIArgType::Bool;
+  else if constexpr (std::is_integral_v<P>)
+    return UIArgType::Int;
+  else if constexpr (std::is_floating_point_v<P>)
+    return UIArgType::Float;
+  else if constexpr (std::is_same_v<P, std::string>)
+    return UIArgType::String;
   else
-    f(a.boolValue);
+    static_assert(sizeof(P) == 0, "authored actions pass no argument of this type");
 }
+
+template <class A>
+std::remove_cvref_t<A> FromUIArg(const UIArg& a) {
+  using P = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<P, bool>)
+    return a.boolValue;
+  else if constexpr (std::is_integral_v<P>)
+    return static_cast<P>(a.AsInt());
+  else if constexpr (std::is_floating_point_v<P>)
+    return static_cast<P>(a.AsFloat());
+  else
+    return a.stringValue;
+}
+
 }  // namespace detail
 
+/// The argument kind and caller of a component method with no or one parameter.
+template <class T, class R, class... A>
+UIArgType MethodArgType(R (T::*)(A...)) {
+  static_assert(sizeof...(A) <= 1, "authored actions pass at most one argument");
+  if constexpr (sizeof...(A) == 0)
+    return UIArgType::None;
+  else
+    return detail::UIArgTypeOf<A...>();
+}
+
+template <class T, class R, class... A>
+MethodRegistry::Invoker MethodInvoker(R (T::*method)(A...)) {
+  return [method](Object* o, const UIArg& a) {
+    auto* self = static_cast<T*>(static_cast<Component*>(o));
+    if constexpr (sizeof...(A) == 0)
+      (self->*method)();
+    else
+      (self->*method)(detail::FromUIArg<A...>(a));
+  };
+}
+
 }  // namespace engine
-
-/// Makes `Class::Method` callable from authored actions as "Class.Name" with an argument of
-/// kind `Kind` (None, Int, Float, String or Bool). Place at namespace scope in the class's .cpp.
-#define QT_METHOD_AS(Class, Name, Method, Kind)                                             \
-  [[maybe_unused]] static const bool qt_method_##Class##_##Name =                           \
-      ::engine::MethodRegistry::Register(                                                   \
-          #Class, #Name, ::engine::UIArgType::Kind,                                         \
-          [](::engine::Object* o, const ::engine::UIArg& a) {                               \
-            auto* self = static_cast<Class*>(static_cast<::engine::Component*>(o));         \
-            ::engine::detail::CallWithUIArg<::engine::UIArgType::Kind>(                     \
-                [self](auto&&... x) { self->Method(std::forward<decltype(x)>(x)...); }, a); \
-          });
-
-/// "Class.Method" without an argument.
-#define QT_METHOD(Class, Method) QT_METHOD_AS(Class, Method, Method, None)
-#define QT_METHOD_INT(Class, Method) QT_METHOD_AS(Class, Method, Method, Int)
-#define QT_METHOD_FLOAT(Class, Method) QT_METHOD_AS(Class, Method, Method, Float)
-#define QT_METHOD_STRING(Class, Method) QT_METHOD_AS(Class, Method, Method, String)
-#define QT_METHOD_BOOL(Class, Method) QT_METHOD_AS(Class, Method, Method, Bool)

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(RawImage)
+QT_DEFINE_COMPONENT(RawImage)
 
 void RawImage::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

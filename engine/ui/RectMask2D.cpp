@@ -2,6 +2,6 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(RectMask2D)
+QT_DEFINE_COMPONENT(RectMask2D)
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(RectTransform)
+QT_DEFINE_COMPONENT(RectTransform)
 
 namespace {
 

@@ -4,15 +4,12 @@
 #include <limits>
 
 #include "engine/core/Time.h"
-#include "engine/ui/MethodRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(ScrollRect)
-QT_METHOD_AS(ScrollRect, set_verticalNormalizedPosition, SetVerticalNormalizedPosition, Float)
-QT_METHOD_AS(ScrollRect, set_horizontalNormalizedPosition, SetHorizontalNormalizedPosition, Float)
+QT_DEFINE_COMPONENT(ScrollRect)
 
 namespace {
 

@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-#include "engine/ui/MethodRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Scrollbar)
-QT_METHOD_AS(Scrollbar, set_value, SetValue, Float)
+QT_DEFINE_COMPONENT(Scrollbar)
 
 void Scrollbar::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

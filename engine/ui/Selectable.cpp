@@ -1,13 +1,11 @@
 #include "engine/ui/Selectable.h"
 
 #include "engine/ui/Graphic.h"
-#include "engine/ui/MethodRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Selectable)
-QT_METHOD_AS(Selectable, set_interactable, SetInteractable, Bool)
+QT_DEFINE_COMPONENT(Selectable)
 
 void Selectable::ColorBlock::Reflect(FieldVisitor& v) {
   QT_FIELD(normalColor);

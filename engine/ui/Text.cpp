@@ -6,13 +6,11 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/ui/MethodRegistry.h"
 #include "engine/ui/Utf8.h"
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(Text)
-QT_METHOD_AS(Text, set_text, SetText, String)
+QT_DEFINE_COMPONENT(Text)
 
 namespace {
 

@@ -212,14 +212,12 @@ class ActionCheckVisitor final : public FieldVisitor {
   std::vector<Frame> _stack;
 };
 
-void CheckActions(const std::string& file, const std::string& objectPath, Component& c) {
+}  // namespace
+
+void UIAction::CheckAuthored(const std::string& file, const std::string& objectPath, Component& c) {
   ActionCheckVisitor v(file, objectPath + " (" + c.GetType().name + ")");
   c.Reflect(v);
 }
-
-[[maybe_unused]] const bool kCheckRegistered = (SceneLoader::AddValidator(CheckActions), true);
-
-}  // namespace
 
 void Field(FieldVisitor& v, const char* name, UIAction& action) {
   if (auto* check = dynamic_cast<ActionCheckVisitor*>(&v)) {

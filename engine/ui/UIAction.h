@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 
 /// An engine event whose listeners are authored in the scene file: an ordered list of
@@ -51,6 +52,11 @@ class UIAction {
   /// Checks every listener against the method registry; false with the listener's field path
   /// (relative to the action, e.g. "[1].call") and the reason.
   bool Validate(std::string& field, std::string& error) const;
+
+  /// The scene check: every action among the component's fields is valid, or AssetError names
+  /// the file, the object and the listener's field.
+  static void CheckAuthored(const std::string& file, const std::string& objectPath,
+                            Component& component);
 
   /// Reads or writes the listener list as the array `name` (used by Field below).
   void ReflectAs(FieldVisitor& v, const char* name);

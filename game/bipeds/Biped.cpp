@@ -24,7 +24,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Biped)
+QT_DEFINE_COMPONENT(Biped)
 
 using engine::Vector2;
 using engine::Vector3;

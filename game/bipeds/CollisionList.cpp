@@ -7,7 +7,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(CollisionList)
+QT_DEFINE_COMPONENT(CollisionList)
 
 namespace {
 uint64_t PhysicsStep() {

@@ -10,7 +10,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Submergable)
+QT_DEFINE_COMPONENT(Submergable)
 
 Submergable::Submergable(const Submergable& o)
     : engine::Component(o),

@@ -2,7 +2,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Surface)
+QT_DEFINE_COMPONENT(Surface)
 
 void Surface::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -5,7 +5,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(CameraStartingPosition)
+QT_DEFINE_COMPONENT(CameraStartingPosition)
 
 void CameraStartingPosition::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

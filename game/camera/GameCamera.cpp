@@ -12,7 +12,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(GameCamera)
+QT_DEFINE_COMPONENT(GameCamera)
 
 namespace {
 // The camera that answers GameplayLinks::placeCamera.

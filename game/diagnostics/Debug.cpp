@@ -2,7 +2,7 @@
 
 namespace game::Development {
 
-QT_REGISTER_COMPONENT(Debug)
+QT_DEFINE_COMPONENT(Debug)
 
 void Debug::Awake() {
   if (_singleton && _singleton.Get() != this) {

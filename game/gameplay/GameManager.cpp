@@ -8,49 +8,14 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/runtime/Engine.h"
 #include "engine/runtime/Options.h"
-#include "engine/ui/MethodRegistry.h"
 #include "game/generation/MyLevelManager.h"
 #include "game/persistence/InvestmentManager.h"
 #include "game/ui/UISignal.h"
 
 namespace game {
 
-QT_REGISTER_COMPONENT(GameManager)
-QT_METHOD(GameManager, StartGame)
-QT_METHOD(GameManager, StartFreeGame)
-QT_METHOD(GameManager, ReloadActiveScene)
-QT_METHOD(GameManager, ReturnToMenu)
-QT_METHOD(GameManager, SaveProfile)
-QT_METHOD(GameManager, deleteAllCoins)
-
-namespace {
-
-constexpr const char* PREF_SCORE = "score";
-
-int SetUpReport(const engine::Options&) {
-  engine::Engine::instance().AddReportContributor([](engine::Report& r) {
-    if (GameManager* m = GameManager::singleton; m && m->Profile())
-      r.SetInt("coins", m->Profile()->Coins());
-    r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
-    engine::Scene* s = engine::SceneManager::GetActiveScene();
-    if (s && s->name() == GameManager::GAME_SCENE_NAME)
-      r.SetInt("levelNo", MyLevelManager::level_no);
-  });
-  return -1;
-}
-
-[[maybe_unused]] const bool g_reportRegistered = engine::Bootstrap::Add(60, SetUpReport);
-
-}  // namespace
-
-void GameManager::ContributeReport(engine::Report& r) {
-  if (GameManager* m = singleton; m && m->Profile()) r.SetInt("coins", m->Profile()->Coins());
-  r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
-  engine::Scene* s = engine::SceneManager::GetActiveScene();
-  if (s && s->name() == GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);
-}
+QT_DEFINE_COMPONENT(GameManager)
 
 GameManager::GameManager()
     : _defaultProfile(std::make_shared<game::Profile>()), _profile(_defaultProfile) {}

@@ -8,7 +8,6 @@
 #include "game/persistence/Profile.h"
 
 namespace engine {
-class Report;
 class Scene;
 }  // namespace engine
 
@@ -70,10 +69,6 @@ class GameManager : public engine::Component {
   void PopulateUnlocks();
   /// The catalogue's unlock flags into the profile, one per entry.
   void SetProfileUnlocks();
-
-  /// The run summary's coins (null without a manager), best score (the preference "score")
-  /// and, in the game scene, the level number (0 in free mode).
-  static void ContributeReport(engine::Report& report);
 
   /// Forgets that --free / --level were applied, so the next menu applies them again (tests).
   static void ForgetStartOptions() { _startOptionsApplied = false; }

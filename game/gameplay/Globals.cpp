@@ -2,7 +2,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Globals)
+QT_DEFINE_COMPONENT(Globals)
 
 void Globals::Bipeds::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(biped);

@@ -7,7 +7,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(MusicPlayer)
+QT_DEFINE_COMPONENT(MusicPlayer)
 
 void MusicPlayer::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

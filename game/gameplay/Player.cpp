@@ -12,13 +12,11 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/IPointerHandler.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/MethodRegistry.h"
 #include "engine/ui/Text.h"
 #include "game/bipeds/Biped.h"
 #include "game/camera/GameCamera.h"
@@ -35,10 +33,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Player)
-QT_METHOD(Player, stopGame)
-QT_METHOD(Player, resumeGame)
-QT_METHOD(Player, revivePlayer)
+QT_DEFINE_COMPONENT(Player)
 
 namespace {
 
@@ -48,51 +43,6 @@ constexpr const char* PREF_LEVEL_REACHED = "level_reached";
 void SetText(engine::Text* text, const std::string& value) {
   if (text) text->SetText(value);
 }
-
-/// The game scene's figures for --report; left as "does not apply" outside the game scene.
-void ContributeReport(engine::Report& r) {
-  Player* player = Player::Find();
-  if (!player) return;
-  if (const auto& profile = player->Profile()) r.SetInt("score", profile->Score());
-  if (SandboxManager* sandbox = SandboxManager::singleton())
-    r.SetFloat("worldAngle", sandbox->WorldAngle());
-  r.SetInt("bipeds", player->ActiveBipedCount());
-  r.SetInt("deadBipeds", player->DeadBipedCount());
-  r.SetBool("gameOver", player->GameOverShown());
-  r.SetBool("levelComplete", player->LevelCompleted());
-  if (ChamberManager* chambers = ChamberManager::singleton()) {
-    r.SetInt("chambersSpawned", chambers->nextChamberNumber());
-    r.SetInt("currentChamber", chambers->currentChamberNumber());
-  }
-  r.SetFloat("timeScale", engine::Time::timeScale());
-  // Extra figures the scenario tests read: which way gravity pulls, how the view is turned,
-  // and the progress preference.
-  engine::Vector2 g = engine::Physics2D::gravity();
-  const char* pull =
-      std::fabs(g.x) > std::fabs(g.y) ? (g.x > 0 ? "right" : "left") : (g.y > 0 ? "up" : "down");
-  r.SetString("gravityDirection", pull);
-  if (game::GameCamera* camera = player->GameCamera()) {
-    r.SetInt("cameraAngle",
-             engine::Mathf::RoundToInt(camera->transform()->rotation().RollDegrees()));
-    r.SetBool("nauseous", camera->Nauseous());
-  }
-  // The first living ninja, in world units: enough to see it jump and land.
-  for (Biped* biped : player->Bipeds()) {
-    if (!biped || biped->Dead() || !biped->gameObject()->activeSelf()) continue;
-    engine::Vector3 p = biped->transform()->position();
-    r.SetFloat("bipedX", p.x);
-    r.SetFloat("bipedY", p.y);
-    r.SetBool("grounded", biped->Grounded());
-    break;
-  }
-  r.SetInt("levelReached", engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1));
-}
-
-[[maybe_unused]] const bool qt_player_report =
-    engine::Bootstrap::Add(40, [](const engine::Options&) {
-      engine::Engine::instance().AddReportContributor(&ContributeReport);
-      return -1;
-    });
 
 }  // namespace
 

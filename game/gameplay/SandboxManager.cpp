@@ -5,18 +5,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/ui/MethodRegistry.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/geometry/ExtensionMethods.h"
 
 namespace game {
 
-QT_REGISTER_COMPONENT(SandboxManager)
+QT_DEFINE_COMPONENT(SandboxManager)
 // The continue menu's buttons call these three commands; no game code does.
-QT_METHOD(SandboxManager, RestartGame)
-QT_METHOD(SandboxManager, ResumeGame)
-QT_METHOD(SandboxManager, ReturnToMenu)
 
 void SandboxManager::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -1,28 +1,16 @@
-// `quarterturn --dump-chain`: prints the laid-out chamber chain as JSON lines and exits.
-// Also hands --seed to free-mode games.
+#include "game/generation/ChainDump.h"
 
 #include <cstdio>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/runtime/Engine.h"
 #include "engine/runtime/Options.h"
 #include "game/generation/ChainLayout.h"
-#include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
-#include "game/generation/Pickup.h"
 #include "game/generation/RandomGen.h"
 
 namespace game {
 
 namespace {
-
-std::string PickupName(PickupType type) {
-  const int i = static_cast<int>(type);
-  using Names = engine::EnumNames<PickupType>;
-  return i >= 0 && i < Names::count ? Names::names[i] : std::to_string(i);
-}
 
 int DumpChain(const engine::Options& o) {
   ChainLayout::Settings s;
@@ -45,7 +33,9 @@ int DumpChain(const engine::Options& o) {
   return 0;
 }
 
-int SetUp(const engine::Options& o) {
+}  // namespace
+
+int ChainDump::StartUp(const engine::Options& o) {
   if (!o.seedJson.empty()) {
     RandomGen probe;
     if (!probe.SetStateJson(o.seedJson)) {
@@ -61,30 +51,7 @@ int SetUp(const engine::Options& o) {
     return DumpChain(o);
   }
   LevelContext::freeModeState = o.seedJson;
-  engine::Engine::instance().AddReportContributor([](engine::Report& r) {
-    if (ChamberManager* m = ChamberManager::singleton()) {
-      r.SetInt("chambersSpawned", m->nextChamberNumber());
-      r.SetInt("currentChamber", m->currentChamberNumber());
-      r.SetString("currentPickup", PickupName(m->CurrentPickup()));
-      // The pick-ups still lying in the chain, by chamber: "2:Nitro,3:Coin".
-      std::string waiting;
-      const auto& placed = m->placedChambers();
-      for (size_t i = 0; i < placed.size(); ++i) {
-        Pickup* pickup = placed[i].RuntimePickup.Get();
-        if (!pickup || !pickup->gameObject()->activeInHierarchy()) continue;
-        // The window of placed chambers ends chambersAtOnce before the next number.
-        const int number = static_cast<int>(i) + m->nextChamberNumber() - m->chambersAtOnce();
-        if (!waiting.empty()) waiting += ",";
-        waiting += std::to_string(number) + ":" + PickupName(pickup->PickupType());
-      }
-      r.SetString("pickupsWaiting", waiting);
-    }
-  });
   return -1;
 }
-
-[[maybe_unused]] const bool registered = engine::Bootstrap::Add(50, SetUp);
-
-}  // namespace
 
 }  // namespace game

@@ -9,7 +9,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Chamber)
+QT_DEFINE_COMPONENT(Chamber)
 
 void Chamber::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -14,7 +14,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(ChamberManager)
+QT_DEFINE_COMPONENT(ChamberManager)
 
 namespace {
 

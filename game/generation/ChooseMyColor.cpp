@@ -8,7 +8,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(ChooseMyColor)
+QT_DEFINE_COMPONENT(ChooseMyColor)
 
 void ChooseMyColor::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -7,13 +7,11 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/MethodRegistry.h"
 #include "game/generation/MyLevelManager.h"
 
 namespace game {
 
-QT_REGISTER_COMPONENT(ChooseMyLevel)
-QT_METHOD(ChooseMyLevel, levelClicked)
+QT_DEFINE_COMPONENT(ChooseMyLevel)
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(DifficultyRatable)
+QT_DEFINE_COMPONENT(DifficultyRatable)
 
 void DifficultyRatable::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

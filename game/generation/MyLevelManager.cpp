@@ -12,18 +12,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/ui/MethodRegistry.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/gameplay/GameManager.h"
 
 namespace game {
 
-QT_REGISTER_COMPONENT(MyLevelManager)
-QT_METHOD_INT(MyLevelManager, startLevel)
-QT_METHOD_INT(MyLevelManager, levelNextClicked)
-QT_METHOD(MyLevelManager, nextClicked)
-QT_METHOD(MyLevelManager, levelClaimClicked)
+QT_DEFINE_COMPONENT(MyLevelManager)
 
 namespace {
 
@@ -149,10 +144,6 @@ const Catalogue& Get() {
 bool InRange(int levelNumber) {
   return levelNumber >= 1 && levelNumber <= MyLevelManager::LEVEL_COUNT;
 }
-
-// Tools that lay out levels without any scene (--dump-chain) find the catalogue this way.
-[[maybe_unused]] const bool g_lookupInstalled =
-    (LevelContext::lookup = &MyLevelManager::LookupLevel, true);
 
 /// A number written as digits with at most one point, read the same in every locale.
 bool ParseDecimal(const std::string& s, float& out) {

@@ -9,7 +9,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Pickup)
+QT_DEFINE_COMPONENT(Pickup)
 
 void Pickup::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -7,7 +7,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(PickupBob)
+QT_DEFINE_COMPONENT(PickupBob)
 
 void PickupBob::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

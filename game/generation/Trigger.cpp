@@ -9,7 +9,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Trigger)
+QT_DEFINE_COMPONENT(Trigger)
 
 void Trigger::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

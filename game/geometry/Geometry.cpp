@@ -10,7 +10,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Geometry)
+QT_DEFINE_COMPONENT(Geometry)
 
 void Geometry::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -11,7 +11,7 @@ using engine::Quaternion;
 using engine::Vector2;
 using engine::Vector3;
 
-QT_REGISTER_COMPONENT(Path)
+QT_DEFINE_COMPONENT(Path)
 
 namespace {
 

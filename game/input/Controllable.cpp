@@ -4,7 +4,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Controllable)
+QT_DEFINE_COMPONENT(Controllable)
 
 Controllable::Controllable(const Controllable& other)
     : engine::Component(other), _player(other._player), _controller(other._controller) {}

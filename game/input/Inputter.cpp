@@ -7,7 +7,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Inputter)
+QT_DEFINE_COMPONENT(Inputter)
 
 void Inputter::Cascade::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(pcName);

@@ -1,13 +1,8 @@
 #include "game/input/UIInput.h"
 
-#include "engine/ui/MethodRegistry.h"
-
 namespace game {
 
-QT_REGISTER_COMPONENT(UIInput)
-QT_METHOD_AS(UIInput, InputPress, InputPress, Int)
-QT_METHOD_INT(UIInput, InputMoveForward)
-QT_METHOD_INT(UIInput, InputMoveBackward)
+QT_DEFINE_COMPONENT(UIInput)
 
 void UIInput::Awake() {
   singleton = this;

@@ -6,7 +6,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(XboxInput)
+QT_DEFINE_COMPONENT(XboxInput)
 
 XboxInput::Vibration::Vibration(int controllerID, float intensity_, float duration)
     : controllerId(controllerID),

@@ -1,14 +1,12 @@
 #include "game/persistence/InvestmentManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/MethodRegistry.h"
 #include "game/gameplay/GameManager.h"
 #include "game/persistence/BipedDesign.h"
 
 namespace game {
 
-QT_REGISTER_COMPONENT(InvestmentManager)
-QT_METHOD(InvestmentManager, Save)
+QT_DEFINE_COMPONENT(InvestmentManager)
 
 void InvestmentManager::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

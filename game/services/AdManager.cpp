@@ -3,14 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/services/RewardedAdService.h"
-#include "engine/ui/MethodRegistry.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
 
 namespace game {
 
-QT_REGISTER_COMPONENT(AdManager)
-QT_METHOD(AdManager, playAd)
+QT_DEFINE_COMPONENT(AdManager)
 
 namespace {
 engine::Handle<AdManager> g_instance;

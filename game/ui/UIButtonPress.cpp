@@ -5,7 +5,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(UIButtonPress)
+QT_DEFINE_COMPONENT(UIButtonPress)
 
 void UIButtonPress::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -8,7 +8,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(UISignal)
+QT_DEFINE_COMPONENT(UISignal)
 
 void UISignal::Event::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(sandboxEvent);

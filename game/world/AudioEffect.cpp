@@ -2,17 +2,10 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
-#include "engine/ui/MethodRegistry.h"
 
 namespace game {
 
-QT_REGISTER_COMPONENT(AudioEffect)
-
-// Lets authored UI actions (signal bindings, buttons) play a scene's sounds.
-[[maybe_unused]] static const bool qt_method_AudioSource_Play = engine::MethodRegistry::Register(
-    "AudioSource", "Play", engine::UIArgType::None, [](engine::Object* o, const engine::UIArg&) {
-      static_cast<engine::AudioSource*>(static_cast<engine::Component*>(o))->Play();
-    });
+QT_DEFINE_COMPONENT(AudioEffect)
 
 void AudioEffect::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -2,7 +2,7 @@
 
 namespace game {
 
-QT_REGISTER_COMPONENT(Livable)
+QT_DEFINE_COMPONENT(Livable)
 
 void Livable::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(SandboxLabel)
+QT_DEFINE_COMPONENT(SandboxLabel)
 
 void SandboxLabel::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-QT_REGISTER_COMPONENT(SandboxMover)
+QT_DEFINE_COMPONENT(SandboxMover)
 
 void SandboxMover::Reflect(FieldVisitor& v) {
   Super::Reflect(v);

@@ -1,4 +1,5 @@
 #include "TestComponents.h"
+#include "engine/runtime/Registry.h"
 
 using namespace engine;
 using coretest::Recorder;
@@ -23,7 +24,7 @@ class SpawnOnUpdate : public Component {
     Trace().push_back("late-created");
   }
 };
-QT_REGISTER_COMPONENT(SpawnOnUpdate)
+QT_TEST_COMPONENT(SpawnOnUpdate)
 
 Recorder* MakeRecorder(Scene* s, const std::string& tag, Transform* parent = nullptr) {
   GameObject* go = s->CreateGameObject(tag, parent);

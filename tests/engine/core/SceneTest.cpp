@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/runtime/Registry.h"
 
 using namespace engine;
 using coretest::Linker;
@@ -15,7 +16,7 @@ class KeepAlive : public Component {
  public:
   void Awake() override { gameObject()->DontDestroyOnLoad(); }
 };
-QT_REGISTER_COMPONENT(KeepAlive)
+QT_TEST_COMPONENT(KeepAlive)
 
 class SceneTest : public coretest::CoreTest {};
 

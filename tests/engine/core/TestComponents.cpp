@@ -1,6 +1,7 @@
 #include "TestComponents.h"
+#include "engine/runtime/Registry.h"
 
 namespace coretest {
-QT_REGISTER_COMPONENT(Recorder)
-QT_REGISTER_COMPONENT(Linker)
+QT_TEST_COMPONENT(Recorder)
+QT_TEST_COMPONENT(Linker)
 }  // namespace coretest

@@ -1,5 +1,6 @@
 #include "PhysicsTestSupport.h"
+#include "engine/runtime/Registry.h"
 
 namespace phystest {
-QT_REGISTER_COMPONENT(ReportLog)
+QT_TEST_COMPONENT(ReportLog)
 }  // namespace phystest

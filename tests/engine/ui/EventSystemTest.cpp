@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "engine/runtime/Registry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -28,7 +29,7 @@ class PressProbe : public Component, public IPointerHandler {
     if (pressed && seenFrame == 0) seenFrame = Time::frameCount();
   }
 };
-QT_REGISTER_COMPONENT(PressProbe)
+QT_TEST_COMPONENT(PressProbe)
 
 class EventSystemTest : public UiTest {
  protected:

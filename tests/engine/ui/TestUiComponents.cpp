@@ -1,12 +1,20 @@
 #include "UiTestSupport.h"
-#include "engine/ui/MethodRegistry.h"
+#include "engine/runtime/Registry.h"
 
 namespace uitest {
-QT_REGISTER_COMPONENT(PointerLog)
-QT_REGISTER_COMPONENT(Counter)
-QT_METHOD_INT(Counter, Add)
-QT_METHOD(Counter, Ping)
-QT_METHOD_FLOAT(Counter, Scale)
-QT_METHOD_BOOL(Counter, SetFlag)
-QT_METHOD_STRING(Counter, SetLabel)
+
+QT_DEFINE_COMPONENT(PointerLog)
+QT_DEFINE_COMPONENT(Counter)
+
+void RegisterUiTestComponents(engine::Registry& r) {
+  r.Component<PointerLog>();
+  r.Component<Counter>()
+      .Method("Add", &Counter::Add)
+      .Method("Ping", &Counter::Ping)
+      .Method("Scale", &Counter::Scale)
+      .Method("SetFlag", &Counter::SetFlag)
+      .Method("SetLabel", &Counter::SetLabel);
+}
+QT_TEST_REGISTRATION(RegisterUiTestComponents)
+
 }  // namespace uitest

@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/runtime/Registry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/MethodRegistry.h"
 #include "engine/ui/UIAction.h"
@@ -34,7 +35,7 @@ class ActionHolder : public Component {
     QT_FIELD(_onPressed);
   }
 };
-QT_REGISTER_COMPONENT(ActionHolder)
+QT_TEST_COMPONENT(ActionHolder)
 
 namespace fs = std::filesystem;
 

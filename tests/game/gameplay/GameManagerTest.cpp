@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/runtime/Report.h"
+#include "game/gameplay/RunReport.h"
 #include "game/generation/MyLevelManager.h"
 #include "game/persistence/InvestmentManager.h"
 #include "game/persistence/Profile.h"
@@ -273,7 +274,7 @@ TEST_F(GameManagerTest, ReportCarriesCoinsBestScoreAndTheLevelInTheGame) {
   auto field = [](const char* key) {
     engine::Report r;
     r.Default(key);
-    GameManager::ContributeReport(r);
+    game::RunReport::Fill(r);
     return r.Get(key);
   };
   EXPECT_EQ(field("coins"), "null");  // no manager yet

@@ -1,5 +1,6 @@
 #include "InputTestSupport.h"
+#include "engine/runtime/Registry.h"
 
 namespace inputtest {
-QT_REGISTER_COMPONENT(FrameHook)
+QT_TEST_COMPONENT(FrameHook)
 }

@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/Registry.h"
 #include "engine/services/HouseAdService.h"
 #include "game/services/AdManager.h"
 #include "tests/support/WorldReset.h"
@@ -30,7 +31,7 @@ class TouchWatcher : public engine::Component {
   int seen = 0;
   void Update() override { seen = engine::Input::touchCount(); }
 };
-QT_REGISTER_COMPONENT(TouchWatcher)
+QT_TEST_COMPONENT(TouchWatcher)
 
 class HouseAdTest : public ::testing::Test {
  protected:

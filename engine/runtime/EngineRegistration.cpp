@@ -1,0 +1,106 @@
+// The engine's registration list: everything the engine makes known at start, in the order it
+// starts. The game's list (game/GameRegistration.cpp) follows this one.
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/PlatformBootstrap.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/sandbox/SandboxLabel.h"
+#include "engine/render/sandbox/SandboxMover.h"
+#include "engine/runtime/Registry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIAction.h"
+
+namespace engine {
+
+void RegisterEngine(Registry& r) {
+  // Assets, before anything can load a scene.
+  r.AssetLoader(Texture::AssetKind, &RenderAssets::LoadTexture);
+  r.AssetLoader(Sprite::AssetKind, &RenderAssets::LoadSprite);
+  r.AssetLoader(Font::AssetKind, &RenderAssets::LoadFont);
+  r.AssetLoader(Material::AssetKind, &RenderAssets::LoadMaterial);
+  r.AssetLoader(AudioClip::AssetKind, &AudioClip::LoadAsset);
+
+  // Component types of the scene files.
+  r.Component<Transform>();
+
+  r.Component<Rigidbody2D>();
+  r.Component<Collider2D>();
+  r.Component<BoxCollider2D>();
+  r.Component<CircleCollider2D>();
+  r.Component<PolygonCollider2D>();
+
+  r.Component<Camera>();
+  r.Component<Renderer>();
+  r.Component<SpriteRenderer>();
+  r.Component<MeshFilter>();
+  r.Component<MeshRenderer>();
+  r.Component<ParticleSystem>();
+  r.Component<SandboxLabel>();
+  r.Component<SandboxMover>();
+
+  r.Component<AudioSource>().Method("Play", &AudioSource::Play);
+
+  r.Component<RectTransform>();
+  r.Component<Canvas>();
+  r.Component<RectMask2D>();
+  r.Component<Graphic>();
+  r.Component<Image>();
+  r.Component<RawImage>();
+  r.Component<Text>().Method("set_text", &Text::SetText);
+  r.Component<Selectable>().Method("set_interactable", &Selectable::SetInteractable);
+  r.Component<Button>().Method("Press", &Button::Press);
+  r.Component<Scrollbar>().Method("set_value", &Scrollbar::SetValue);
+  r.Component<ScrollRect>()
+      .Method("set_verticalNormalizedPosition", &ScrollRect::SetVerticalNormalizedPosition)
+      .Method("set_horizontalNormalizedPosition", &ScrollRect::SetHorizontalNormalizedPosition);
+  r.Component<InputField>()
+      .Method("set_text", &InputField::SetText)
+      .Method("ActivateInputField", &InputField::ActivateInputField)
+      .Method("DeactivateInputField", &InputField::DeactivateInputField);
+  r.Component<EventSystem>();
+
+  // Methods every scene may call on any object or component.
+  r.Method("GameObject", "SetActive", UIArgType::Bool,
+           [](Object* o, const UIArg& a) { static_cast<GameObject*>(o)->SetActive(a.boolValue); });
+  r.Method("Component", "set_enabled", UIArgType::Bool,
+           [](Object* o, const UIArg& a) { static_cast<Component*>(o)->SetEnabled(a.boolValue); });
+
+  // Checks of every loaded scene and template.
+  r.SceneCheck(&Canvas::CheckRectTransforms);
+  r.SceneCheck(&UIAction::CheckAuthored);
+
+  // Start-up: the window or offscreen target, input and the replay, drawing, sound.
+  r.StartUp("platform", &PlatformBootstrap::Setup);
+}
+
+}  // namespace engine

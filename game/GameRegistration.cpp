@@ -1,0 +1,155 @@
+// The game's registration list: every component type the scene files may name, the operations
+// authored actions call, and the game's start-up steps and report, in the order they start.
+// A new component goes into the block of its folder; its authored-action methods go beside it.
+
+#include "game/GameRegistration.h"
+
+#include <vector>
+
+#include "engine/runtime/Registry.h"
+#include "game/bipeds/Biped.h"
+#include "game/bipeds/CollisionList.h"
+#include "game/bipeds/Submergable.h"
+#include "game/bipeds/Surface.h"
+#include "game/camera/CameraStartingPosition.h"
+#include "game/camera/GameCamera.h"
+#include "game/diagnostics/Debug.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/Globals.h"
+#include "game/gameplay/MusicPlayer.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/RunReport.h"
+#include "game/gameplay/SandboxManager.h"
+#include "game/generation/ChainDump.h"
+#include "game/generation/Chamber.h"
+#include "game/generation/ChamberManager.h"
+#include "game/generation/ChooseMyColor.h"
+#include "game/generation/ChooseMyLevel.h"
+#include "game/generation/DifficultyRatable.h"
+#include "game/generation/LevelContext.h"
+#include "game/generation/MyLevelManager.h"
+#include "game/generation/Pickup.h"
+#include "game/generation/PickupBob.h"
+#include "game/generation/Trigger.h"
+#include "game/geometry/Geometry.h"
+#include "game/geometry/Path.h"
+#include "game/input/Controllable.h"
+#include "game/input/Inputter.h"
+#include "game/input/UIInput.h"
+#include "game/input/XboxInput.h"
+#include "game/persistence/InvestmentManager.h"
+#include "game/services/AdManager.h"
+#include "game/ui/UIButtonPress.h"
+#include "game/ui/UISignal.h"
+#include "game/world/AudioEffect.h"
+#include "game/world/Livable.h"
+
+namespace game {
+
+void RegisterGame(engine::Registry& r) {
+  // geometry/
+  r.Component<Geometry>();
+  r.Component<Path>();
+
+  // generation/
+  r.Component<DifficultyRatable>();
+  r.Component<Chamber>();
+  r.Component<Trigger>();
+  r.Component<Pickup>();
+  r.Component<PickupBob>();
+  r.Component<ChamberManager>();
+  r.Component<ChooseMyColor>();
+  r.Component<ChooseMyLevel>().Method("levelClicked", &ChooseMyLevel::levelClicked);
+  r.Component<MyLevelManager>()
+      .Method("startLevel", &MyLevelManager::startLevel)
+      .Method("levelNextClicked", &MyLevelManager::levelNextClicked)
+      .Method("nextClicked", &MyLevelManager::nextClicked)
+      .Method("levelClaimClicked", &MyLevelManager::levelClaimClicked);
+  // Tools that lay out levels without any scene (--dump-chain) find the catalogue this way.
+  LevelContext::lookup = &MyLevelManager::LookupLevel;
+
+  // world/
+  r.Component<Livable>();
+  r.Component<AudioEffect>();
+
+  // bipeds/
+  r.Component<Surface>();
+  r.Component<CollisionList>();
+  r.Component<Submergable>();
+  r.Component<Biped>();
+
+  // input/
+  r.Component<Controllable>();
+  r.Component<UIInput>()
+      .Method("InputPress", static_cast<void (UIInput::*)(int)>(&UIInput::InputPress))
+      .Method("InputMoveForward", &UIInput::InputMoveForward)
+      .Method("InputMoveBackward", &UIInput::InputMoveBackward);
+  r.Component<Inputter>();
+  r.Component<XboxInput>();
+
+  // camera/
+  r.Component<CameraStartingPosition>();
+  r.Component<GameCamera>();
+
+  // persistence/
+  r.Component<InvestmentManager>().Method("Save", &InvestmentManager::Save);
+
+  // services/
+  r.Component<AdManager>().Method("playAd", &AdManager::playAd);
+
+  // ui/
+  r.Component<UISignal>();
+  r.Component<UIButtonPress>();
+
+  // diagnostics/
+  r.Component<Development::Debug>();
+
+  // gameplay/
+  r.Component<Globals>();
+  r.Component<MusicPlayer>();
+  r.Component<SandboxManager>()
+      .Method("RestartGame", &SandboxManager::RestartGame)
+      .Method("ResumeGame", &SandboxManager::ResumeGame)
+      .Method("ReturnToMenu", &SandboxManager::ReturnToMenu);
+  r.Component<Player>()
+      .Method("stopGame", &Player::stopGame)
+      .Method("resumeGame", &Player::resumeGame)
+      .Method("revivePlayer", &Player::revivePlayer);
+  r.Component<GameManager>()
+      .Method("StartGame", &GameManager::StartGame)
+      .Method("StartFreeGame", &GameManager::StartFreeGame)
+      .Method("ReloadActiveScene", &GameManager::ReloadActiveScene)
+      .Method("ReturnToMenu", &GameManager::ReturnToMenu)
+      .Method("SaveProfile", &GameManager::SaveProfile)
+      .Method("deleteAllCoins", &GameManager::deleteAllCoins);
+
+  // Start-up, after the engine's platform: --seed, or --dump-chain which ends the program.
+  r.StartUp("chain", &ChainDump::StartUp);
+
+  r.Report(&RunReport::Fill);
+}
+
+namespace {
+
+struct Outcome {
+  bool done = false;
+  std::string error;
+};
+
+}  // namespace
+
+bool RegisterEngineAndGame(std::string& error) {
+  static Outcome outcome;
+  if (!outcome.done) {
+    outcome.done = true;
+    engine::Registry& r = engine::Registry::instance();
+    engine::RegisterEngine(r);
+    RegisterGame(r);
+    engine::RegisterProgramExtras(r);
+    outcome.error = r.ErrorText();
+  }
+  error = outcome.error;
+  return error.empty();
+}
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#include "game/gameplay/RunReport.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/runtime/Report.h"
+#include "game/bipeds/Biped.h"
+#include "game/camera/GameCamera.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/SandboxManager.h"
+#include "game/generation/ChamberManager.h"
+#include "game/generation/MyLevelManager.h"
+#include "game/generation/Pickup.h"
+#include "game/persistence/Profile.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* PREF_SCORE = "score";
+constexpr const char* PREF_LEVEL_REACHED = "level_reached";
+
+std::string PickupName(PickupType type) {
+  const int i = static_cast<int>(type);
+  using Names = engine::EnumNames<PickupType>;
+  return i >= 0 && i < Names::count ? Names::names[i] : std::to_string(i);
+}
+
+void PlayerFields(engine::Report& r, Player& player) {
+  if (const auto& profile = player.Profile()) r.SetInt("score", profile->Score());
+  if (SandboxManager* sandbox = SandboxManager::singleton())
+    r.SetFloat("worldAngle", sandbox->WorldAngle());
+  r.SetInt("bipeds", player.ActiveBipedCount());
+  r.SetInt("deadBipeds", player.DeadBipedCount());
+  r.SetBool("gameOver", player.GameOverShown());
+  r.SetBool("levelComplete", player.LevelCompleted());
+  r.SetFloat("timeScale", engine::Time::timeScale());
+  // Extra figures the scenario tests read: which way gravity pulls, how the view is turned,
+  // and the progress preference.
+  engine::Vector2 g = engine::Physics2D::gravity();
+  const char* pull =
+      std::fabs(g.x) > std::fabs(g.y) ? (g.x > 0 ? "right" : "left") : (g.y > 0 ? "up" : "down");
+  r.SetString("gravityDirection", pull);
+  if (game::GameCamera* camera = player.GameCamera()) {
+    r.SetInt("cameraAngle",
+             engine::Mathf::RoundToInt(camera->transform()->rotation().RollDegrees()));
+    r.SetBool("nauseous", camera->Nauseous());
+  }
+  // The first living ninja, in world units: enough to see it jump and land.
+  for (Biped* biped : player.Bipeds()) {
+    if (!biped || biped->Dead() || !biped->gameObject()->activeSelf()) continue;
+    engine::Vector3 p = biped->transform()->position();
+    r.SetFloat("bipedX", p.x);
+    r.SetFloat("bipedY", p.y);
+    r.SetBool("grounded", biped->Grounded());
+    break;
+  }
+  r.SetInt("levelReached", engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1));
+}
+
+void ChainFields(engine::Report& r, ChamberManager& m) {
+  r.SetInt("chambersSpawned", m.nextChamberNumber());
+  r.SetInt("currentChamber", m.currentChamberNumber());
+  r.SetString("currentPickup", PickupName(m.CurrentPickup()));
+  // The pick-ups still lying in the chain, by chamber: "2:Nitro,3:Coin".
+  std::string waiting;
+  const auto& placed = m.placedChambers();
+  for (size_t i = 0; i < placed.size(); ++i) {
+    Pickup* pickup = placed[i].RuntimePickup.Get();
+    if (!pickup || !pickup->gameObject()->activeInHierarchy()) continue;
+    // The window of placed chambers ends chambersAtOnce before the next number.
+    const int number = static_cast<int>(i) + m.nextChamberNumber() - m.chambersAtOnce();
+    if (!waiting.empty()) waiting += ",";
+    waiting += std::to_string(number) + ":" + PickupName(pickup->PickupType());
+  }
+  r.SetString("pickupsWaiting", waiting);
+}
+
+}  // namespace
+
+void RunReport::Fill(engine::Report& r) {
+  // Every field a run of the game has, in this order, null until something sets it.
+  for (const char* k :
+       {"score", "highScore", "coins", "worldAngle", "bipeds", "deadBipeds", "gameOver",
+        "levelComplete", "levelNo", "chambersSpawned", "currentChamber", "timeScale"})
+    r.Default(k);
+  if (Player* player = Player::Find()) PlayerFields(r, *player);
+  if (ChamberManager* chambers = ChamberManager::singleton()) ChainFields(r, *chambers);
+  if (GameManager* m = GameManager::singleton; m && m->Profile())
+    r.SetInt("coins", m->Profile()->Coins());
+  r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
+  engine::Scene* s = engine::SceneManager::GetActiveScene();
+  if (s && s->name() == GameManager::GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);
+}
+
+}  // namespace game
