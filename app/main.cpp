@@ -19,6 +19,9 @@
 
 namespace {
 
+/// Where the log goes without --log, in the data folder; each run starts it afresh.
+constexpr const char* DEFAULT_LOG_FILE = "quarterturn.log";
+
 bool LoadBuildList(std::string& error) {
   const std::string rel = "settings/build.json";
   std::ifstream in(engine::AssetDatabase::FullPath(rel));
@@ -55,11 +58,18 @@ int main(int argc, char** argv) {
     std::printf("quarterturn %s\n", QT_VERSION_STRING);
     return 0;
   }
+  // A player's terminal shows what needs their attention; the log file keeps every line.
+  engine::Log::SetConsoleLevel(o.verbose ? engine::Log::Level::Info : engine::Log::Level::Warning);
   if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile)) {
     std::fprintf(stderr, "quarterturn: cannot open log file %s\n", o.logFile.c_str());
     return 2;
   }
   if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
+  if (o.logFile.empty()) {
+    std::string path = engine::Application::persistentDataPath() + "/" + DEFAULT_LOG_FILE;
+    if (!engine::Log::OpenFile(path))
+      engine::Log::Warning("app", "cannot write the log file " + path);
+  }
   engine::Application::SetHeadless(o.headless);
   if (!LoadBuildList(error)) {
     std::fprintf(stderr, "quarterturn: %s\n", error.c_str());

@@ -8,11 +8,16 @@
 
 namespace engine {
 
-AudioModule::AudioModule(bool tryDevice) {
+AudioModule::AudioModule(bool tryDevice, bool headless) {
   if (tryDevice) {
     std::string error;
-    _backend = MixerAudioBackend::Open(error);
-    if (!_backend) Log::Warning("audio", "no audio device, running silent");
+    MixerAudioBackend::ChooseDriver(headless);
+    std::unique_ptr<MixerAudioBackend> mixer = MixerAudioBackend::Open(error);
+    if (!mixer)
+      Log::Warning("audio", "no audio device, running silent");
+    else if (mixer->driverName() == "dummy")
+      Log::Info("audio", "no sound device in use: sounds play silently (dummy driver)");
+    _backend = std::move(mixer);
   }
   if (!_backend) _backend = std::make_unique<SilentAudioBackend>();
   AudioBackend::Install(_backend.get());

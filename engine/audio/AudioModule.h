@@ -12,8 +12,9 @@ namespace engine {
 /// own level (see Music).
 class AudioModule : public EngineModule {
  public:
-  /// `tryDevice` false goes silent at once (--no-render runs).
-  explicit AudioModule(bool tryDevice);
+  /// `tryDevice` false goes silent at once (--no-render runs); `headless` plays into SDL's
+  /// dummy driver, never a sound card.
+  explicit AudioModule(bool tryDevice, bool headless = false);
   ~AudioModule() override;
   void BeginFrame(uint64_t frameIndex) override;
   void Shutdown() override;

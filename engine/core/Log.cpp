@@ -15,6 +15,7 @@ struct ListenerEntry {
 
 struct LogState {
   bool echo = true;
+  Log::Level consoleLevel = Log::Level::Info;
   std::FILE* file = nullptr;
   std::vector<ListenerEntry> listeners;
   int nextId = 1;
@@ -51,7 +52,7 @@ std::string Tagged(std::string_view tag, std::string_view message) {
 
 void Log::Write(std::string_view line, Level level) {
   LogState& s = S();
-  if (s.echo) WriteLine(stderr, line);
+  if (s.echo && level >= s.consoleLevel) WriteLine(stderr, line);
   if (s.file) {
     WriteLine(s.file, line);
     // A crash right after must not lose the line that explains it.
@@ -99,6 +100,14 @@ void Log::CloseFile() {
 
 void Log::SetEchoToStderr(bool echo) {
   S().echo = echo;
+}
+
+void Log::SetConsoleLevel(Level level) {
+  S().consoleLevel = level;
+}
+
+Log::Level Log::consoleLevel() {
+  return S().consoleLevel;
 }
 
 int Log::AddListener(Listener l) {

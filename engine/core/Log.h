@@ -8,8 +8,9 @@
 namespace engine {
 
 /// The engine log. Engine lines carry a subsystem tag ("[physics] ..."); the game's own lines
-/// are written exactly as given. Lines go to standard error, to the --log file when set, and
-/// to any listeners (tests capture lines this way).
+/// are written exactly as given. Every line goes to the log file when one is open and to any
+/// listeners (tests capture lines this way); standard error shows the lines at or above the
+/// console level.
 class Log {
  public:
   enum class Level { Info, Warning, Error };
@@ -26,6 +27,10 @@ class Log {
   /// Standard error can be silenced (benchmarks, quiet tests); listeners and the file still get
   /// lines.
   static void SetEchoToStderr(bool echo);
+  /// The least level standard error shows (Info, everything, until set): the program keeps its
+  /// diagnostics in the log file and shows a player only warnings and errors unless --verbose.
+  static void SetConsoleLevel(Level level);
+  static Level consoleLevel();
 
   using Listener = std::function<void(Level, const std::string&)>;
   static int AddListener(Listener l);

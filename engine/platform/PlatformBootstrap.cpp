@@ -104,7 +104,7 @@ int PlatformBootstrap::Setup(const Options& o) {
   for (const auto& [frame, path] : o.screenshots) render->AddScreenshot(frame, path);
   render->device().BeginFrame();
   engine.AddModule(std::move(render));
-  engine.AddModule(std::make_unique<AudioModule>(!o.noRender && !o.dumpChain));
+  engine.AddModule(std::make_unique<AudioModule>(!o.noRender && !o.dumpChain, o.headless));
   return -1;
 }
 

@@ -46,7 +46,9 @@ std::string Options::Usage() {
          "  --chambers K             with --dump-chain: stream until K chambers were spawned\n"
          "  --seed STATE             generator state JSON for free mode\n"
          "  --rng-seed N             seed of the shared random generator\n"
-         "  --log FILE               engine log to a file as well\n"
+         "  --log FILE               write the log here (default: quarterturn.log in the data\n"
+         "                           folder); it keeps every line\n"
+         "  --verbose                show every log line on the terminal, not only warnings\n"
          "  --report FILE            at exit, write a JSON summary of the run\n"
          "  --fullscreen             start in fullscreen (F11 toggles)\n"
          "  --window WxH             window size (default 1280x720)\n"
@@ -77,6 +79,8 @@ bool Options::Parse(int argc, char** argv, std::string& error) {
       freeMode = true;
     } else if (a == "--dump-chain") {
       dumpChain = true;
+    } else if (a == "--verbose") {
+      verbose = true;
     } else if (a == "--fullscreen") {
       fullscreen = true;
     } else if (a == "--frames") {

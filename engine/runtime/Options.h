@@ -22,7 +22,8 @@ struct Options {
   bool dumpChain = false;
   int chambers = -1;     ///< with --dump-chain in free mode: stream until this many
   std::string seedJson;  ///< generator state JSON for free mode
-  std::string logFile;
+  std::string logFile;   ///< empty: the data folder's quarterturn.log
+  bool verbose = false;  ///< echo every log line to standard error, not only warnings
   std::string reportFile;
   bool rngSeedSet = false;
   int32_t rngSeed = 0;  ///< seed of the shared generator (--rng-seed)

@@ -12,6 +12,11 @@ A scenario file is one JSON object:
    "expectAtMost": {"bipedY": -5.9},                  numeric fields that must be <= the value
    "expectLog": ["MYTAG AddPoints 1"],                lines that must appear in the log
    "expectNoLog": ["[assets]"],                       texts that must not appear
+   "expectStderr": ["[scene] loaded"],                texts the terminal (stderr) must show
+   "expectNoStderr": ["ALSA"],                        texts it must not show
+   "expectQuiet": true,                               nothing at all on stderr
+   "env": {"SDL_AUDIODRIVER": null},                  environment changes (null removes one)
+   "defaultLog": true,                                no --log: read the data folder's log
    "screenshots": [[300, "name.png"]]}                pictures to write into the output folder
 A scenario may instead hold "runs": a list of such objects (without "prefs"), run one after the
 other on the same data folder, as a player quits and starts the game again; each run checks its
@@ -34,9 +39,14 @@ def run_once(exe, sc, work, data, suffix):
     with open(replay, "w") as f:
         json.dump(sc.get("replay", {"events": []}), f)
     report = os.path.join(work, "report%s.json" % suffix)
-    log = os.path.join(work, "run%s.log" % suffix)
-    cmd = [exe, "--headless", "--data-dir", data, "--replay", replay, "--report", report,
-           "--log", log, "--frames", str(sc.get("frames", 600))]
+    if sc.get("defaultLog", False):
+        log = os.path.join(data, "quarterturn.log")
+        log_args = []
+    else:
+        log = os.path.join(work, "run%s.log" % suffix)
+        log_args = ["--log", log]
+    cmd = [exe, "--headless", "--data-dir", data, "--replay", replay, "--report", report] + \
+        log_args + ["--frames", str(sc.get("frames", 600))]
     if not sc.get("render", False):
         cmd.append("--no-render")
     for frame, pic in sc.get("screenshots", []):
@@ -44,6 +54,11 @@ def run_once(exe, sc, work, data, suffix):
     cmd += sc.get("args", [])
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
                SDL_RENDER_DRIVER="software")
+    for k, v in sc.get("env", {}).items():
+        if v is None:
+            env.pop(k, None)
+        else:
+            env[k] = v
     proc = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=600)
     failures = []
     if proc.returncode != 0:
@@ -77,6 +92,16 @@ def run_once(exe, sc, work, data, suffix):
         bad = [l for l in lines if text in l]
         if bad:
             failures.append("log has %r: %s" % (text, bad[0]))
+    stderr_lines = proc.stderr.splitlines()
+    for text in sc.get("expectStderr", []):
+        if not any(text in l for l in stderr_lines):
+            failures.append("stderr lacks %r" % text)
+    for text in sc.get("expectNoStderr", []):
+        bad = [l for l in stderr_lines if text in l]
+        if bad:
+            failures.append("stderr has %r: %s" % (text, bad[0]))
+    if sc.get("expectQuiet", False) and stderr_lines:
+        failures.append("stderr is not empty: %s" % stderr_lines[0])
     for frame, pic in sc.get("screenshots", []):
         if not os.path.exists(os.path.join(work, pic)):
             failures.append("no screenshot %s" % pic)

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "engine/audio/AudioClip.h"
@@ -54,7 +57,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
     return nullptr;
   }
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, ChunkSamples(SDL_GetCurrentAudioDriver())) != 0) {
     error = Mix_GetError();
     Mix_Quit();
     return nullptr;
@@ -66,8 +69,43 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
   b->_frequency = freq;
   b->_channels = ch;
   b->_format = fmt;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  b->_driver = driver ? driver : "";
   Mix_AllocateChannels(CHANNELS);
   return b;
+}
+
+bool MixerAudioBackend::SoundOutputPresent() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+  for (const char* var : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
+    const char* dir = std::getenv(var);
+    if (!dir || !*dir) continue;
+    if (fs::exists(fs::path(dir) / "pipewire-0", ec) ||
+        fs::exists(fs::path(dir) / "pulse" / "native", ec))
+      return true;
+  }
+  if (fs::exists("/run/pulse/native", ec)) return true;
+  // ALSA's playback devices are /dev/snd/pcmC<card>D<device>p.
+  for (fs::directory_iterator it("/dev/snd", ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with("pcmC") && name.back() == 'p') return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+void MixerAudioBackend::ChooseDriver(bool headless) {
+  if (const char* env = std::getenv("SDL_AUDIODRIVER"); env && *env) return;
+  if (headless || !SoundOutputPresent()) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
+int MixerAudioBackend::ChunkSamples(const char* driver) {
+  return driver && std::strcmp(driver, "dummy") == 0 ? 256 : 1024;
 }
 
 MixerAudioBackend::~MixerAudioBackend() {

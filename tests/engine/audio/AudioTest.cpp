@@ -138,6 +138,35 @@ TEST_F(AudioTest, NoDeviceRunsSilentAndSaysSoOnce) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+TEST_F(AudioTest, HeadlessRunsPlayIntoTheDummyDriverUnlessTheEnvironmentSaysOtherwise) {
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  std::string old = was ? was : "";
+  unsetenv("SDL_AUDIODRIVER");
+  LogCapture log;
+  {
+    AudioModule m(true, true);
+    auto* mixer = dynamic_cast<MixerAudioBackend*>(&m.backend());
+    ASSERT_NE(mixer, nullptr) << "the dummy driver always opens";
+    EXPECT_EQ(mixer->driverName(), "dummy");
+  }
+  EXPECT_EQ(log.Count("[audio] no sound device in use"), 1u);
+  EXPECT_EQ(log.Count("[audio] no audio device"), 0u);
+  // A driver named in the environment is never overruled, even a missing one.
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    AudioModule m(true, true);
+    EXPECT_TRUE(m.backend().silent());
+  }
+  EXPECT_EQ(log.Count("[audio] no audio device, running silent"), 1u);
+  EXPECT_EQ(MixerAudioBackend::ChunkSamples("dummy"), 256);
+  EXPECT_EQ(MixerAudioBackend::ChunkSamples("pulseaudio"), 1024);
+  EXPECT_EQ(MixerAudioBackend::ChunkSamples(nullptr), 1024);
+  if (was)
+    setenv("SDL_AUDIODRIVER", old.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST_F(AudioTest, MasterVolumeIsAPreference) {
   Prefs::ResetForTests();
   EXPECT_FLOAT_EQ(AudioSettings::masterVolume(), 1.0f);

@@ -84,6 +84,21 @@ TEST(LogTest, SilencedStderrStillFeedsListeners) {
   EXPECT_EQ(capture.lines(), (std::vector<std::string>{"quiet line", "loud line"}));
 }
 
+TEST(LogTest, ConsoleShowsOnlyLinesAtItsLevelWhileListenersGetAll) {
+  LogCapture capture;
+  Log::SetConsoleLevel(Log::Level::Warning);
+  testing::internal::CaptureStderr();
+  Log::Write("MYTAG AddPoints 1");
+  Log::Info("scene", "loaded game_base");
+  Log::Warning("audio", "no audio device");
+  Log::Error("assets", "broken");
+  std::string shown = testing::internal::GetCapturedStderr();
+  Log::SetConsoleLevel(Log::Level::Info);
+
+  EXPECT_EQ(shown, "[audio] no audio device\n[assets] broken\n");
+  EXPECT_EQ(capture.lines().size(), 4u);
+}
+
 TEST(LogTest, ListenerThatLogsDoesNotRecurse) {
   LogCapture capture;
   int calls = 0;
