@@ -50,6 +50,8 @@ std::string Options::Usage() {
          "                           folder); it keeps every line\n"
          "  --verbose                show every log line on the terminal, not only warnings\n"
          "  --report FILE            at exit, write a JSON summary of the run\n"
+         "  --backend URL            leaderboard server (http://host:port), or \"embedded\"\n"
+         "  --backend-ca FILE        certificates to trust for an https:// back-end\n"
          "  --fullscreen             start in fullscreen (F11 toggles)\n"
          "  --window WxH             window size (default 1280x720)\n"
          "  --help, --version\n";
@@ -141,6 +143,15 @@ bool Options::Parse(int argc, char** argv, std::string& error) {
       if (!value(replayFile)) return false;
     } else if (a == "--seed") {
       if (!value(seedJson)) return false;
+    } else if (a == "--backend") {
+      if (!value(backendUrl)) return false;
+      if (backendUrl != "embedded" && backendUrl.rfind("http://", 0) != 0 &&
+          backendUrl.rfind("https://", 0) != 0) {
+        error = "bad value for --backend: " + backendUrl + " (http://host:port or embedded)";
+        return false;
+      }
+    } else if (a == "--backend-ca") {
+      if (!value(backendCaFile)) return false;
     } else if (a == "--log") {
       if (!value(logFile)) return false;
     } else if (a == "--report") {

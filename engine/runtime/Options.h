@@ -28,6 +28,10 @@ struct Options {
   bool rngSeedSet = false;
   int32_t rngSeed = 0;  ///< seed of the shared generator (--rng-seed)
   bool fullscreen = false;
+  /// Where the leaderboard lives: "" (the preference "backend", else embedded), "embedded" or
+  /// a server's http:// or https:// address.
+  std::string backendUrl;
+  std::string backendCaFile;  ///< certificates to trust for an https back-end
   int width = 1280, height = 720;
 
   /// Parses argv; on a bad option returns false with a one-line message in `error`.

@@ -1,0 +1,106 @@
+#include "engine/services/EmbeddedBackendTransport.h"
+
+#include <fcntl.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/services/LeaderboardService.h"
+#include "engine/services/SqliteLeaderboardStore.h"
+
+namespace engine {
+
+namespace {
+
+/// The player's country from the locale's territory ("en_GB.UTF-8" gives "GB"): the embedded
+/// board has no network address to look up.
+std::string LocaleCountry() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    std::string s = v;
+    size_t u = s.find('_');
+    if (u == std::string::npos || u + 3 > s.size()) return "";
+    std::string c = s.substr(u + 1, 2);
+    if (c[0] >= 'A' && c[0] <= 'Z' && c[1] >= 'A' && c[1] <= 'Z') return c;
+    return "";
+  }
+  return "";
+}
+
+}  // namespace
+
+EmbeddedBackendTransport::EmbeddedBackendTransport(std::string dataFolder)
+    : _folder(std::move(dataFolder)) {}
+
+EmbeddedBackendTransport::~EmbeddedBackendTransport() = default;
+
+std::string EmbeddedBackendTransport::LoadOrMakeSecret(const std::string& folder,
+                                                       std::string& error) {
+  std::string path = folder + "/" + SECRET_FILE;
+  {
+    std::ifstream in(path);
+    std::string s;
+    if (in && std::getline(in, s) && s.size() >= 32) return s;
+  }
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    error = "no random bytes for the back-end secret";
+    return "";
+  }
+  static const char* digits = "0123456789abcdef";
+  std::string secret;
+  for (unsigned char b : bytes) {
+    secret += digits[b >> 4];
+    secret += digits[b & 15];
+  }
+  // Written whole under a temporary name and renamed, owner-only from the start.
+  std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot write " + tmp;
+    return "";
+  }
+  std::string line = secret + "\n";
+  bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    error = "cannot write " + path;
+    return "";
+  }
+  return secret;
+}
+
+WireReply EmbeddedBackendTransport::Send(const WireRequest& request) {
+  {
+    std::lock_guard lock(_mutex);
+    if (!_service && _openError.empty()) {
+      try {
+        std::string error;
+        std::string secret = LoadOrMakeSecret(_folder, error);
+        if (secret.empty()) throw StoreError(error);
+        LeaderboardService::Config config;
+        config.secret = secret;
+        std::string country = LocaleCountry();
+        config.country = [country](const std::string&) { return country; };
+        auto store = std::make_shared<SqliteLeaderboardStore>(_folder + "/" + STORE_FILE, 2);
+        _service = std::make_unique<LeaderboardService>(std::move(store), std::move(config));
+      } catch (const std::exception& e) {
+        _openError = e.what();
+      }
+    }
+    if (!_service) return WireReply{0, "embedded board unavailable: " + _openError, 0};
+  }
+  WireRequest local = request;
+  local.clientAddress = "local";
+  return _service->Handle(local);
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/services/LeaderboardStore.h"
+
+namespace engine {
+
+/// The board in one SQLite file in write-ahead-log mode, so that readers never wait for the
+/// writer. A small pool of connections serves the threads; every value goes through bound
+/// parameters. The file is made (with its tables) when it does not exist.
+class SqliteLeaderboardStore : public LeaderboardStore {
+ public:
+  /// Opens or creates `path`; throws StoreError when the file cannot be opened or is not a board.
+  explicit SqliteLeaderboardStore(std::string path, int connections = 8);
+  ~SqliteLeaderboardStore() override;
+
+  std::string FindOrCreateUser(const std::string& deviceHash,
+                               const std::string& newUserId) override;
+  void SubmitScore(const std::string& board, const std::string& userId, int64_t score,
+                   const std::string& name, const std::string& country) override;
+  std::vector<LeaderboardRow> Top(const std::string& board, int count) override;
+  std::optional<LeaderboardRow> Entry(const std::string& board, const std::string& userId) override;
+  std::vector<LeaderboardRow> Around(const std::string& board, const std::string& userId,
+                                     int count) override;
+  std::string Describe() const override { return "sqlite " + _path; }
+
+  class Connection;
+
+ private:
+  /// A connection of the pool for the duration of one call.
+  class Lease {
+   public:
+    Lease(SqliteLeaderboardStore& store);
+    ~Lease();
+    Connection* operator->() const { return _c; }
+    Connection& operator*() const { return *_c; }
+
+   private:
+    SqliteLeaderboardStore& _store;
+    Connection* _c;
+  };
+
+  std::string _path;
+  std::vector<std::unique_ptr<Connection>> _all;
+  std::vector<Connection*> _free;
+  std::mutex _mutex;
+  std::condition_variable _freed;
+};
+
+}  // namespace engine
