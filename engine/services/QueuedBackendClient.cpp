@@ -177,7 +177,12 @@ void QueuedBackendClient::Tick() {
     std::lock_guard lock(_mutex);
     lines.swap(_logLines);
   }
-  for (const std::string& l : lines) Log::Warning("backend", l);
+  for (const std::string& l : lines) {
+    if (l.rfind("reached ", 0) == 0)
+      Log::Info("backend", l);
+    else
+      Log::Warning("backend", l);
+  }
   if (!_threaded) {
     // Without a worker, what is waiting is sent now; the answers still wait for the next
     // Tick, as they would from a worker.

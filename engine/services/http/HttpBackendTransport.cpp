@@ -5,6 +5,27 @@
 namespace engine {
 
 namespace {
+std::string Why(httplib::Error e) {
+  switch (e) {
+    case httplib::Error::Connection:
+      return "cannot connect";
+    case httplib::Error::ConnectionTimeout:
+      return "no connection in time";
+    case httplib::Error::Read:
+      return "no answer in time, or the connection dropped";
+    case httplib::Error::Write:
+      return "the connection dropped while sending";
+    case httplib::Error::SSLConnection:
+      return "the secure connection failed";
+    case httplib::Error::SSLServerVerification:
+      return "the server's certificate is not trusted";
+    case httplib::Error::Canceled:
+      return "cancelled";
+    default:
+      return httplib::to_string(e);
+  }
+}
+
 std::chrono::microseconds Micros(float sec) {
   return std::chrono::microseconds(static_cast<int64_t>(sec * 1e6f));
 }
@@ -59,7 +80,7 @@ WireReply HttpBackendTransport::Send(const WireRequest& r) {
   httplib::Result res = r.method == "GET"
                             ? _client->Get(path, params, headers)
                             : _client->Post(path, headers, r.body, "application/json");
-  if (!res) return WireReply{0, httplib::to_string(res.error()), 0};
+  if (!res) return WireReply{0, Why(res.error()), 0};
   WireReply reply{res->status, res->body, 0};
   if (res->has_header("Retry-After"))
     reply.retryAfterSec = std::atoi(res->get_header_value("Retry-After").c_str());
