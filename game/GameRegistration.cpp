@@ -8,6 +8,7 @@
 
 #include "engine/runtime/Registry.h"
 #include "game/bipeds/Biped.h"
+#include "game/bipeds/BipedAnimator.h"
 #include "game/bipeds/CollisionList.h"
 #include "game/bipeds/Submergable.h"
 #include "game/bipeds/Surface.h"
@@ -77,6 +78,7 @@ void RegisterGame(engine::Registry& r) {
   r.Component<CollisionList>();
   r.Component<Submergable>();
   r.Component<Biped>();
+  r.Component<BipedAnimator>();
 
   // input/
   r.Component<Controllable>();

@@ -8,6 +8,7 @@ anti-aliased edges without ringing. The output is deterministic, so running the 
 rewrites identical files.
 """
 
+import json
 import math
 import os
 import random
@@ -259,7 +260,16 @@ def backdrop(size, colour):
 
 
 # ----------------------------------------------------------------------------------------------
-# Ninja. Designed on a 56x64 grid, facing right, centred so the pivot is the picture's centre.
+# Ninja. Designed on a 96x96 grid, facing right, the feet standing on y = NINJA_FEET; the figure
+# is NINJA_TALL design units from the feet to the top of the hood. Every frame of every costume
+# shares the grid, the pivot and the scale, so frames can be swapped without a jump.
+
+NINJA_GRID = 96
+NINJA_FEET = 92.0
+NINJA_TALL = 64.0
+NINJA_UNIT = 1.5            # texture pixels per design unit (144x144 pictures)
+NINJA_WORLD_TALL = 1.25     # world units from the feet to the top of the hood
+COLLIDER_BOTTOM = -0.48     # the biped collider's bottom edge below its object's origin
 
 COSTUMES = {
     # suit, suit shade, suit highlight, then the accessory: a headband colour, a crown or a hat
@@ -277,93 +287,235 @@ COSTUMES = {
                  band=None, hat=True),
 }
 
+# A pose moves the parts of the figure from the standing pose (all offsets in design units):
+#   bob         the whole body and head down
+#   lean        degrees the head tilts (positive leans back, against the facing)
+#   feet        ((dx, lift), (dx, lift)) of the back and front foot
+#   hands       ((dx, dy), (dx, dy)) of the back and front hand from its rest place
+#   tails       degrees the headband tails turn up (positive) or down
+#   eyes        "open", "closed", "wide" or "dizzy"
+#   sway        the head's sideways shift
+POSE_REST = dict(bob=0.0, lean=0.0, feet=((0, 0), (0, 0)), hands=((0, 0), (0, 0)), tails=0.0,
+                 eyes="open", sway=0.0, spin=0.0)
 
-def ninja_layer(costume, w=56, h=64, unit=1.0, ox=0.0, oy=0.0):
+
+def walk_pose(i, n=6):
+    """One of n walk frames: feet swing in opposite phase, the body bobs twice a stride."""
+    a = 2 * math.pi * i / n
+    s, c = math.sin(a), math.cos(a)
+    front = (6.5 * s, max(0.0, 3.6 * c))
+    back = (-6.5 * s, max(0.0, -3.6 * c))
+    return dict(POSE_REST, bob=1.3 * abs(c) - 0.4, lean=-3.0, feet=(back, front),
+                hands=((5 * s, -0.5), (-5 * s, -0.5)), tails=6 + 8 * math.sin(2 * a))
+
+
+NINJA_FRAMES = [
+    ("idle_0", dict(POSE_REST)),
+    ("idle_1", dict(POSE_REST, bob=1.1, hands=((0, 0.8), (0, 0.8)), tails=-4)),
+] + [("walk_%d" % i, walk_pose(i)) for i in range(6)] + [
+    ("jump", dict(POSE_REST, bob=-1.5, lean=-4, feet=((-3, 6), (4, 7.5)),
+                  hands=((-3, -19), (13, -21)), tails=-22, eyes="open")),
+    ("fall", dict(POSE_REST, bob=-0.5, lean=4, feet=((-5, 2.5), (5, 1)),
+                  hands=((-9, -17), (10, -17)), tails=34, eyes="wide")),
+    ("dizzy_0", dict(POSE_REST, bob=0.8, lean=9, sway=-1.8, feet=((-1.5, 0), (2, 0)),
+                     hands=((-3, 2), (4, 1)), tails=-12, eyes="dizzy", spin=0)),
+    ("dizzy_1", dict(POSE_REST, bob=0.8, lean=-9, sway=1.8, feet=((-2.5, 0), (1, 0)),
+                     hands=((-4, 1), (3, 2)), tails=-8, eyes="dizzy", spin=90)),
+]
+
+# Animation rates, frames per second (walk: frames per world unit walked, so feet do not slide).
+NINJA_STATES = {
+    "idle": dict(frames=["idle_0", "idle_1"], fps=1.6),
+    "walk": dict(frames=["walk_%d" % i for i in range(6)], framesPerUnit=4.2, fps=10),
+    "jump": dict(frames=["jump"], fps=1),
+    "fall": dict(frames=["fall"], fps=1),
+    "dizzy": dict(frames=["dizzy_0", "dizzy_1"], fps=3.5),
+}
+
+
+def spiral(lay, cx, cy, r, turn, width, fill):
+    pts = []
+    steps = 40
+    for i in range(steps + 1):
+        t = i / steps
+        a = math.radians(turn) + t * 2.6 * math.pi
+        rr = r * (0.15 + 0.85 * t)
+        pts.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+    lay.line(pts, width, fill)
+
+
+def ninja_figure(costume, pose, unit=NINJA_UNIT, ox=0.0, oy=0.0, px=None):
+    """The ninja in a pose on a px x px picture (the design grid magnified by `unit` texture
+    pixels per design unit and shifted by ox, oy design units)."""
+    size = px or round(NINJA_GRID * unit)
     c = COSTUMES[costume]
     suit, shade, hi = c["suit"], c["shade"], c["hi"]
-    L = lambda: Layer(w, h, unit, ox, oy)
+    band = c.get("band")
+    p = dict(POSE_REST, **pose)
+    L = lambda: Layer(size, size, unit, ox, oy)
+    fy = NINJA_FEET
+    bob = p["bob"]
+    cx = 46.0                       # the body's centre line
+    body_top, body_bot = fy - 31 + bob, fy - 6.5 + bob * 0.5
+    head_cx, head_cy = cx + 2 + p["sway"], fy - NINJA_TALL + 17.5 + bob
+    neck = (cx + 1, body_top + 1)
 
     lay = L()
-    band = c.get("band")
-    # Headband tails fly out behind the head.
-    if band:
-        lay.poly([(12, 18), (2.5, 13.5), (1.5, 19), (10, 21)], band)
-        lay.poly([(12, 20), (3, 26), (6, 29.5), (13, 23)], band)
-    # Feet and back arm sit behind the body.
-    lay.ellipse(21, 57.5, 6.2, 4.2, shade)
-    lay.ellipse(35, 57.5, 6.2, 4.2, shade)
-    lay.ellipse(17.5, 47.5, 4, 4.6, shade)
-    # Body with a belt.
-    lay.rrect(18, 38, 39, 58, 8, suit)
+    # Legs: short strokes from the hips to the feet, in the suit's shade.
+    (bdx, blift), (fdx, flift) = p["feet"]
+    hips = [(cx - 5, body_bot - 3), (cx + 5, body_bot - 3)]
+    feet = [(cx - 6 + bdx, fy - 3.6 - blift), (cx + 7 + fdx, fy - 3.6 - flift)]
+    lay.line([hips[0], feet[0]], 6.4, shade)
+    lay.ellipse(feet[0][0] + 1, feet[0][1], 6.0, 3.8, mix(shade, INK, 0.2))
+    # The back hand sits behind the body.
+    (bhx, bhy), (fhx, fhy) = p["hands"]
+    back_shoulder = (cx - 8, body_top + 7)
+    back_hand = (cx - 11 + bhx, body_top + 14 + bhy)
+    lay.line([back_shoulder, back_hand], 5.6, shade)
+    lay.circle(back_hand[0], back_hand[1], 3.8, mix(shade, INK, 0.15))
+
+    # Body with a belt, shaded on the back side.
     body = L()
-    body.rrect(18, 38, 39, 58, 8, WHITE)
-    belt = L()
-    belt.rect(16, 47.5, 41, 51.5, band if band else shade)
-    lay.over(belt, body.alpha())
-    # Front arm.
-    lay.ellipse(38.5, 47, 4.2, 4.8, suit)
-    lay.ellipse(39.5, 49.5, 2.6, 2.2, hi)
+    body.rrect(cx - 10.5, body_top, cx + 10.5, body_bot, 8, WHITE)
+    bl = L()
+    bl.rect(cx - 14, body_top - 2, cx + 14, body_bot + 2, shade)
+    bl.rrect(cx - 8.5, body_top - 1, cx + 12, body_bot - 2, 7, suit)
+    bl.ellipse(cx + 5, body_top + 5, 3.5, 2.2, hi)
+    bl.rect(cx - 14, body_bot - 10.5, cx + 14, body_bot - 6.5, band if band else shade)
+    bl.rect(cx - 14, body_bot - 7.5, cx + 14, body_bot - 6.5, mix(band if band else shade, INK, 0.3))
+    lay.over(bl, body.alpha())
+    # Front leg and foot over the body's bottom.
+    lay.line([hips[1], feet[1]], 6.4, suit)
+    lay.ellipse(feet[1][0] + 1.2, feet[1][1], 6.2, 3.9, shade)
+    lay.ellipse(feet[1][0] + 2.4, feet[1][1] - 1.2, 3.2, 1.4, mix(shade, WHITE, 0.25))
 
-    # A dark rim under the chin keeps the head apart from a body of the same colour.
-    lay.ellipse(28, 27.8, 18.9, 17.4, mix(shade, INK, 0.55))
-    # Head: a big round hood, shaded toward the back and bottom.
+    # Headband tails fly out behind the head; `tails` turns them about the knot.
+    knot = (head_cx - 16.5, head_cy - 6)
+    if band:
+        tl = L()
+        a = p["tails"]
+        for k, (length, width, droop) in enumerate(((16, 5.0, -14), (12.5, 4.4, 24))):
+            ang = math.radians(180 - a - droop * 1.2)
+            mid = (knot[0] + math.cos(ang) * length * 0.55,
+                   knot[1] - math.sin(ang) * length * 0.55 + (1.5 if k else -1.0))
+            end = (knot[0] + math.cos(ang) * length, knot[1] - math.sin(ang) * length + droop * 0.3)
+            tl.line([knot, mid, end], width, band)
+            tl.line([(mid[0], mid[1] + width * 0.25), end], width * 0.35, mix(band, INK, 0.22))
+        lay.over(tl)
+
+    # Head: a big round hood, shaded toward the back and bottom, on its own layer so it tilts.
     head = L()
-    head.ellipse(28, 27, 18.5, 17, WHITE)
-    hm = head.alpha()
+    head.ellipse(head_cx, head_cy + 0.8, 18.9, 17.4, mix(shade, INK, 0.55))
+    hood = L()
+    hood.ellipse(head_cx, head_cy, 18.5, 17, WHITE)
     hl = L()
-    hl.ellipse(28, 27, 18.5, 17, shade)
-    hl.ellipse(30.5, 25, 17.5, 16, suit)
-    hl.ellipse(35, 15.5, 6, 3, hi)
+    hl.ellipse(head_cx, head_cy, 18.5, 17, shade)
+    hl.ellipse(head_cx + 2.5, head_cy - 2, 17.5, 16, suit)
+    hl.ellipse(head_cx + 7, head_cy - 11.5, 6, 3, hi)
     # Face opening, shifted toward the facing side.
-    hl.rrect(21, 21.5, 48, 34, 6, SKIN)
-    hl.rect(21, 31.5, 48, 34, SKIN_SHADE)
+    hl.rrect(head_cx - 7, head_cy - 5.5, head_cx + 20, head_cy + 7, 6, SKIN)
+    hl.rect(head_cx - 7, head_cy + 4.5, head_cx + 20, head_cy + 7, SKIN_SHADE)
     if band:
-        hl.rect(8, 14, 48, 19.5, band)
-        hl.rect(8, 18, 48, 19.5, mix(band, INK, 0.25))
-    lay.over(hl, hm)
+        hl.rect(head_cx - 20, head_cy - 13, head_cx + 20, head_cy - 7.5, band)
+        hl.rect(head_cx - 20, head_cy - 9, head_cx + 20, head_cy - 7.5, mix(band, INK, 0.25))
+    head.over(hl, hood.alpha())
     if band:
-        lay.circle(11.5, 19, 3.2, band)
+        head.circle(knot[0] + 1.5, knot[1] + 1, 3.2, band)
     # Eyes look ahead, with a highlight each.
-    for ex, ey, rx in ((33, 27.5, 2.5), (41.5, 27.5, 2.3)):
-        lay.ellipse(ex, ey, rx, 3.4, INK)
-        lay.circle(ex + 0.8, ey - 1.3, 1.0, WHITE)
-
-    lay.outline(1.4)
-
+    eyes = [(head_cx + 5, head_cy + 0.5, 2.5), (head_cx + 13.5, head_cy + 0.5, 2.3)]
+    for k, (ex, ey, rx) in enumerate(eyes):
+        if p["eyes"] == "closed":
+            head.arc(ex, ey + 0.5, rx + 0.4, 200, 340, 1.3, INK)
+        elif p["eyes"] == "dizzy":
+            spiral(head, ex, ey, rx + 1.4, p["spin"] + 140 * k, 1.0, INK)
+        else:
+            wide = p["eyes"] == "wide"
+            head.ellipse(ex, ey, rx + (0.5 if wide else 0), 3.4 + (0.9 if wide else 0), INK)
+            head.circle(ex + 0.8, ey - 1.3, 1.0, WHITE)
     if c.get("crown"):
         crown = L()
-        pts = [(16, 15), (15, 4), (21, 9), (28, 1.5), (35, 9), (41, 4), (40, 15)]
+        x0, y0 = head_cx - 12, head_cy - 12
+        pts = [(x0, y0), (x0 - 1, y0 - 11), (x0 + 5, y0 - 6), (x0 + 12, y0 - 13.5), (x0 + 19, y0 - 6),
+               (x0 + 25, y0 - 11), (x0 + 24, y0)]
         crown.poly(pts, GOLD_LIGHT)
-        crown.rect(16, 12, 40, 15.5, (255, 206, 60))
-        crown.circle(28, 9.5, 2.2, RED)
-        crown.circle(20.5, 13.3, 1.3, (80, 170, 255))
-        crown.circle(35.5, 13.3, 1.3, (80, 170, 255))
-        for x, y in ((15, 4), (28, 1.5), (41, 4)):
+        crown.rect(x0, y0 - 3, x0 + 24, y0 + 0.5, (255, 206, 60))
+        crown.circle(x0 + 12, y0 - 5.5, 2.2, RED)
+        crown.circle(x0 + 4.5, y0 - 1.7, 1.3, (80, 170, 255))
+        crown.circle(x0 + 19.5, y0 - 1.7, 1.3, (80, 170, 255))
+        for x, y in ((x0 - 1, y0 - 11), (x0 + 12, y0 - 13.5), (x0 + 25, y0 - 11)):
             crown.circle(x, y, 1.6, GOLD_LIGHT)
         crown.outline(1.2)
-        lay.over(crown)
+        head.over(crown)
     if c.get("hat"):
         straw, straw_d = (238, 204, 124), (196, 152, 78)
         hat = L()
-        hat.poly([(28, 1.5), (53, 17), (50, 19.5), (6, 19.5), (3, 17)], straw)
-        hat.poly([(28, 1.5), (53, 17), (50, 19.5), (28, 19.5)], mix(straw, straw_d, 0.35))
+        top = (head_cx, head_cy - 25.5)
+        hat.poly([top, (head_cx + 25, head_cy - 10), (head_cx + 22, head_cy - 7.5),
+                  (head_cx - 22, head_cy - 7.5), (head_cx - 25, head_cy - 10)], straw)
+        hat.poly([top, (head_cx + 25, head_cy - 10), (head_cx + 22, head_cy - 7.5),
+                  (head_cx, head_cy - 7.5)], mix(straw, straw_d, 0.35))
         for t in (0.45, 0.72):
-            y = 1.5 + 17.5 * t
-            hat.line([(28 - 25 * t, y), (28 + 25 * t, y)], 0.9, straw_d, caps=False)
-        hat.rect(15, 16, 41, 19.5, (176, 60, 48))
+            y = top[1] + 17.5 * t
+            hat.line([(head_cx - 25 * t, y), (head_cx + 25 * t, y)], 0.9, straw_d, caps=False)
+        hat.rect(head_cx - 13, head_cy - 11, head_cx + 13, head_cy - 7.5, (176, 60, 48))
         hat.outline(1.2)
-        lay.over(hat)
+        head.over(hat)
+    if p["lean"]:
+        head = head.rotated(p["lean"], *neck)
+    lay.over(head)
+
+    # Front arm over everything: a short sleeve ending in a mitten.
+    front_shoulder = (cx + 5, body_top + 7)
+    front_hand = (cx + 9 + fhx, body_top + 14 + fhy)
+    arm = L()
+    arm.line([front_shoulder, front_hand], 5.8, suit)
+    arm.circle(front_hand[0], front_hand[1], 4.0, suit)
+    arm.circle(front_hand[0] + 0.8, front_hand[1] - 1.0, 1.8, hi)
+    lay.over(arm)
+
+    lay.outline(1.4)
     return lay
 
 
+def ninja_sidecar():
+    """Pixels per world unit and the pivot that put the feet on the collider's bottom edge."""
+    px = NINJA_GRID * NINJA_UNIT
+    ppu = NINJA_TALL * NINJA_UNIT / NINJA_WORLD_TALL
+    feet_above_bottom = (NINJA_GRID - NINJA_FEET) * NINJA_UNIT
+    pivot_y = (feet_above_bottom - COLLIDER_BOTTOM * ppu) / px
+    return {"pixelsPerUnit": round(ppu, 4), "pivot": [0.5, round(pivot_y, 4)]}
+
+
+def write_json(obj, *path):
+    full = os.path.join(ART, *path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        f.write(json.dumps(obj, indent=1, sort_keys=True) + "\n")
+
+
 def make_ninjas():
+    side = ninja_sidecar()
+    side["comment"] = "written by tools/gen_art.py: feet on the biped collider's bottom edge"
     for name, c in COSTUMES.items():
-        lay = ninja_layer(name)
-        save(lay.final(), "ninja", "ninja_%s.png" % name)
+        frames = {}
+        for frame, pose in NINJA_FRAMES:
+            lay = ninja_figure(name, pose)
+            save(lay.final(), "ninja", name, frame + ".png")
+            write_json(side, "ninja", name, frame + ".png.json")
+            frames[frame] = "art/ninja/%s/%s.png" % (name, frame)
+            if frame == "idle_0":
+                # The costume's own sprite (the catalogue's) is its idle pose.
+                save(lay.final(), "ninja", "ninja_%s.png" % name)
+                write_json(side, "ninja", "ninja_%s.png.json" % name)
+        states = {k: dict(v, frames=[frames[f] for f in v["frames"]])
+                  for k, v in NINJA_STATES.items()}
+        write_json({"sprite": "art/ninja/ninja_%s.png" % name, "states": states},
+                   "ninja", name, "frames.json")
 
         prev = backdrop(128, c["suit"] if name != "ghost" else (150, 170, 220))
-        u = 1.5
-        sprite = ninja_layer(name, 128, 128, u, (128 / u - 56) / 2, (128 / u - 64) / 2 - 2)
+        u = 1.45
+        sprite = ninja_figure(name, POSE_REST, u, (128 / u - NINJA_GRID) / 2,
+                              (128 / u - NINJA_GRID) / 2 - 10, px=128)
         prev.over(sprite)
         save(prev.final(), "ninja", "ninja_%s_preview.png" % name)
 
@@ -1077,6 +1229,11 @@ def make_hazards():
 
 
 def main():
+    only = sys.argv[1:]
+    if only:
+        for name in only:
+            globals()["make_" + name]()
+        return
     make_ninjas()
     make_pickups()
     make_fx()

@@ -151,7 +151,7 @@ def build():
              components=[{"type": "Image", "sprite": PANEL, "imageType": "Sliced",
                           "color": [0.04, 0.05, 0.09, 0.5], "raycastTarget": False}],
              children=[
-                 icon("NinjaIcon", "art/ninja/ninja_classic.png", 44, pos=(-84, 0)),
+                 icon("NinjaIcon", "art/ninja/ninja_classic.png", 64, pos=(-84, -2)),
                  text("Ninjas", "00", 30, pos=(-34, 0), box=(60, 40), bold=True),
                  icon("LostIcon", "art/ui/icon_close.png", 34, pos=(24, 0),
                       color=[1, 0.45, 0.4, 1]),

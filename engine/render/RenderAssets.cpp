@@ -1,5 +1,6 @@
 #include "engine/render/RenderAssets.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrames.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -145,6 +147,65 @@ std::shared_ptr<void> RenderAssets::LoadMaterial(const std::string& full, const 
     return nullptr;
   }
   return m;
+}
+
+std::shared_ptr<void> RenderAssets::LoadSpriteFrames(const std::string& full,
+                                                     const std::string& rel, std::string& error) {
+  std::ifstream in(full);
+  if (!in) {
+    error = "cannot open frames file";
+    return nullptr;
+  }
+  auto set = std::make_shared<SpriteFrames>();
+  auto sprite = [](const json& v, const std::string& field) {
+    if (!v.is_string()) throw std::runtime_error(field + ": expected a sprite path");
+    try {
+      return AssetDatabase::Load<Sprite>(v.get<std::string>());
+    } catch (const AssetError& e) {
+      throw std::runtime_error(field + ": " + e.what());
+    }
+  };
+  try {
+    json j = json::parse(in);
+    if (!j.is_object()) throw std::runtime_error("expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = it.value();
+      if (k == "sprite") {
+        set->SetSprite(sprite(v, "sprite"));
+      } else if (k == "states") {
+        if (!v.is_object()) throw std::runtime_error("states: expected an object");
+        for (auto st = v.begin(); st != v.end(); ++st) {
+          std::string at = "states." + st.key();
+          if (!st->is_object()) throw std::runtime_error(at + ": expected an object");
+          SpriteFrames::Animation a;
+          for (auto f = st->begin(); f != st->end(); ++f) {
+            if (f.key() == "frames") {
+              if (!f->is_array() || f->empty())
+                throw std::runtime_error(at + ".frames: expected a list of sprite paths");
+              for (const json& frame : *f) a.frames.push_back(sprite(frame, at + ".frames"));
+            } else if (f.key() == "fps" || f.key() == "framesPerUnit") {
+              float rate = Number(f.value(), (at + "." + f.key()).c_str());
+              if (!std::isfinite(rate) || rate < 0)
+                throw std::runtime_error(at + "." + f.key() + ": must be 0 or above");
+              (f.key() == "fps" ? a.fps : a.framesPerUnit) = rate;
+            } else {
+              throw std::runtime_error(at + "." + f.key() + ": unknown field");
+            }
+          }
+          if (a.frames.empty()) throw std::runtime_error(at + ".frames: missing");
+          set->AddState(st.key(), std::move(a));
+        }
+      } else if (k != "comment") {
+        throw std::runtime_error(k + ": unknown field");
+      }
+    }
+    if (!set->sprite()) throw std::runtime_error("sprite: missing");
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+  return set;
 }
 
 }  // namespace engine

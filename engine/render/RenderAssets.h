@@ -5,7 +5,7 @@
 
 namespace engine {
 
-/// The loaders of the drawing assets ("texture", "sprite", "font", "material"), as the
+/// The loaders of the drawing assets ("texture", "sprite", "font", "material", "frames"), as the
 /// AssetDatabase calls them; the engine's registration list installs them.
 class RenderAssets {
  public:
@@ -18,6 +18,9 @@ class RenderAssets {
                                         std::string& error);
   static std::shared_ptr<void> LoadMaterial(const std::string& full, const std::string& rel,
                                             std::string& error);
+  /// Animations of sprites ("frames", see SpriteFrames); every frame is loaded with the set.
+  static std::shared_ptr<void> LoadSpriteFrames(const std::string& full, const std::string& rel,
+                                                std::string& error);
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrames.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/sandbox/SandboxLabel.h"
@@ -48,6 +49,7 @@ void RegisterEngine(Registry& r) {
   r.AssetLoader(Sprite::AssetKind, &RenderAssets::LoadSprite);
   r.AssetLoader(Font::AssetKind, &RenderAssets::LoadFont);
   r.AssetLoader(Material::AssetKind, &RenderAssets::LoadMaterial);
+  r.AssetLoader(SpriteFrames::AssetKind, &RenderAssets::LoadSpriteFrames);
   r.AssetLoader(AudioClip::AssetKind, &AudioClip::LoadAsset);
 
   // Component types of the scene files.

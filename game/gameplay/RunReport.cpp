@@ -10,8 +10,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Report.h"
 #include "game/bipeds/Biped.h"
+#include "game/bipeds/BipedAnimator.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Player.h"
@@ -61,6 +64,11 @@ void PlayerFields(engine::Report& r, Player& player) {
     r.SetFloat("bipedX", p.x);
     r.SetFloat("bipedY", p.y);
     r.SetBool("grounded", biped->Grounded());
+    if (const auto* animator = biped->GetComponent<BipedAnimator>()) {
+      r.SetString("bipedPose", animator->state());
+      if (const engine::SpriteRenderer* sr = biped->GetComponent<engine::SpriteRenderer>())
+        if (sr->sprite()) r.SetString("bipedSprite", sr->sprite()->name());
+    }
     break;
   }
   r.SetInt("levelReached", engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1));
