@@ -43,7 +43,15 @@
 #include "game/ui/UIButtonPress.h"
 #include "game/ui/UISignal.h"
 #include "game/world/AudioEffect.h"
+#include "game/world/Beam.h"
 #include "game/world/Livable.h"
+#include "game/world/Machine.h"
+#include "game/world/Orientable.h"
+#include "game/world/Projectile.h"
+#include "game/world/Water.h"
+#include "game/world/WaterBody.h"
+#include "game/world/WaterWhite.h"
+#include "game/world/Weapon.h"
 
 namespace game {
 
@@ -72,6 +80,14 @@ void RegisterGame(engine::Registry& r) {
   // world/
   r.Component<Livable>();
   r.Component<AudioEffect>();
+  r.Component<Orientable>();
+  r.Component<Beam>();
+  r.Component<Machine>();
+  r.Component<Weapon>();
+  r.Component<Projectile>();
+  r.Component<WaterBody>();
+  r.Component<Water>();
+  r.Component<WaterWhite>();
 
   // bipeds/
   r.Component<Surface>();
