@@ -29,15 +29,25 @@ bool LoadBuildList(std::string& error) {
     error = rel + ": cannot open file";
     return false;
   }
-  try {
-    nlohmann::json j = nlohmann::json::parse(in);
-    std::vector<std::string> names;
-    for (auto& s : j.at("scenes")) names.push_back(s.get<std::string>());
-    engine::SceneManager::SetBuildList(std::move(names));
-  } catch (const std::exception& e) {
-    error = rel + ": scenes: " + e.what();
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded()) {
+    error = rel + ": not valid JSON";
     return false;
   }
+  auto scenes = j.is_object() ? j.find("scenes") : j.end();
+  if (!j.is_object() || scenes == j.end() || !scenes->is_array()) {
+    error = rel + ": scenes: expected a list of scene names";
+    return false;
+  }
+  std::vector<std::string> names;
+  for (size_t i = 0; i < scenes->size(); ++i) {
+    if (!(*scenes)[i].is_string()) {
+      error = rel + ": scenes[" + std::to_string(i) + "]: expected a scene name";
+      return false;
+    }
+    names.push_back((*scenes)[i].get<std::string>());
+  }
+  engine::SceneManager::SetBuildList(std::move(names));
   return true;
 }
 

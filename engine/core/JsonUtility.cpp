@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -222,6 +223,11 @@ class ReadingVisitor final : public FieldVisitor {
     if (j && j->is_boolean()) v = j->get<bool>();
   }
   void Visit(const char* name, int64_t& v) override { ReadInt(Next(name), v); }
+  void VisitInt(const char* name, int64_t& v, int64_t min, int64_t max) override {
+    int64_t read = v;
+    ReadInt(Next(name), read);
+    if (read >= min && read <= max) v = read;
+  }
   void Visit(const char* name, float& v) override { ReadFloat(Next(name), v); }
   void Visit(const char* name, std::string& v) override {
     const json* j = Next(name);
@@ -272,7 +278,9 @@ class ReadingVisitor final : public FieldVisitor {
       for (int i = 0; i < count; ++i)
         if (s == names[i]) v = i;
     } else {
-      ReadInt(j, v);
+      int64_t read = v;
+      ReadInt(j, read);
+      if (!names || (read >= 0 && read < count)) v = read;
     }
   }
 
@@ -321,6 +329,228 @@ class ReadingVisitor final : public FieldVisitor {
   std::vector<Frame> _stack;
 };
 
+/// The reader for text from outside (tools, the command line): every member the text holds
+/// must be a field of the record, of the field's type and within its range. The first
+/// mismatch stops reading and is kept with its field path.
+class StrictReadingVisitor final : public FieldVisitor {
+ public:
+  explicit StrictReadingVisitor(const json& root) { _stack.push_back({&root, 0, "", {}}); }
+
+  bool IsLoading() const override { return true; }
+  bool failed() const { return !_error.empty(); }
+  const std::string& error() const { return _error; }
+  /// Called once the record's fields were visited: members left over are unknown fields.
+  void Finish() { CheckUnknown(); }
+
+  void Visit(const char* name, bool& v) override {
+    if (const json* j = Next(name)) {
+      if (!j->is_boolean()) return Fail(name, "expected true or false");
+      v = j->get<bool>();
+    }
+  }
+  void Visit(const char* name, int64_t& v) override { VisitInt(name, v, INT64_MIN, INT64_MAX); }
+  void VisitInt(const char* name, int64_t& v, int64_t min, int64_t max) override {
+    if (const json* j = Next(name)) Integer(name, *j, min, max, v);
+  }
+  void Visit(const char* name, float& v) override {
+    if (const json* j = Next(name)) Number(name, *j, v);
+  }
+  void VisitFloat(const char* name, float& v, float min, float max) override {
+    if (const json* j = Next(name)) {
+      float f = v;
+      if (!Number(name, *j, f)) return;
+      if (!(f >= min && f <= max)) return Fail(name, "number out of range");
+      v = f;
+    }
+  }
+  void Visit(const char* name, std::string& v) override {
+    if (const json* j = Next(name)) {
+      if (!j->is_string()) return Fail(name, "expected a string");
+      v = j->get<std::string>();
+    }
+  }
+  void Visit(const char* name, Vector2& v) override { Floats(name, {{"x", &v.x}, {"y", &v.y}}); }
+  void Visit(const char* name, Vector3& v) override {
+    Floats(name, {{"x", &v.x}, {"y", &v.y}, {"z", &v.z}});
+  }
+  void Visit(const char* name, Quaternion& v) override {
+    Floats(name, {{"x", &v.x}, {"y", &v.y}, {"z", &v.z}, {"w", &v.w}});
+  }
+  void Visit(const char* name, Color& v) override {
+    Floats(name, {{"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a}});
+  }
+  void Visit(const char* name, Bounds& v) override {
+    const json* j = Next(name);
+    if (!j) return;
+    if (!j->is_object()) return Fail(name, "expected {\"center\": .., \"size\": ..}");
+    Vector3 center = v.center, size = v.size();
+    for (auto it = j->begin(); it != j->end() && !failed(); ++it) {
+      Vector3* target = it.key() == "center" ? &center : it.key() == "size" ? &size : nullptr;
+      if (!target) return Fail(name, it.key() + ": unknown field");
+      ReadFloats(name, *it, {{"x", &target->x}, {"y", &target->y}, {"z", &target->z}});
+    }
+    if (failed()) return;
+    v.center = center;
+    v.SetSize(size);
+  }
+  // Plain records hold no references or assets; the writer puts null in their place.
+  void VisitRef(const char* name, ObjectId&, const RefType&) override { NullOnly(name); }
+  void VisitAsset(const char* name, AssetSlot&, const char*) override { NullOnly(name); }
+  void VisitEnum(const char* name, int64_t& v, const char* const* names, int count) override {
+    const json* j = Next(name);
+    if (!j) return;
+    if (j->is_string() && names) {
+      const std::string& s = j->get_ref<const std::string&>();
+      for (int i = 0; i < count; ++i)
+        if (s == names[i]) {
+          v = i;
+          return;
+        }
+      return Fail(name, "unknown value \"" + s + "\"");
+    }
+    Integer(name, *j, 0, names ? count - 1 : INT32_MAX, v);
+  }
+
+  bool BeginRecord(const char* name) override {
+    const json* j = Next(name);
+    if (!j) return false;
+    if (!j->is_object()) {
+      Fail(name, "expected an object");
+      return false;
+    }
+    _stack.push_back({j, 0, Label(name), {}});
+    return true;
+  }
+  void EndRecord() override {
+    CheckUnknown();
+    _stack.pop_back();
+  }
+  bool BeginArray(const char* name, size_t& count) override {
+    const json* j = Next(name);
+    if (!j) return false;
+    if (!j->is_array()) {
+      Fail(name, "expected an array");
+      return false;
+    }
+    count = j->size();
+    _stack.push_back({j, 0, Label(name), {}});
+    return true;
+  }
+  void EndArray() override { _stack.pop_back(); }
+
+ private:
+  struct Frame {
+    const json* node;
+    size_t index;  ///< next element when node is an array
+    std::string label;
+    std::set<std::string> consumed;
+  };
+  struct Part {
+    const char* key;
+    float* value;
+  };
+
+  // Once something failed, nothing more is read: every visit finds no value.
+  const json* Next(const char* name) {
+    if (failed()) return nullptr;
+    Frame& f = _stack.back();
+    if (f.node->is_array()) {
+      size_t i = f.index++;
+      return i < f.node->size() ? &(*f.node)[i] : nullptr;
+    }
+    if (!name) return nullptr;
+    auto it = f.node->find(name);
+    if (it == f.node->end()) return nullptr;
+    f.consumed.insert(name);
+    return &*it;
+  }
+
+  /// The field's name, or its index in the array being read.
+  std::string Label(const char* name) const {
+    const Frame& f = _stack.back();
+    if (f.node->is_array()) return "[" + std::to_string(f.index - 1) + "]";
+    return name ? name : "";
+  }
+
+  void Fail(const char* name, const std::string& what) {
+    if (failed()) return;
+    std::string path;
+    for (size_t i = 1; i < _stack.size(); ++i) {
+      if (!path.empty() && _stack[i].label[0] != '[') path += '.';
+      path += _stack[i].label;
+    }
+    std::string last = Label(name);
+    if (!path.empty() && !last.empty() && last[0] != '[') path += '.';
+    path += last;
+    _error = path.empty() ? what : path + ": " + what;
+  }
+
+  void CheckUnknown() {
+    if (failed()) return;
+    const Frame& f = _stack.back();
+    if (!f.node->is_object()) return;
+    for (auto it = f.node->begin(); it != f.node->end(); ++it)
+      if (!f.consumed.count(it.key())) {
+        std::string key = it.key();
+        // The name of an unknown member is the field to report.
+        _stack.push_back({f.node, 0, key, {}});
+        Fail(nullptr, "unknown field");
+        _stack.pop_back();
+        return;
+      }
+  }
+
+  bool Integer(const char* name, const json& j, int64_t min, int64_t max, int64_t& out) {
+    bool fits = j.is_number_integer() &&
+                !(j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX));
+    int64_t i = fits ? j.get<int64_t>() : 0;
+    if (!fits || i < min || i > max) {
+      Fail(name, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+      return false;
+    }
+    out = i;
+    return true;
+  }
+
+  bool Number(const char* name, const json& j, float& out) {
+    if (!j.is_number()) {
+      Fail(name, "expected a number");
+      return false;
+    }
+    double d = j.get<double>();
+    // A float cannot hold it: refused, not rounded to infinity.
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) {
+      Fail(name, "number out of range for a float");
+      return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+  }
+
+  void Floats(const char* name, std::initializer_list<Part> parts) {
+    if (const json* j = Next(name)) ReadFloats(name, *j, parts);
+  }
+  void ReadFloats(const char* name, const json& j, std::initializer_list<Part> parts) {
+    if (!j.is_object()) return Fail(name, "expected an object");
+    for (auto it = j.begin(); it != j.end() && !failed(); ++it) {
+      float* target = nullptr;
+      for (const Part& p : parts)
+        if (it.key() == p.key) target = p.value;
+      if (!target) return Fail(name, it.key() + ": unknown field");
+      float f = *target;
+      if (Number(name, *it, f)) *target = f;
+    }
+  }
+
+  void NullOnly(const char* name) {
+    const json* j = Next(name);
+    if (j && !j->is_null()) Fail(name, "expected null");
+  }
+
+  std::vector<Frame> _stack;
+  std::string _error;
+};
+
 }  // namespace
 
 struct JsonUtility::Writer::Impl {
@@ -344,6 +574,23 @@ bool JsonUtility::Read(const std::string& json, Reader& r) {
   ReadingVisitor v(doc);
   r.Run(v);
   return true;
+}
+
+bool JsonUtility::ReadStrict(const std::string& json, Reader& r, std::string& error) {
+  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  if (doc.is_discarded()) {
+    error = "not valid JSON";
+    return false;
+  }
+  if (!doc.is_object()) {
+    error = "expected a JSON object";
+    return false;
+  }
+  StrictReadingVisitor v(doc);
+  r.Run(v);
+  v.Finish();
+  error = v.error();
+  return !v.failed();
 }
 
 }  // namespace engine

@@ -11,7 +11,9 @@
 //
 // Plain records (nested structs) use the same form without `override`/`Super`.
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -59,6 +61,19 @@ class FieldVisitor {
   virtual void VisitEnum(const char* name, int64_t& v, const char* const* names, int count) {
     (void)names;
     (void)count;
+    Visit(name, v);
+  }
+  /// An integer field with the values it can hold (its type's range, or a range the class
+  /// gives): loading visitors refuse or skip a value outside, so nothing wraps on the way in.
+  virtual void VisitInt(const char* name, int64_t& v, int64_t min, int64_t max) {
+    (void)min;
+    (void)max;
+    Visit(name, v);
+  }
+  /// A float field that only makes sense within [min, max] (sizes, counts, rates).
+  virtual void VisitFloat(const char* name, float& v, float min, float max) {
+    (void)min;
+    (void)max;
     Visit(name, v);
   }
 
@@ -127,17 +142,36 @@ concept Reflectable = requires(T& t, FieldVisitor& v) {
 };
 }  // namespace detail
 
+namespace detail {
+/// The integers a field of type T can hold, as the int64 every integer is visited as.
+template <class T>
+constexpr int64_t IntMin() {
+  return static_cast<int64_t>(std::numeric_limits<T>::min());
+}
+template <class T>
+constexpr int64_t IntMax() {
+  if constexpr (std::numeric_limits<T>::max() > static_cast<uint64_t>(INT64_MAX))
+    return INT64_MAX;
+  else
+    return static_cast<int64_t>(std::numeric_limits<T>::max());
+}
+}  // namespace detail
+
 template <class T>
 void Field(FieldVisitor& v, const char* name, T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     v.Visit(name, value);
   } else if constexpr (std::is_enum_v<T>) {
+    using U = std::underlying_type_t<T>;
     int64_t i = static_cast<int64_t>(value);
-    v.VisitEnum(name, i, EnumNames<T>::names, EnumNames<T>::count);
+    if constexpr (EnumNames<T>::count > 0)
+      v.VisitEnum(name, i, EnumNames<T>::names, EnumNames<T>::count);
+    else
+      v.VisitInt(name, i, detail::IntMin<U>(), detail::IntMax<U>());
     value = static_cast<T>(i);
   } else if constexpr (std::is_integral_v<T>) {
     int64_t i = static_cast<int64_t>(value);
-    v.Visit(name, i);
+    v.VisitInt(name, i, detail::IntMin<T>(), detail::IntMax<T>());
     value = static_cast<T>(i);
   } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, std::string> ||
                        std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
@@ -170,8 +204,27 @@ void Field(FieldVisitor& v, const char* name, T& value) {
   }
 }
 
+/// A number field that only makes sense within [min, max]; loading refuses anything outside.
+template <class T>
+void FieldInRange(FieldVisitor& v, const char* name, T& value, double min, double max) {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    int64_t lo = std::max(static_cast<int64_t>(min), detail::IntMin<T>());
+    int64_t hi = std::min(static_cast<int64_t>(max), detail::IntMax<T>());
+    int64_t i = static_cast<int64_t>(value);
+    v.VisitInt(name, i, lo, hi);
+    value = static_cast<T>(i);
+  } else if constexpr (std::is_same_v<T, float>) {
+    v.VisitFloat(name, value, static_cast<float>(min), static_cast<float>(max));
+  } else {
+    static_assert(sizeof(T) == 0, "a range fits integer and float fields only");
+  }
+}
+
 #define QT_FIELD(member) ::engine::Field(v, #member, member)
 #define QT_FIELD_AS(fileName, member) ::engine::Field(v, fileName, member)
+#define QT_FIELD_RANGE(member, min, max) ::engine::FieldInRange(v, #member, member, min, max)
+#define QT_FIELD_AS_RANGE(fileName, member, min, max) \
+  ::engine::FieldInRange(v, fileName, member, min, max)
 
 // ---------------------------------------------------------------------------------------------
 // Component types and their registry.

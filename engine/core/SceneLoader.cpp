@@ -1,6 +1,10 @@
 #include "engine/core/SceneLoader.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -54,17 +58,24 @@ class JsonFieldReader final : public FieldVisitor {
       Done();
     }
   }
-  void Visit(const char* name, int64_t& v) override {
+  void Visit(const char* name, int64_t& v) override { VisitInt(name, v, INT64_MIN, INT64_MAX); }
+  void VisitInt(const char* name, int64_t& v, int64_t min, int64_t max) override {
     if (const json* j = Next(name)) {
-      if (!j->is_number_integer()) Fail("expected an integer");
-      v = j->get<int64_t>();
+      v = Integer(*j, min, max);
       Done();
     }
   }
   void Visit(const char* name, float& v) override {
     if (const json* j = Next(name)) {
-      if (!j->is_number()) Fail("expected a number");
-      v = j->get<float>();
+      v = Number(*j);
+      Done();
+    }
+  }
+  void VisitFloat(const char* name, float& v, float min, float max) override {
+    if (const json* j = Next(name)) {
+      float f = Number(*j);
+      if (!(f >= min && f <= max)) Fail("expected a number from " + Text(min) + " to " + Text(max));
+      v = f;
       Done();
     }
   }
@@ -92,7 +103,7 @@ class JsonFieldReader final : public FieldVisitor {
   void Visit(const char* name, Quaternion& v) override {
     if (const json* j = Next(name)) {
       if (j->is_number()) {
-        v = Quaternion::RollDeg(j->get<float>());
+        v = Quaternion::RollDeg(Number(*j));
       } else {
         auto a = Numbers(*j, 3, 3);
         v = Quaternion::Euler(a[0], a[1], a[2]);
@@ -125,7 +136,8 @@ class JsonFieldReader final : public FieldVisitor {
   void VisitEnum(const char* name, int64_t& v, const char* const* names, int count) override {
     if (const json* j = Next(name)) {
       if (j->is_number_integer()) {
-        v = j->get<int64_t>();
+        // Named values run from 0 without gaps; any other number would index past them.
+        v = names ? Integer(*j, 0, count - 1) : Integer(*j, INT32_MIN, INT32_MAX);
       } else if (j->is_string() && names) {
         std::string s = j->get<std::string>();
         int found = -1;
@@ -251,20 +263,45 @@ class JsonFieldReader final : public FieldVisitor {
     std::vector<float> out;
     for (auto& e : j) {
       if (!e.is_number()) Fail("expected numbers");
-      out.push_back(e.get<float>());
+      out.push_back(Number(e));
     }
     return out;
   }
 
+  /// An integer within [min, max]; a fraction, a text or a value the field cannot hold is
+  /// refused rather than cut down to size.
+  int64_t Integer(const json& j, int64_t min, int64_t max) {
+    if (!j.is_number_integer()) Fail("expected an integer");
+    if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+      Fail("expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+    int64_t i = j.get<int64_t>();
+    if (i < min || i > max)
+      Fail("expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+    return i;
+  }
+
+  /// A finite number a float holds (JSON allows 1e999, which would read as infinity).
+  float Number(const json& j) {
+    if (!j.is_number()) Fail("expected a number");
+    double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+      Fail("number out of range: " + j.dump());
+    return static_cast<float>(d);
+  }
+
+  static std::string Text(float f) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", static_cast<double>(f));
+    return b;
+  }
+
   Color ParseHex(const std::string& s) {
-    std::string h = s[0] == '#' ? s.substr(1) : s;
-    if (h.size() != 6 && h.size() != 8) Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    std::string h = !s.empty() && s[0] == '#' ? s.substr(1) : s;
+    bool hex = h.size() == 6 || h.size() == 8;
+    for (char c : h) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+    if (!hex) Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
     auto byte = [&](size_t i) {
-      try {
-        return static_cast<float>(std::stoi(h.substr(i, 2), nullptr, 16)) / 255.0f;
-      } catch (...) {
-        Fail("bad colour \"" + s + "\"");
-      }
+      return static_cast<float>(std::stoi(h.substr(i, 2), nullptr, 16)) / 255.0f;
     };
     return {byte(0), byte(2), byte(4), h.size() == 8 ? byte(6) : 1.0f};
   }
@@ -286,9 +323,10 @@ class Builder {
   GameObject* BuildObject(const json& node, Transform* parent, const std::string& parentPath) {
     if (!node.is_object())
       throw AssetError(_file, parentPath, "", "an object must be a JSON object");
-    std::string name = node.value("name", std::string("GameObject"));
-    if (!node.contains("name") || !node["name"].is_string())
-      throw AssetError(_file, parentPath, "name", "every object needs a name");
+    auto named = node.find("name");
+    if (named == node.end() || !named->is_string())
+      throw AssetError(_file, parentPath, "name", "every object needs a name (a string)");
+    std::string name = named->get<std::string>();
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
     const ComponentType* ttype = &Transform::StaticType();
@@ -304,9 +342,9 @@ class Builder {
 
     if (node.contains("layer")) {
       const json& l = node["layer"];
-      if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
+      if (!l.is_number_integer() || l.get<int64_t>() < 0 || l.get<int64_t>() > 31)
         throw AssetError(_file, path, "layer", "expected an integer 0 to 31");
-      go->SetLayer(l.get<int>());
+      go->SetLayer(static_cast<int>(l.get<int64_t>()));
     }
     if (node.contains("active")) {
       if (!node["active"].is_boolean())

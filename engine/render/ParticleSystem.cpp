@@ -23,7 +23,7 @@ QT_DEFINE_COMPONENT(ParticleSystem)
 
 void ParticleSystem::Burst::Reflect(FieldVisitor& v) {
   QT_FIELD(time);
-  QT_FIELD(count);
+  QT_FIELD_RANGE(count, 0, MAX_PARTICLES);
 }
 
 void ParticleSystem::Shape::Reflect(FieldVisitor& v) {
@@ -66,14 +66,14 @@ void ParticleSystem::Reflect(FieldVisitor& v) {
   QT_FIELD_AS("startColor", _startColor);
   QT_FIELD_AS("gravityModifier", _gravityModifier);
   QT_FIELD_AS("emission", _emissionEnabled);
-  QT_FIELD_AS("rateOverTime", _rateOverTime);
+  QT_FIELD_AS_RANGE("rateOverTime", _rateOverTime, 0, MAX_PARTICLES);
   QT_FIELD_AS("bursts", _bursts);
   QT_FIELD_AS("shape", _shape);
   QT_FIELD_AS("simulationSpace", _simulationSpace);
   QT_FIELD_AS("sizeOverLifetime", _sizeOverLifetime);
   QT_FIELD_AS("colorOverLifetime", _colorOverLifetime);
   QT_FIELD_AS("sprite", _sprite);
-  QT_FIELD_AS("maxParticles", _maxParticles);
+  QT_FIELD_AS_RANGE("maxParticles", _maxParticles, 0, MAX_PARTICLES);
 }
 
 void ParticleSystem::OnEnable() {

@@ -24,6 +24,9 @@ class ParticleSystem : public Renderer {
   QT_COMPONENT(ParticleSystem, Renderer)
 
  public:
+  /// The most particles a file may ask for, alive at once or emitted per second or burst.
+  static constexpr int MAX_PARTICLES = 100000;
+
   struct Burst {
     float time = 0;  ///< seconds into each cycle
     int64_t count = 10;

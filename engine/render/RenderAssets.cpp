@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AssetDatabase.h"
@@ -20,7 +21,10 @@ using nlohmann::json;
 
 float Number(const json& j, const char* field) {
   if (!j.is_number()) throw std::runtime_error(std::string(field) + ": expected a number");
-  return j.get<float>();
+  double d = j.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+    throw std::runtime_error(std::string(field) + ": number out of range");
+  return static_cast<float>(d);
 }
 
 /// The sidecar "<png>.json" with pixels per unit, pivot, border and rect (all optional).
@@ -66,6 +70,14 @@ bool ApplySidecar(const std::string& full, const std::string& rel, Texture& tex,
         throw std::runtime_error(k + ": unknown field");
       }
     }
+    // Checked once every field is read, since the rect may come after the border. Slices
+    // wider than the picture would reach outside it and overflow the drawing's sizes.
+    if (!(border.left >= 0 && border.right >= 0 && border.bottom >= 0 && border.top >= 0) ||
+        border.left + border.right > rect.width || border.bottom + border.top > rect.height)
+      throw std::runtime_error(
+          "border: expected [left, bottom, right, top] from 0, within the sprite's " +
+          std::to_string(static_cast<int>(rect.width)) + "x" +
+          std::to_string(static_cast<int>(rect.height)) + " pixels");
   } catch (const std::exception& e) {
     error = rel + ".json: " + e.what();
     return false;

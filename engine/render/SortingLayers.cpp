@@ -42,7 +42,11 @@ bool SortingLayers::Reload(std::string& error) {
     nlohmann::json j = nlohmann::json::parse(in);
     if (!j.is_array() || j.empty()) throw std::runtime_error("expected a list of layer names");
     std::vector<std::string> n;
-    for (auto& e : j) n.push_back(e.get<std::string>());
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_string())
+        throw std::runtime_error("[" + std::to_string(i) + "]: expected a layer name");
+      n.push_back(j[i].get<std::string>());
+    }
     layers.Set(std::move(n));
   } catch (const std::exception& e) {
     error = rel + ": " + e.what();

@@ -132,7 +132,7 @@ void Text::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
   QT_FIELD_AS("text", _text);
   QT_FIELD_AS("font", _font);
-  QT_FIELD_AS("fontSize", _fontSize);
+  QT_FIELD_AS_RANGE("fontSize", _fontSize, 1, MAX_FONT_SIZE);
   QT_FIELD_AS("fontStyle", _fontStyle);
   QT_FIELD_AS("alignment", _alignment);
   QT_FIELD_AS("lineSpacing", _lineSpacing);

@@ -19,6 +19,9 @@ class Text : public Graphic {
   QT_COMPONENT(Text, Graphic)
 
  public:
+  /// Glyphs larger than this (pixels at the reference resolution) are refused in files.
+  static constexpr int MAX_FONT_SIZE = 1000;
+
   enum class Anchor {
     UpperLeft = 0,
     UpperCenter = 1,

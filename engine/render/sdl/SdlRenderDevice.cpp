@@ -23,6 +23,8 @@ constexpr size_t PRESCALE_CACHE_LIMIT = 512;
 /// About 64 MB of cached copies at most, whatever the tints do.
 constexpr size_t PRESCALE_CACHE_MAX_PIXELS = 16u * 1024 * 1024;
 constexpr uint32_t NO_TINT = 0xffffffffu;
+/// Pixel coordinates beyond this (far past SDL's largest texture) never take the blitter.
+constexpr float MAX_BLIT_COORDINATE = 65536.0f;
 
 /// An uploaded copy of a Texture. The renderer frees every texture it made when it goes, so a
 /// handle outliving its device must not free again.
@@ -357,8 +359,11 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
         flip |= SDL_FLIP_VERTICAL;
       }
       auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+      // Texture coordinates far outside any texture (a broken nine-slice) take the triangle
+      // path, which clips them, instead of pixel sizes that overflow an int.
+      auto near = [](float f) { return std::fabs(f) <= MAX_BLIT_COORDINATE; };
       quad = whole(left) && whole(right) && whole(top) && whole(bottom) && right > left &&
-             bottom > top;
+             bottom > top && near(left) && near(right) && near(top) && near(bottom);
       src = {static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
              static_cast<int>(std::lround(right - left)),
              static_cast<int>(std::lround(bottom - top))};
@@ -385,7 +390,9 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
     if (tex) {
       SDL_Texture* from = tex;
       SDL_Rect fromRect = src;
-      int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
+      bool sized = dst.w <= MAX_BLIT_COORDINATE && dst.h <= MAX_BLIT_COORDINATE;
+      int dw = sized ? static_cast<int>(std::lround(dst.w)) : 0;
+      int dh = sized ? static_cast<int>(std::lround(dst.h)) : 0;
       // Stretched or tinted quads (sky layers, sprites, particles) mostly keep their size and
       // colour on screen from frame to frame: stretch and tint once and copy the result as is.
       uint32_t tint = static_cast<uint32_t>(r) << 24 | static_cast<uint32_t>(g) << 16 |
@@ -393,7 +400,7 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       bool stretched = dw != src.w || dh != src.h;
       bool modulate = tint != NO_TINT;
       bool blended = true;
-      if (flip == SDL_FLIP_NONE && dw * dh <= PRESCALE_MAX_PIXELS && dw > 0 && dh > 0 &&
+      if (flip == SDL_FLIP_NONE && dw > 0 && dh > 0 && int64_t{dw} * dh <= PRESCALE_MAX_PIXELS &&
           (stretched || modulate)) {
         PrescaledImage* copy = Prescaled(*texture, tex, src, dw, dh, tint);
         if (copy) {

@@ -31,6 +31,8 @@ class Recorder : public engine::Component {
   void OnDestroy() override { Trace().push_back(tag + ".OnDestroy"); }
 };
 
+enum class Side { Left = 0, Right = 1 };
+
 /// Holds references of every kind the loader and Instantiate handle.
 class Linker : public engine::Component {
   QT_COMPONENT(Linker, engine::Component)
@@ -53,6 +55,9 @@ class Linker : public engine::Component {
   std::string label;
   engine::Vector3 offset;
   engine::Color tint;
+  Side side = Side::Left;
+  uint8_t small = 0;
+  float share = 0;  ///< authored within 0..1
   void Reflect(engine::FieldVisitor& v) override {
     QT_FIELD(target);
     QT_FIELD(recorder);
@@ -64,7 +69,12 @@ class Linker : public engine::Component {
     QT_FIELD(label);
     QT_FIELD(offset);
     QT_FIELD(tint);
+    QT_FIELD(side);
+    QT_FIELD(small);
+    QT_FIELD_RANGE(share, 0, 1);
   }
 };
 
 }  // namespace coretest
+
+QT_ENUM_NAMES(coretest::Side, "Left", "Right")

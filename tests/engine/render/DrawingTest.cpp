@@ -251,3 +251,29 @@ TEST_F(DrawingTest, ScreenshotPngRoundTrip) {
   EXPECT_EQ(px[0], 255) << "first row is the top";
   EXPECT_FALSE(RenderModule::WritePng("/nonexistent-dir/x.png", px, w, h, error));
 }
+
+// Texture coordinates far outside the texture (what a nine-slice border larger than its
+// sprite gives) must not reach pixel sizes that overflow, and the rest still draws.
+TEST_F(DrawingTest, TextureCoordinatesFarOutsideTheTextureDrawSafely) {
+  Open(16, 16);
+  auto tex = Texture::FromPixels(64, 64, std::vector<uint8_t>(64 * 64 * 4, 255), "white64");
+  const float far = 1.5e9f / 64;  // 1.5e9 texture pixels from the origin
+  for (float u1 : {2 * far, 1e30f}) {
+    SCOPED_TRACE(u1);
+    // Rows of the texture count downwards, so the bottom corners take the larger v.
+    Vertex2D v[4] = {{{2, 2}, {1, 0, 0, 1}, {far, u1}},
+                     {{14, 2}, {1, 0, 0, 1}, {u1, u1}},
+                     {{14, 14}, {1, 0, 0, 1}, {u1, far}},
+                     {{2, 14}, {1, 0, 0, 1}, {far, far}}};
+    int idx[6] = {0, 1, 2, 0, 2, 3};
+    device->Clear({0, 0, 0, 1});
+    device->DrawTriangles(v, 4, idx, 6, tex.get(), nullptr);
+    Vertex2D plain[4] = {{{0, 0}, {0, 1, 0, 1}, {0, 1}},
+                         {{2, 0}, {0, 1, 0, 1}, {1, 1}},
+                         {{2, 2}, {0, 1, 0, 1}, {1, 0}},
+                         {{0, 2}, {0, 1, 0, 1}, {0, 0}}};
+    device->DrawTriangles(plain, 4, idx, 6, tex.get(), nullptr);
+    Read();
+    EXPECT_COLOR(At(1, 1), Color(0, 1, 0));
+  }
+}

@@ -1,3 +1,8 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "RenderTestSupport.h"
 
 #include "engine/render/Font.h"
@@ -130,4 +135,46 @@ TEST_F(RenderAssetsTest, FontMeasuresLinesWithoutAWindow) {
   EXPECT_FALSE(f->boldPath().empty());
   EXPECT_EQ(f->Measure("", 20), Vector2(0, 0));
   EXPECT_GT(f->Measure("Quarter", 40).x, one.x * 1.8f);
+}
+
+// A nine-slice border must fit its sprite: negative or oversized slices would reach outside
+// the picture (and overflow the drawing's sizes), so the sidecar is refused naming the field.
+TEST_F(RenderAssetsTest, SpriteBordersOutsideTheSpriteAreRefused) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("renderassets-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "art");
+  Application::SetDataPath(dir.string());
+  struct Case {
+    const char* name;
+    const char* sidecar;
+    const char* says;  ///< empty: loads
+  } cases[] = {
+      {"huge", R"({"border": [1e30, 0, 0, 0]})", "border"},
+      {"beyond_float", R"({"border": [1e300, 0, 0, 0]})", "out of range"},
+      {"negative", R"({"border": [-1, 0, 0, 0]})", "border"},
+      {"wider", R"({"border": [5, 0, 4, 0]})", "8x8"},
+      {"taller", R"({"border": [0, 4, 0, 5]})", "border"},
+      {"rect_after", R"({"border": [3, 0, 3, 0], "rect": [0, 0, 4, 8]})", "4x8"},
+      {"fits", R"({"border": [4, 0, 4, 8]})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string png = std::string("art/") + c.name + ".png";
+    fs::copy_file(std::string(QT_TEST_FIXTURES) + "/render/art/halves.png", dir / png,
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(dir / (png + ".json")) << c.sidecar;
+    std::string message;
+    try {
+      AssetDatabase::Load<Sprite>(png);
+    } catch (const AssetError& e) {
+      message = e.what();
+    }
+    if (*c.says == 0) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_NE(message.find(png + ".json"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
+  }
+  fs::remove_all(dir);
 }
