@@ -10,6 +10,7 @@
 // no machine id). A checksum can only be recomputed here, so a file that parses but fails the
 // check is either changed or from another device (or salt); the two cannot be told apart.
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -229,14 +230,20 @@ bool ParseEntry(const json& e, GameSaveManager::SaveData& data, std::string& err
     data.Values.emplace_back(key, static_cast<int32_t>(value.get<int64_t>()));
   } else if (type == "float") {
     if (!value.is_number()) return error = "\"value\" is not a number", false;
-    data.Values.emplace_back(key, value.get<float>());
+    // Rounding it would store infinity, which the game then reads back as a number.
+    if (!(std::fabs(value.get<double>()) <= std::numeric_limits<float>::max()))
+      return error = "\"value\" does not fit a 32-bit float", false;
+    data.Values.emplace_back(key, static_cast<float>(value.get<double>()));
   } else if (type == "string") {
     if (!value.is_string()) return error = "\"value\" is not a string", false;
     data.Values.emplace_back(key, value.get<std::string>());
   } else if (type == "Profile") {
     auto profile = std::make_shared<Profile>();
-    if (!value.is_object() || !engine::JsonUtility::FromJsonOverwrite(value.dump(), *profile))
-      return error = "\"value\" is not a profile object", false;
+    std::string why;
+    if (!value.is_object()) return error = "\"value\" is not a profile object", false;
+    // A field of the wrong type must not leave a default profile behind it, written as valid.
+    if (!engine::JsonUtility::FromJsonStrict(value.dump(), *profile, why))
+      return error = "\"value\": " + why, false;
     data.Values.emplace_back(key, profile);
   } else if (type == "null") {
     data.Values.emplace_back(key, std::monostate{});
@@ -291,7 +298,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--data-dir") {
-      if (i + 1 >= argc) return Usage("--data-dir needs a folder");
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--data-dir needs a folder");
       engine::Application::SetPersistentDataPath(argv[++i]);
     } else if (a == "-h" || a == "--help") {
       std::cout << "usage: savetool [--data-dir DIR] dump FILE\n"

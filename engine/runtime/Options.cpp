@@ -137,6 +137,11 @@ bool Options::Parse(int argc, char** argv, std::string& error) {
       screenshots.emplace_back(f, v.substr(c + 1));
     } else if (a == "--data-dir") {
       if (!value(dataDir)) return false;
+      // An empty folder name would quietly fall back to the player's own data folder.
+      if (dataDir.empty()) {
+        error = "bad value for --data-dir: an empty folder name";
+        return false;
+      }
     } else if (a == "--scene") {
       if (!value(scene)) return false;
     } else if (a == "--replay") {

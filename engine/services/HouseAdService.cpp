@@ -4,6 +4,9 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <tuple>
+#include <utility>
 
 #include "engine/audio/Music.h"
 #include "engine/core/Application.h"
@@ -43,28 +46,56 @@ class HouseAdModule : public EngineModule {
   static inline bool installed = false;
 };
 
+// Settings are read at every ad load; a problem with a file is worth one line, not one a game.
+void WarnOnce(const std::string& line) {
+  static std::set<std::string> said;
+  if (said.insert(line).second) Log::Warning("ads", line);
+}
+
 void MergeSettings(const std::string& path, HouseAdService::Settings& s) {
   std::ifstream in(path);
   if (!in) return;
   nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    Log::Warning("ads", path + ": not a JSON object; ignored");
+    WarnOnce(path + ": not a JSON object; ignored");
     return;
   }
-  auto read = [&](const char* key, auto& field) {
+  auto find = [&](const char* key) -> const nlohmann::json* {
     auto it = j.find(key);
-    if (it == j.end()) return;
-    try {
-      it->get_to(field);
-    } catch (const nlohmann::json::exception&) {
-      Log::Warning("ads", path + ": " + key + ": wrong type; ignored");
-    }
+    return it == j.end() ? nullptr : &*it;
   };
-  read("adUnitId", s.adUnitId);
-  read("failToLoad", s.failToLoad);
-  read("failToShow", s.failToShow);
-  read("durationSec", s.durationSec);
-  read("loadDelaySec", s.loadDelaySec);
+  // The value goes into the line, so a file changed to another wrong value is reported again.
+  auto wrong = [&](const char* key, const std::string& what) {
+    WarnOnce(path + ": " + key + ": " + what + ", not " + j[key].dump() + "; ignored");
+  };
+  if (const nlohmann::json* v = find("adUnitId")) {
+    if (v->is_string())
+      s.adUnitId = v->get<std::string>();
+    else
+      wrong("adUnitId", "expected a string");
+  }
+  for (auto [key, field] :
+       {std::pair{"failToLoad", &s.failToLoad}, std::pair{"failToShow", &s.failToShow}})
+    if (const nlohmann::json* v = find(key)) {
+      if (v->is_boolean())
+        *field = v->get<bool>();
+      else
+        wrong(key, "expected true or false");
+    }
+  for (auto [key, field, max] :
+       {std::tuple{"durationSec", &s.durationSec, HouseAdService::MAX_DURATION_SEC},
+        std::tuple{"loadDelaySec", &s.loadDelaySec, HouseAdService::MAX_LOAD_DELAY_SEC}})
+    if (const nlohmann::json* v = find(key)) {
+      double d = v->is_number() ? v->get<double>() : -1;
+      if (d >= 0 && d <= max)
+        *field = static_cast<float>(d);
+      else
+        wrong(key, "expected seconds from 0 to " + std::to_string(static_cast<int>(max)));
+    }
+  static const std::set<std::string> known = {"adUnitId",    "failToLoad",   "failToShow",
+                                              "durationSec", "loadDelaySec", "comment"};
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!known.count(it.key())) WarnOnce(path + ": " + it.key() + ": unknown field; ignored");
 }
 
 }  // namespace

@@ -20,9 +20,14 @@ class Font;
 /// Settings: assets/settings/ads.json, each field overridable by <data dir>/ads.json:
 ///   {"adUnitId": "house-rewarded-1", "failToLoad": false, "failToShow": false,
 ///    "durationSec": 3, "loadDelaySec": 0.25}
-/// They are read when an ad is created; an empty ad unit identifier fails every load.
+/// They are read when an ad is created; an empty ad unit identifier fails every load. A field
+/// of the wrong type or out of range keeps its value, with one log line per file and problem.
 class HouseAdService : public RewardedAdService {
  public:
+  /// Longer count-downs or loads in a settings file are refused (and the default kept).
+  static constexpr double MAX_DURATION_SEC = 120;
+  static constexpr double MAX_LOAD_DELAY_SEC = 30;
+
   struct Settings {
     std::string adUnitId = "house-rewarded-1";
     bool failToLoad = false;

@@ -365,7 +365,7 @@ void Player::TrySetCameraTarget() {
 bool Player::TryPickupAllBipeds(PickupType pickupType, Biped* biped) {
   if (!AllBipedsSpawned()) return false;
   if (pickupType == PickupType::Coin) {
-    if (_profile) _profile->SetCoins(_profile->Coins() + 1);
+    if (_profile) _profile->AddCoins(1);
     if (GameManager* manager = GameManager::singleton) {
       // The coin stays counted in memory; the next save writes it with everything else.
       auto saved = manager->SaveProfile();
@@ -432,8 +432,8 @@ void Player::BipedDied(Biped* biped) {
 void Player::AddPoints(PointType pointType) {
   (void)pointType;  // every kind of point is worth the same
   if (!_profile) return;
-  int32_t score = _profile->Score() + ActiveBipedCount();
-  _profile->SetScore(score);
+  _profile->AddScore(ActiveBipedCount());
+  int32_t score = _profile->Score();
   if (UISignal* signal = _uISignal.Get())
     signal->Output(SandboxValue::Score, std::to_string(score));
   engine::Log::Write("MYTAG AddPoints " + std::to_string(score));
@@ -448,8 +448,7 @@ void Player::AddPoints(PointType pointType) {
   if (LevelContext::level_no != 0 && score == LevelContext::level_level + 1) {
     _levelCompleted = true;
     SetActiveSafe(completedUi.Get(), true);
-    int32_t reached = engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1);
-    if (LevelContext::level_no >= reached)
+    if (LevelContext::level_no >= LevelContext::LevelReached())
       engine::Prefs::SetInt(PREF_LEVEL_REACHED, LevelContext::level_no + 1);
     engine::Time::SetTimeScale(0.0f);
   }
@@ -457,7 +456,7 @@ void Player::AddPoints(PointType pointType) {
 
 void Player::AddCoin(PointType pointType) {
   (void)pointType;
-  if (_profile) _profile->SetCoins(_profile->Coins() + 1);
+  if (_profile) _profile->AddCoins(1);
 }
 
 void Player::OutputBipedCounts() {

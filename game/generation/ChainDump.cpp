@@ -37,9 +37,13 @@ int DumpChain(const engine::Options& o) {
 
 int ChainDump::StartUp(const engine::Options& o) {
   if (!o.seedJson.empty()) {
-    RandomGen probe;
-    if (!probe.SetStateJson(o.seedJson)) {
-      std::fprintf(stderr, "quarterturn: bad value for --seed: not a generator state\n");
+    RandomGen::State state;
+    std::string error;
+    if (!RandomGen::ParseState(o.seedJson, state, error)) {
+      std::fprintf(stderr,
+                   "quarterturn: bad value for --seed: %s (a generator state "
+                   "{\"s0\":..,\"s1\":..,\"s2\":..,\"s3\":..} of 32-bit integers)\n",
+                   error.c_str());
       return 2;
     }
   }

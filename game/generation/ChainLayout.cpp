@@ -70,9 +70,10 @@ bool ChainLayout::Run(const Settings& settings, const std::function<void(const E
   } else {
     LevelContext::SelectFreeMode();
     if (!settings.seedJson.empty()) {
-      RandomGen probe;
-      if (!probe.SetStateJson(settings.seedJson)) {
-        error = "--seed: not a generator state: " + settings.seedJson;
+      RandomGen::State state;
+      std::string why;
+      if (!RandomGen::ParseState(settings.seedJson, state, why)) {
+        error = "--seed: not a generator state (" + why + "): " + settings.seedJson;
         return false;
       }
     }

@@ -45,7 +45,7 @@ void ChooseMyLevel::Start() {
   engine::Scene* s = scene();
   myLevelManagerScript = s ? s->FindObjectOfType<MyLevelManager>() : nullptr;
   isLevelLocked = false;
-  int reached = engine::Prefs::GetInt(MyLevelManager::PREF_LEVEL_REACHED, 1);
+  int reached = LevelContext::LevelReached();
   int n = 0;
   if (!ReadLevelNumber(gameObject()->name(), n)) {
     engine::Log::Warning("levels",

@@ -9,6 +9,15 @@ namespace game {
 /// until it does, only free mode and levels set up by hand (tests, tools) exist.
 class LevelContext {
  public:
+  /// The preference that keeps the highest level reached: 1 to 100, or 101 once all are done.
+  static constexpr const char* PREF_LEVEL_REACHED = "level_reached";
+  static constexpr int LEVEL_REACHED_MAX = 101;
+
+  /// The preference "level_reached" (default 1), held to 1..101: a value outside (a damaged
+  /// or edited file) would lock every level or leave the play button without a level. Such a
+  /// value is logged once and read as the nearest end; the stored value is left as it is.
+  static int LevelReached();
+
   /// Number of the level being played, 1 to 100; 0 is free mode.
   static inline int level_no = 0;
   /// Index of the level's last chamber; kept when free mode starts.

@@ -223,7 +223,7 @@ void MyLevelManager::Awake() {
 }
 
 void MyLevelManager::Start() {
-  int reached = engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1);
+  int reached = LevelContext::LevelReached();
   if (engine::Text* reachedText = text_level_reached.Get()) {
     reachedText->SetText(reached > LEVEL_COUNT ? std::to_string(LEVEL_COUNT)
                                                : std::to_string(reached));
@@ -272,7 +272,7 @@ void MyLevelManager::nextClicked() {
 }
 
 void MyLevelManager::levelClaimClicked() {
-  levelNextClicked(engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1));
+  levelNextClicked(LevelContext::LevelReached());
 }
 
 void MyLevelManager::initColors() {

@@ -22,7 +22,7 @@ class MyLevelManager : public engine::Component {
   QT_COMPONENT(MyLevelManager, engine::Component)
 
  public:
-  static constexpr const char* PREF_LEVEL_REACHED = "level_reached";
+  static constexpr const char* PREF_LEVEL_REACHED = LevelContext::PREF_LEVEL_REACHED;
   static constexpr int LEVEL_COUNT = 100;
   /// Where the catalogue data lives, under assets/.
   static constexpr const char* LEVELS_FILE = "settings/levels.json";

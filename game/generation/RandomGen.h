@@ -42,6 +42,10 @@ class RandomGen {
   /// Reads a text written by GetStateJson. Words the text does not name become 0. Returns false
   /// (state unchanged) when the text is not a JSON object.
   bool SetStateJson(const std::string& jsonState);
+  /// Reads a state given from outside (the command line): all four words, each an integer
+  /// that fits 32 bits, nothing else, and not all zero (a state the generator never leaves).
+  /// On failure returns false with what is wrong in `error`.
+  static bool ParseState(const std::string& jsonState, State& out, std::string& error);
 
   State state() const { return _state; }
   void SetState(State s) { _state = s; }

@@ -18,9 +18,19 @@ class Profile {
 
   int32_t Coins() const { return _coins; }
   void SetCoins(int32_t coins) { _coins = coins; }
+  /// Adds (or, negative, takes away) coins, stopping at the integer's ends: a save file may
+  /// hold any count, and one more coin must not wrap it round to a debt.
+  void AddCoins(int32_t delta) { _coins = SaturatingAdd(_coins, delta); }
   /// Score of the game in progress.
   int32_t Score() const { return _score; }
   void SetScore(int32_t score) { _score = score; }
+  /// Adds points, stopping at the integer's ends.
+  void AddScore(int32_t delta) { _score = SaturatingAdd(_score, delta); }
+  /// a + b, held within the range of a 32-bit counter.
+  static int32_t SaturatingAdd(int32_t a, int32_t b) {
+    int64_t sum = int64_t{a} + b;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+  }
   /// Best score of earlier games.
   int32_t HighScore() const { return _highScore; }
   void SetHighScore(int32_t score) { _highScore = score; }

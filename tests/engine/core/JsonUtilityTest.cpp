@@ -252,3 +252,42 @@ TEST(JsonUtilityTest, CurveAndGradientTravelAsRecords) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Text from outside the program: everything the lenient reader skips is refused, with the path
+// of the field, and whatever the writer writes still reads back.
+TEST(JsonUtilityTest, StrictReadingRefusesWhatTheLenientOneSkips) {
+  Everything back;
+  std::string error;
+  Everything e = Sample();
+  ASSERT_TRUE(JsonUtility::FromJsonStrict(JsonUtility::ToJson(e), back, error)) << error;
+  EXPECT_EQ(back, e);
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"count":"5"})", "count: expected an integer from -2147483648 to 2147483647"},
+      {R"({"count":2147483648})", "count: expected an integer from -2147483648 to 2147483647"},
+      {R"({"small":256})", "small: expected an integer from 0 to 255"},
+      {R"({"ratio":1e39})", "ratio: number out of range for a float"},
+      {R"({"flag":1})", "flag: expected true or false"},
+      {R"({"kind":"Sword"})", "kind: unknown value \"Sword\""},
+      {R"({"kind":3})", "kind: expected an integer from 0 to 2"},
+      {R"({"v3":{"x":1,"w":2}})", "v3: w: unknown field"},
+      {R"({"inner":{"samples":[1,"x"]}})", "inner.samples[1]: expected a number"},
+      {R"({"list":[{"big":1},{"bigger":2}]})", "list[1].bigger: unknown field"},
+      {R"({"extra":true})", "extra: unknown field"},
+      {"[1]", "expected a JSON object"},
+      {"{", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    Everything r;
+    EXPECT_FALSE(JsonUtility::FromJsonStrict(c.text, r, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace engine

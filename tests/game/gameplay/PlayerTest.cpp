@@ -124,6 +124,27 @@ TEST_F(PlayerTest, PowerupsWaitForTheDelayCoinsNeverWaitAndAreSaved) {
   EXPECT_EQ(manager->Profile()->Coins(), coins + 2);
 }
 
+// A save file may hold the largest counts; one more coin or point must not wrap them into a
+// negative count, in memory or in the file.
+TEST_F(PlayerTest, CountsFromTheSaveFileStopAtTheirLargestValue) {
+  Biped* b = PlaceBiped();
+  auto profile = player->Profile();
+  ASSERT_NE(profile, nullptr);
+  profile->SetCoins(INT32_MAX);
+  profile->SetScore(INT32_MAX);
+  EXPECT_TRUE(player->TryPickupAllBipeds(PickupType::Coin, b));
+  player->AddCoin(game::PointType::Chamber);
+  player->AddPoints(game::PointType::Chamber);
+  EXPECT_EQ(profile->Coins(), INT32_MAX);
+  EXPECT_EQ(profile->Score(), INT32_MAX);
+  EXPECT_EQ(engine::Prefs::GetInt("score"), INT32_MAX);
+  auto* manager = game::GameManager::singleton;
+  ASSERT_NE(manager, nullptr);
+  manager->LoadProfile();
+  EXPECT_EQ(manager->Profile()->Coins(), INT32_MAX);
+  EXPECT_EQ(game::Profile::SaturatingAdd(INT32_MIN, -1), INT32_MIN);
+}
+
 TEST_F(PlayerTest, PickupsAreRefusedBeforeTheFlockExists) {
   EXPECT_FALSE(player->TryPickupAllBipeds(PickupType::Coin, nullptr));
   EXPECT_FALSE(player->TryPickupAllBipeds(PickupType::Nitro, nullptr));

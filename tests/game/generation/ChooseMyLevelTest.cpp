@@ -59,10 +59,11 @@ TEST_F(ChooseMyLevelTest, ButtonsShowCompletedOpenAndLockedLevels) {
       // After level 100 every button shows completed.
       {101, 1, {true, false, false}},
       {101, 100, {true, false, false}},
-      // Damaged progress behaves as the rules say, without reading past anything.
+      // Damaged progress reads as the nearest end: level 1 stays open, or all are done.
       {500, 100, {true, false, false}},
-      {-3, 1, {false, true, true}},
-      {INT32_MIN, 1, {false, true, true}},
+      {-3, 1, {false, false, false}},
+      {-3, 2, {false, true, true}},
+      {INT32_MIN, 1, {false, false, false}},
       {INT32_MAX, 100, {true, false, false}},
   };
   int shown = -1;

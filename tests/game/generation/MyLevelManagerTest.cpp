@@ -110,19 +110,36 @@ TEST_F(MyLevelManagerTest, LevelButtonsSetTheLevelAndItsLastChamberBeforeTheGame
   }
 }
 
-TEST_F(MyLevelManagerTest, OutOfRangeProgressStartsNothingAndIndexesNothing) {
+// Damaged progress must not leave the play button doing nothing: it plays the nearest level,
+// and the log says once what was read.
+TEST_F(MyLevelManagerTest, OutOfRangeProgressPlaysTheNearestLevel) {
   LoadMenu();
   Frame();
   MyLevelManager* m = Levels();
-  for (int reached : {0, -3, 102, 500, INT32_MIN, INT32_MAX}) {
-    SCOPED_TRACE(reached);
-    engine::Prefs::SetInt(MyLevelManager::PREF_LEVEL_REACHED, reached);
+  struct Case {
+    int reached;
+    int levelNo, levelLevel;
+  } cases[] = {{0, 1, 2},      {-3, 1, 2},        {102, 100, 40},
+               {500, 100, 40}, {INT32_MIN, 1, 2}, {INT32_MAX, 100, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reached);
+    engine::LogCapture log;
+    engine::Prefs::SetInt(MyLevelManager::PREF_LEVEL_REACHED, c.reached);
     MyLevelManager::level_no = 12;
     MyLevelManager::level_level = 3;
     m->levelClaimClicked();
-    EXPECT_EQ(MyLevelManager::level_no, 12);
-    EXPECT_EQ(MyLevelManager::level_level, 3);
-    EXPECT_FALSE(engine::SceneManager::loadPending());
+    m->levelClaimClicked();
+    EXPECT_EQ(MyLevelManager::level_no, c.levelNo);
+    EXPECT_EQ(MyLevelManager::level_level, c.levelLevel);
+    EXPECT_TRUE(engine::SceneManager::loadPending());
+    EXPECT_EQ(log.Count("the stored level_reached " + std::to_string(c.reached) + " is outside"),
+              1u);
+    EXPECT_EQ(engine::Prefs::GetInt(MyLevelManager::PREF_LEVEL_REACHED), c.reached)
+        << "the stored value stays as it was";
+    RestartProgram();
+    LoadMenu();
+    Frame();
+    m = Levels();
   }
   for (int next : {0, -1, 102, INT32_MIN}) {
     m->levelNextClicked(next);
@@ -132,13 +149,13 @@ TEST_F(MyLevelManagerTest, OutOfRangeProgressStartsNothingAndIndexesNothing) {
 
 TEST_F(MyLevelManagerTest, TheMenuShowsTheReachedLevelAndScrollsToIt) {
   struct Case {
-    int reached;  // 0: never played
+    int reached;  // 0: never played; below 1 or above 101: a damaged preference
     const char* shown;
     float scroll;
   };
   const Case cases[] = {{0, "1", 0.99f},    {1, "1", 0.99f},    {37, "37", 0.63f},
                         {100, "100", 0.0f}, {101, "100", 0.0f}, {500, "100", 0.0f},
-                        {-3, "-3", 1.0f}};
+                        {-3, "1", 0.99f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reached);
     RestartProgram();

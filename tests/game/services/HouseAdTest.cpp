@@ -111,6 +111,34 @@ TEST_F(HouseAdTest, TheShippedSettingsAndTheirOverride) {
   EXPECT_EQ(HouseAdService::ReadSettings().durationSec, 3.0f);
 }
 
+// Settings are read at every ad load: each problem of a file is one log line for the run, and
+// a value the card cannot sensibly show (a video of 10^9 seconds, a negative one) keeps the
+// shipped value.
+TEST_F(HouseAdTest, BadSettingsAreReportedOnceAndKeepTheShippedValues) {
+  struct Case {
+    const char* json;
+    const char* says;
+  } cases[] = {
+      {R"({"durationSec": 1e9})", "durationSec: expected seconds from 0 to 120"},
+      {R"({"durationSec": -2})", "durationSec: expected seconds from 0 to 120"},
+      {R"({"durationSec": "3"})", "durationSec: expected seconds"},
+      {R"({"loadDelaySec": 1e300})", "loadDelaySec: expected seconds from 0 to 30"},
+      {R"({"failToLoad": 1})", "failToLoad: expected true or false"},
+      {R"({"durationsec": 1})", "durationsec: unknown field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    Settings(c.json);
+    engine::LogCapture log;
+    HouseAdService::Settings s;
+    for (int i = 0; i < 3; ++i) s = HouseAdService::ReadSettings();
+    EXPECT_EQ(log.Count(c.says), 1u);
+    EXPECT_EQ(s.durationSec, 3.0f);
+    EXPECT_EQ(s.loadDelaySec, 0.25f);
+    EXPECT_FALSE(s.failToLoad);
+  }
+}
+
 TEST_F(HouseAdTest, WatchEarnCloseAndReload) {
   engine::LogCapture log;
   Start();
