@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "game/camera/CameraStartingPosition.h"
 #include "game/gameplay/GameplayLinks.h"
+#include "game/generation/ChamberDressing.h"
 #include "game/geometry/ExtensionMethods.h"
 
 namespace game {
@@ -24,6 +25,10 @@ void Chamber::Reflect(engine::FieldVisitor& v) {
 
 void Chamber::Awake() {
   SetWaterContainment(transform());
+}
+
+void Chamber::Start() {
+  ChamberDressing::Dress(*this);
 }
 
 engine::Vector2 Chamber::WorldEntryPointA() const {

@@ -20,6 +20,8 @@ class Chamber : public DifficultyRatable {
  public:
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;
+  /// Dresses the chamber in the level's theme (see ChamberDressing).
+  void Start() override;
 
   /// The space the chamber occupies, in its own frame.
   const engine::Bounds& Bounds() const { return _bounds; }

@@ -36,6 +36,8 @@ class Geometry : public engine::Component {
   void Initialize();
   /// Rebuilds the mesh from the collider's outlines (local to the collider, offset applied).
   void BuildMesh();
+  /// The fill colour of the shape.
+  engine::Color color() const { return _color; }
 
  private:
   engine::Color _color = engine::Color::black();

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace game {
+
+class Chamber;
+
+/// Puts the level's look on a chamber as it enters the world: a backdrop over its box, so
+/// the inside of the chain reads apart from the sky outside it, and a trim on every solid
+/// shape (WallTrim), in colours taken from the level's theme. Without a level manager (tools,
+/// tests of bare chambers) the chamber keeps its plain authored look.
+class ChamberDressing {
+ public:
+  static constexpr const char* BACKDROP_NAME = "Backdrop";
+  static constexpr const char* TRIM_NAME = "Trim";
+  /// Sorting order of the backdrop in the "Background" layer: over the sky layers.
+  static constexpr int BACKDROP_ORDER = 10;
+  /// How much of the sky's hills show through the backdrop.
+  static constexpr float BACKDROP_ALPHA = 0.9f;
+
+  static void Dress(Chamber& chamber);
+};
+
+}  // namespace game
