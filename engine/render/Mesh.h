@@ -10,8 +10,9 @@
 namespace engine {
 
 /// Triangles for a MeshRenderer: vertices in the owner's local space, three indices per
-/// triangle, optional per-vertex colours and uvs. An engine object: made with `new` (or by a
-/// MeshFilter) and destroyed with Object::DestroyImmediate or by the filter that owns it.
+/// triangle, optional per-vertex colours and uvs. An engine object: a MeshFilter owns the
+/// meshes it makes or is given and destroys them with itself; a mesh drawn shared belongs to
+/// whoever made it.
 class Mesh : public Object {
  public:
   explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}

@@ -8,24 +8,14 @@ QT_DEFINE_COMPONENT(MeshFilter)
 
 MeshFilter::MeshFilter(const MeshFilter& o)
     : Component(o),
-      _mesh(o._mesh),
-      _owned(false),
+      _shared(o.sharedMesh()),
       _vertices(o._vertices),
       _triangles(o._triangles),
       _colors(o._colors) {
   // A template's own mesh is shared by its copies; the first change through mesh() copies it.
 }
 
-MeshFilter::~MeshFilter() {
-  ReleaseOwned();
-}
-
-void MeshFilter::ReleaseOwned() {
-  if (_owned)
-    if (Mesh* m = _mesh.Get()) delete m;
-  _owned = false;
-  _mesh.Reset();
-}
+MeshFilter::~MeshFilter() = default;
 
 void MeshFilter::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
@@ -37,41 +27,36 @@ void MeshFilter::Reflect(FieldVisitor& v) {
 
 void MeshFilter::BuildAuthored() {
   if (_vertices.empty()) return;
-  auto* m = new Mesh(gameObject() ? gameObject()->name() : "Mesh");
+  auto m = std::make_unique<Mesh>(gameObject() ? gameObject()->name() : "Mesh");
   m->SetVertices(_vertices);
   m->SetTriangles(_triangles);
   if (_colors.size() == _vertices.size()) m->SetColors(_colors);
-  SetMesh(m);
+  SetMesh(std::move(m));
 }
 
 void MeshFilter::Awake() {
-  if (!_mesh && !_vertices.empty()) BuildAuthored();
+  if (!sharedMesh() && !_vertices.empty()) BuildAuthored();
 }
 
 void MeshFilter::SetSharedMesh(Mesh* m) {
-  if (m == _mesh.Get()) return;
-  ReleaseOwned();
-  _mesh = m;
+  if (m == sharedMesh()) return;
+  _owned.reset();
+  _shared = m;
 }
 
-void MeshFilter::SetMesh(Mesh* m) {
-  if (m == _mesh.Get()) {
-    _owned = m != nullptr;
-    return;
-  }
-  ReleaseOwned();
-  _mesh = m;
-  _owned = m != nullptr;
+void MeshFilter::SetMesh(std::unique_ptr<Mesh> m) {
+  _shared.Reset();
+  _owned = std::move(m);
 }
 
 Mesh* MeshFilter::mesh() {
-  Mesh* m = _mesh.Get();
-  if (m && _owned) return m;
-  Mesh* mine = m ? new Mesh(*m) : new Mesh(gameObject() ? gameObject()->name() : "Mesh");
-  if (m) mine->SetName(m->name() + " Instance");
-  _mesh = mine;
-  _owned = true;
-  return mine;
+  if (_owned) return _owned.get();
+  Mesh* shared = _shared.Get();
+  auto mine = shared ? std::make_unique<Mesh>(*shared)
+                     : std::make_unique<Mesh>(gameObject() ? gameObject()->name() : "Mesh");
+  if (shared) mine->SetName(shared->name() + " Instance");
+  SetMesh(std::move(mine));
+  return _owned.get();
 }
 
 }  // namespace engine

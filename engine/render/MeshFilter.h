@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -9,8 +10,9 @@ namespace engine {
 
 /// Holds the mesh a MeshRenderer on the same object draws. Scene files may author a mesh
 /// inline: "vertices": [[x, y, z], ...], "triangles": [0, 1, 2, ...], "colors": [[r, g, b, a]].
-/// A mesh the filter made (by `mesh()` or from the file) is destroyed with the filter; a
-/// shared mesh belongs to whoever made it, and a copied filter shares its original's mesh.
+/// The filter owns the mesh it made (by `mesh()` or from the file) or was given (SetMesh) and
+/// destroys it with itself; a shared mesh belongs to whoever made it, and a copied filter
+/// shares its original's mesh.
 class MeshFilter : public Component {
   QT_COMPONENT(MeshFilter, Component)
 
@@ -21,20 +23,20 @@ class MeshFilter : public Component {
   void Reflect(FieldVisitor& v) override;
   void Awake() override;
 
-  /// The mesh drawn (may be shared, may be null).
-  Mesh* sharedMesh() const { return _mesh.Get(); }
+  /// The mesh drawn (this filter's own or a shared one; may be null).
+  Mesh* sharedMesh() const { return _owned ? _owned.get() : _shared.Get(); }
+  /// Draws a mesh owned elsewhere (null draws nothing); the filter's own mesh is destroyed.
   void SetSharedMesh(Mesh* m);
   /// This filter's own mesh: made empty when there is none, copied when the current one is
   /// shared, so changing it changes no other object.
   Mesh* mesh();
-  /// Takes ownership of a mesh made with `new`.
-  void SetMesh(Mesh* m);
+  /// Takes ownership of `m` and draws it.
+  void SetMesh(std::unique_ptr<Mesh> m);
 
  private:
-  void ReleaseOwned();
   void BuildAuthored();
-  Handle<Mesh> _mesh;
-  bool _owned = false;
+  std::unique_ptr<Mesh> _owned;
+  Handle<Mesh> _shared;
   std::vector<Vector3> _vertices;
   std::vector<int> _triangles;
   std::vector<Color> _colors;

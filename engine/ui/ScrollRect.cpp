@@ -64,18 +64,16 @@ void ScrollRect::Reflect(FieldVisitor& v) {
 
 void ScrollRect::OnEnable() {
   if (Scrollbar* h = _horizontalScrollbar.Get())
-    h->valueChanged.Add(this, &ScrollRect::OnHorizontalBar);
+    _horizontalBarMoved = h->valueChanged.Add(this, &ScrollRect::OnHorizontalBar);
   if (Scrollbar* vb = _verticalScrollbar.Get())
-    vb->valueChanged.Add(this, &ScrollRect::OnVerticalBar);
+    _verticalBarMoved = vb->valueChanged.Add(this, &ScrollRect::OnVerticalBar);
   _hasPrevious = false;
   UpdateScrollbars();
 }
 
 void ScrollRect::OnDisable() {
-  if (Scrollbar* h = _horizontalScrollbar.Get())
-    h->valueChanged.Remove(this, &ScrollRect::OnHorizontalBar);
-  if (Scrollbar* vb = _verticalScrollbar.Get())
-    vb->valueChanged.Remove(this, &ScrollRect::OnVerticalBar);
+  _horizontalBarMoved.Disconnect();
+  _verticalBarMoved.Disconnect();
   _dragging = false;
   _velocity = {};
 }
@@ -88,18 +86,18 @@ Scrollbar* ScrollRect::verticalScrollbar() const {
 }
 
 void ScrollRect::SetHorizontalScrollbar(Scrollbar* bar) {
-  if (Scrollbar* old = _horizontalScrollbar.Get())
-    old->valueChanged.Remove(this, &ScrollRect::OnHorizontalBar);
+  _horizontalBarMoved.Disconnect();
   _horizontalScrollbar = bar;
-  if (bar && isActiveAndEnabled()) bar->valueChanged.Add(this, &ScrollRect::OnHorizontalBar);
+  if (bar && isActiveAndEnabled())
+    _horizontalBarMoved = bar->valueChanged.Add(this, &ScrollRect::OnHorizontalBar);
   UpdateScrollbars();
 }
 
 void ScrollRect::SetVerticalScrollbar(Scrollbar* bar) {
-  if (Scrollbar* old = _verticalScrollbar.Get())
-    old->valueChanged.Remove(this, &ScrollRect::OnVerticalBar);
+  _verticalBarMoved.Disconnect();
   _verticalScrollbar = bar;
-  if (bar && isActiveAndEnabled()) bar->valueChanged.Add(this, &ScrollRect::OnVerticalBar);
+  if (bar && isActiveAndEnabled())
+    _verticalBarMoved = bar->valueChanged.Add(this, &ScrollRect::OnVerticalBar);
   UpdateScrollbars();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IScrollHandler.h"
 #include "engine/ui/UIAction.h"
@@ -92,6 +93,8 @@ class ScrollRect : public Component, public IDragHandler, public IScrollHandler 
   float _scrollSensitivity = 30.0f;
   Handle<Scrollbar> _horizontalScrollbar;
   Handle<Scrollbar> _verticalScrollbar;
+  Connection _horizontalBarMoved;
+  Connection _verticalBarMoved;
 
   bool _dragging = false;
   Vector2 _pointerStart, _contentStart, _velocity, _previous;

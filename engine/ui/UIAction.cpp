@@ -98,26 +98,17 @@ void UIAction::AddPersistentListener(GameObject* target, std::string call, UIArg
 void UIAction::Invoke() const {
   // A listener may destroy the action's owner; work from a copy.
   std::vector<Listener> list = _listeners;
-  auto code = _code.list;
   for (const Listener& l : list) {
     GameObject* go = l.target.Get();
     if (!go) continue;
     std::string error;
     if (!MethodRegistry::Invoke(go, l.call, l.arg, error)) Log::Error("ui", error);
   }
-  for (auto& [key, fn] : code) fn();
+  _code.Invoke();
 }
 
-void UIAction::AddListener(const void* key, std::function<void()> fn) {
-  _code.list.emplace_back(key, std::move(fn));
-}
-
-void UIAction::RemoveListener(const void* key) {
-  for (size_t i = _code.list.size(); i-- > 0;)
-    if (_code.list[i].first == key) {
-      _code.list.erase(_code.list.begin() + static_cast<long>(i));
-      return;
-    }
+Connection UIAction::AddListener(std::function<void()> fn) {
+  return _code.Add(std::move(fn));
 }
 
 bool UIAction::Validate(std::string& field, std::string& error) const {

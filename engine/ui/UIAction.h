@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/UIArg.h"
@@ -42,12 +43,9 @@ class UIAction {
   const std::vector<Listener>& listeners() const { return _listeners; }
   size_t persistentCount() const { return _listeners.size(); }
 
-  /// A code listener identified by `key` (any address the caller owns).
-  void AddListener(const void* key, std::function<void()> fn);
-  /// Removes the most recent code listener added with `key`.
-  void RemoveListener(const void* key);
-  void RemoveAllListeners() { _code.list.clear(); }
-  size_t listenerCount() const { return _code.list.size(); }
+  /// A code listener, called while the connection lives.
+  Connection AddListener(std::function<void()> fn);
+  size_t listenerCount() const { return _code.Count(); }
 
   /// Checks every listener against the method registry; false with the listener's field path
   /// (relative to the action, e.g. "[1].call") and the reason.
@@ -62,16 +60,9 @@ class UIAction {
   void ReflectAs(FieldVisitor& v, const char* name);
 
  private:
-  /// Code listeners belong to the action they were added to: a copy starts without them.
-  struct CodeListeners {
-    std::vector<std::pair<const void*, std::function<void()>>> list;
-    CodeListeners() = default;
-    CodeListeners(const CodeListeners&) {}
-    CodeListeners& operator=(const CodeListeners&) { return *this; }
-  };
-
   std::vector<Listener> _listeners;
-  CodeListeners _code;
+  /// Code listeners belong to the action they were added to: a copy starts without them.
+  Event<> _code;
 };
 
 /// Lets QT_FIELD(onClick) read an action as an array of listeners.

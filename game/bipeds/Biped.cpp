@@ -108,20 +108,10 @@ void Biped::SetAspects(Controllable* player, std::shared_ptr<game::Controller> c
   SetInputEvents(true);
 }
 
-bool Biped::SetInputEvents(bool state) {
-  if (!Controllable::SetInputEvents(state)) return true;
-  const auto& controller = Controller();
-  if (!controller) return true;
-  if (state) {
-    controller->OnMove.Add(this, &Biped::Move);
-    controller->OnJump.Add(this, &Biped::Jump);
-    controller->OnRotate.Add(this, &Biped::Rotate);
-  } else {
-    controller->OnMove.Remove(this, &Biped::Move);
-    controller->OnJump.Remove(this, &Biped::Jump);
-    controller->OnRotate.Remove(this, &Biped::Rotate);
-  }
-  return true;
+void Biped::ConnectInput(game::Controller& controller, engine::Connections& input) {
+  input += controller.OnMove.Add(this, &Biped::Move);
+  input += controller.OnJump.Add(this, &Biped::Jump);
+  input += controller.OnRotate.Add(this, &Biped::Rotate);
 }
 
 // ---- Locomotion -----------------------------------------------------------------------------
@@ -286,7 +276,7 @@ void Biped::CreateEffect(const engine::GameObject* effectTemplate, Vector3 posit
 
 void Biped::SetDesign(const BipedDesign& bipedDesign) {
   _name = bipedDesign.Name();
-  if (InvestmentManager* catalogue = InvestmentManager::singleton) {
+  if (InvestmentManager* catalogue = InvestmentManager::singleton()) {
     const auto& sprites = catalogue->CostumeSprites();
     const auto& effects = catalogue->Effects();
     auto sprite = static_cast<size_t>(bipedDesign.SpriteIndex());

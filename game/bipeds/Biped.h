@@ -47,7 +47,7 @@ class Biped : public Controllable {
   // Controllable.
   using Controllable::SetAspects;
   void SetAspects(Controllable* player, std::shared_ptr<game::Controller> controller) override;
-  bool SetInputEvents(bool state) override;
+  void ConnectInput(game::Controller& controller, engine::Connections& input) override;
 
   // Controller handlers.
   /// Horizontal input, -1..1; also sets the facing.

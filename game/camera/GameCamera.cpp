@@ -58,7 +58,6 @@ void GameCamera::OnDestroy() {
     g_placer.Reset();
     GameplayLinks::placeCamera = nullptr;
   }
-  Controllable::OnDestroy();
 }
 
 void GameCamera::Update() {
@@ -73,15 +72,8 @@ void GameCamera::SetAspects(Controllable* player, std::shared_ptr<game::Controll
   SetInputEvents(true);
 }
 
-bool GameCamera::SetInputEvents(bool state) {
-  if (!Controllable::SetInputEvents(state)) return true;
-  if (game::Controller* c = Controller().get()) {
-    if (state)
-      c->OnRotate.Add(this, &GameCamera::Rotate);
-    else
-      c->OnRotate.Remove(this, &GameCamera::Rotate);
-  }
-  return true;
+void GameCamera::ConnectInput(game::Controller& controller, engine::Connections& input) {
+  input += controller.OnRotate.Add(this, &GameCamera::Rotate);
 }
 
 Biped* GameCamera::FollowTarget() const {

@@ -36,7 +36,7 @@ class GameCamera : public Controllable {
   using Controllable::SetAspects;
   /// Stores both aspects, then registers the rotate handler.
   void SetAspects(Controllable* player, std::shared_ptr<game::Controller> controller) override;
-  bool SetInputEvents(bool state) override;
+  void ConnectInput(game::Controller& controller, engine::Connections& input) override;
 
   /// The followed biped, or null (never set, cleared, or destroyed).
   Biped* FollowTarget() const;

@@ -33,15 +33,14 @@ void GameManager::Reflect(engine::FieldVisitor& v) {
 }
 
 void GameManager::Awake() {
-  if (singleton && singleton != this) Destroy(singleton->gameObject());
-  singleton = this;
+  if (GameManager* older = singleton(); older && older != this) Destroy(older->gameObject());
+  _singleton = this;
   gameObject()->DontDestroyOnLoad();
   engine::Application::SetRunInBackground(true);
   engine::Application::SetTargetFrameRate(60);
   GameSaveManager::Initialize();
   LoadProfile();
-  engine::SceneManager::sceneLoaded.Add(this, &GameManager::SceneLoaded);
-  _listening = true;
+  _sceneLoaded = engine::SceneManager::sceneLoaded.Add(this, &GameManager::SceneLoaded);
 }
 
 void GameManager::Start() {
@@ -49,9 +48,7 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-  if (_listening) engine::SceneManager::sceneLoaded.Remove(this, &GameManager::SceneLoaded);
-  _listening = false;
-  if (singleton == this) singleton = nullptr;
+  if (singleton() == this) _singleton.Reset();
 }
 
 void GameManager::ApplyStartOptions() {
@@ -124,7 +121,7 @@ GameSaveManager::SaveResult GameManager::deleteAllCoins() {
 }
 
 void GameManager::PopulateUnlocks() {
-  InvestmentManager* catalogue = InvestmentManager::singleton;
+  InvestmentManager* catalogue = InvestmentManager::singleton();
   if (!catalogue) return;
   // A profile saved by a longer catalogue has flags for entries that no longer exist; they
   // are left alone rather than written past the end.
@@ -137,7 +134,7 @@ void GameManager::PopulateUnlocks() {
 }
 
 void GameManager::SetProfileUnlocks() {
-  InvestmentManager* catalogue = InvestmentManager::singleton;
+  InvestmentManager* catalogue = InvestmentManager::singleton();
   // Without a catalogue there is nothing to copy; the stored flags must survive the save.
   if (!catalogue) return;
   auto flags = [](const std::vector<Unlockable>& entries) {
@@ -153,7 +150,7 @@ void GameManager::SetProfileUnlocks() {
 void GameManager::SceneLoaded(engine::Scene* scene, engine::LoadSceneMode mode) {
   (void)mode;
   // An older manager still waiting for its end-of-frame destruction must not touch the game.
-  if (singleton != this || !scene) return;
+  if (singleton() != this || !scene) return;
   if (scene->name() == GAME_SCENE_NAME) _profile->RefreshScore();
 }
 

@@ -31,7 +31,7 @@ class GameManager : public engine::Component {
       "serialization of profile.";
 
   /// The live instance; set in its creation step, null once it is gone.
-  static inline GameManager* singleton = nullptr;
+  static GameManager* singleton() { return _singleton.Get(); }
 
   GameManager();
   /// A copy authors its own default profile (not shared with the original).
@@ -74,6 +74,7 @@ class GameManager : public engine::Component {
   static void ForgetStartOptions() { _startOptionsApplied = false; }
 
  private:
+  static inline engine::Handle<GameManager> _singleton;
   void SceneLoaded(engine::Scene* scene, engine::LoadSceneMode mode);
   void ShowCoins();
   void ApplyStartOptions();
@@ -83,7 +84,7 @@ class GameManager : public engine::Component {
   engine::Handle<UISignal> _menuUISignal;
   std::shared_ptr<game::Profile> _defaultProfile;
   std::shared_ptr<game::Profile> _profile;
-  bool _listening = false;
+  engine::Connection _sceneLoaded;
 };
 
 }  // namespace game

@@ -172,7 +172,7 @@ void Player::Awake() {
 }
 
 void Player::Initialize() {
-  GameManager* manager = GameManager::singleton;
+  GameManager* manager = GameManager::singleton();
   if (!manager) {
     GameManager::ForceReturnToMenu();
     return;
@@ -215,25 +215,15 @@ void Player::OnDestroy() {
     GameplayLinks::tryPickupAllBipeds = nullptr;
     GameplayLinks::inactiveBipedCount = nullptr;
   }
-  Controllable::OnDestroy();
 }
 
 void Player::ShowHighScore() {
   SetText(highScore.Get(), std::to_string(engine::Prefs::GetInt(PREF_SCORE, 0)));
 }
 
-bool Player::SetInputEvents(bool state) {
-  if (!Controllable::SetInputEvents(state)) return true;
-  const auto& controller = Controller();
-  if (!controller) return true;
-  if (state) {
-    controller->OnRotate.Add(this, &Player::Rotate);
-    controller->OnTouch.Add(this, &Player::Touch);
-  } else {
-    controller->OnRotate.Remove(this, &Player::Rotate);
-    controller->OnTouch.Remove(this, &Player::Touch);
-  }
-  return true;
+void Player::ConnectInput(game::Controller& controller, engine::Connections& input) {
+  input += controller.OnRotate.Add(this, &Player::Rotate);
+  input += controller.OnTouch.Add(this, &Player::Touch);
 }
 
 // ---- Frame step -----------------------------------------------------------------------------
@@ -366,7 +356,7 @@ bool Player::TryPickupAllBipeds(PickupType pickupType, Biped* biped) {
   if (!AllBipedsSpawned()) return false;
   if (pickupType == PickupType::Coin) {
     if (_profile) _profile->AddCoins(1);
-    if (GameManager* manager = GameManager::singleton) {
+    if (GameManager* manager = GameManager::singleton()) {
       // The coin stays counted in memory; the next save writes it with everything else.
       auto saved = manager->SaveProfile();
       if (!saved) engine::Log::Warning("save", "a picked-up coin was not saved: " + saved.error);

@@ -58,7 +58,7 @@ class Player : public Controllable {
   void OnDestroy() override;
 
   // Controllable.
-  bool SetInputEvents(bool state) override;
+  void ConnectInput(game::Controller& controller, engine::Connections& input) override;
 
   // Controller handlers.
   void Rotate(float direction);

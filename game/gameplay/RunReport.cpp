@@ -102,7 +102,7 @@ void RunReport::Fill(engine::Report& r) {
     r.Default(k);
   if (Player* player = Player::Find()) PlayerFields(r, *player);
   if (ChamberManager* chambers = ChamberManager::singleton()) ChainFields(r, *chambers);
-  if (GameManager* m = GameManager::singleton; m && m->Profile())
+  if (GameManager* m = GameManager::singleton(); m && m->Profile())
     r.SetInt("coins", m->Profile()->Coins());
   r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
   engine::Scene* s = engine::SceneManager::GetActiveScene();

@@ -59,7 +59,7 @@ void SandboxManager::RotateWorld(float direction) {
 
 void SandboxManager::RestartGame() {
   // The application manager reloads the running scene; a scene opened on its own reloads itself.
-  if (GameManager* manager = GameManager::singleton) {
+  if (GameManager* manager = GameManager::singleton()) {
     manager->ReloadActiveScene();
     return;
   }
@@ -76,7 +76,7 @@ void SandboxManager::ResumeGame() {
 }
 
 void SandboxManager::ReturnToMenu() {
-  if (GameManager* manager = GameManager::singleton)
+  if (GameManager* manager = GameManager::singleton())
     manager->ReturnToMenu();
   else
     GameManager::ForceReturnToMenu();

@@ -243,7 +243,7 @@ void MyLevelManager::Start() {
 
 void MyLevelManager::startLevel(int levelNumber) {
   level_no = levelNumber;
-  if (GameManager* manager = GameManager::singleton) manager->StartGame();
+  if (GameManager* manager = GameManager::singleton()) manager->StartGame();
 }
 
 std::string MyLevelManager::getCurrentLevelRNG() const {

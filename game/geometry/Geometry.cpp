@@ -57,7 +57,7 @@ void Geometry::BuildMesh() {
 
 void Geometry::OnDestroy() {
   if (engine::MeshFilter* filter = _meshFilter.Get())
-    if (engine::Mesh* mesh = filter->sharedMesh()) engine::Object::DestroyImmediate(mesh);
+    filter->SetSharedMesh(nullptr);  // the filter's own mesh goes with it
 }
 
 }  // namespace game

@@ -22,12 +22,11 @@ void Controllable::SetAspects(const Controllable* controllable) {
 bool Controllable::SetInputEvents(bool state) {
   if (state == _eventsState) return false;
   _eventsState = state;
+  if (!state)
+    _input.Clear();
+  else if (_controller)
+    ConnectInput(*_controller, _input);
   return true;
-}
-
-void Controllable::OnDestroy() {
-  // Virtual on purpose: the derived class removes the handlers it added.
-  if (_eventsState) SetInputEvents(false);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace game {
 
@@ -11,19 +12,14 @@ class Controller;
 class Player;
 
 /// Base of every object driven by the controller (Player, Biped, GameCamera): it holds the
-/// player the object belongs to, the controller it listens to, and whether its input handlers
-/// are registered, so that registering or unregistering twice is harmless.
+/// player the object belongs to, the controller it listens to, and the connections of its input
+/// handlers, so that switching input on or off twice is harmless and a destroyed object is
+/// never called. A derived class subscribes its handlers in ConnectInput.
 ///
-/// Notes for derived classes:
-/// - The player aspect is held as a Controllable (the Player is one), so this header needs no
-///   Player definition; `Player()` is a template that resolves where Player.h is included.
-/// - Inside a derived class the member functions `Player()` and `Controller()` hide the type
-///   names: write `game::Player` / `game::Controller` for the types.
-/// - An override of SetAspects hides the other overloads: add `using Controllable::SetAspects;`.
-/// - SetInputEvents overrides apply the base rule first (`if (!Controllable::SetInputEvents(s))
-///   return true;`) and only then add or remove their handlers.
-/// - OnDestroy unregisters the handlers (so the shared controller never calls a destroyed
-///   object); an override of OnDestroy must call Controllable::OnDestroy().
+/// The player aspect is held as a Controllable (the Player is one), so this header needs no
+/// Player definition; `Player()` is a template that resolves where Player.h is included. Inside
+/// a derived class the members `Player()` and `Controller()` hide the type names: write
+/// `game::Player` / `game::Controller` for the types.
 class Controllable : public engine::Component {
   QT_COMPONENT(Controllable, engine::Component)
 
@@ -50,16 +46,22 @@ class Controllable : public engine::Component {
   /// Takes over another object's aspects.
   void SetAspects(const Controllable* controllable);
 
-  /// The base rule: false (and nothing changes) when `state` equals the current state;
-  /// otherwise stores it and returns true.
-  virtual bool SetInputEvents(bool state);
+  /// Subscribes the input handlers (true) or drops them (false); false (and nothing changes)
+  /// when `state` equals the current state.
+  bool SetInputEvents(bool state);
 
-  void OnDestroy() override;
+ protected:
+  /// Subscribes this object's handlers to `controller`, keeping the connections in `input`.
+  virtual void ConnectInput(game::Controller& controller, engine::Connections& input) {
+    (void)controller;
+    (void)input;
+  }
 
  private:
   engine::Handle<Controllable> _player;
   std::shared_ptr<game::Controller> _controller;
   bool _eventsState = false;
+  engine::Connections _input;
 };
 
 }  // namespace game

@@ -5,7 +5,7 @@ namespace game {
 QT_DEFINE_COMPONENT(UIInput)
 
 void UIInput::Awake() {
-  singleton = this;
+  _singleton = this;
 }
 
 void UIInput::LateUpdate() {
@@ -31,24 +31,24 @@ void UIInput::InputMove(int axis, float direction) {
 }
 
 bool UIInput::GetButton(Button button) {
-  UIInput* s = singleton.Get();
+  UIInput* s = singleton();
   return s && GetStateButton(s->_currentState, button);
 }
 
 bool UIInput::GetButtonDown(Button button) {
-  UIInput* s = singleton.Get();
+  UIInput* s = singleton();
   return s && GetStateButton(s->_currentState, button) &&
          !GetStateButton(s->_previousState, button);
 }
 
 bool UIInput::GetButtonUp(Button button) {
-  UIInput* s = singleton.Get();
+  UIInput* s = singleton();
   return s && GetStateButton(s->_previousState, button) &&
          !GetStateButton(s->_currentState, button);
 }
 
 float UIInput::GetAxis(Axis axis) {
-  UIInput* s = singleton.Get();
+  UIInput* s = singleton();
   return s ? GetStateAxis(s->_currentState, axis) : 0.0f;
 }
 

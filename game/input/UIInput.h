@@ -21,7 +21,7 @@ class UIInput : public engine::Component {
   };
 
   /// The live instance; the last one created wins.
-  static inline engine::Handle<UIInput> singleton;
+  static UIInput* singleton() { return _singleton.Get(); }
 
   void Awake() override;
   void LateUpdate() override;
@@ -45,6 +45,7 @@ class UIInput : public engine::Component {
   const State& currentState() const { return _currentState; }
 
  private:
+  static inline engine::Handle<UIInput> _singleton;
   State _previousState;
   State _currentState;
 };

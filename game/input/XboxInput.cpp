@@ -15,18 +15,18 @@ XboxInput::Vibration::Vibration(int controllerID, float intensity_, float durati
       killTime(engine::Time::time() + duration) {}
 
 void XboxInput::Awake() {
-  if (singleton && singleton.Get() != this) {
+  if (singleton() && singleton() != this) {
     Destroy(gameObject());
     return;
   }
-  singleton = this;
+  _singleton = this;
   gameObject()->DontDestroyOnLoad();
   _gamePadStates = {};
   _controllerVibrations = {};
 }
 
 void XboxInput::Update() {
-  if (singleton.Get() == this) AdvanceFrame();
+  if (singleton() == this) AdvanceFrame();
 }
 
 void XboxInput::AdvanceFrame() {
@@ -68,7 +68,7 @@ void XboxInput::UpdateStates() {
 }
 
 XboxInput* XboxInput::Live() {
-  XboxInput* x = singleton.Get();
+  XboxInput* x = singleton();
   if (x && !x->IsDestroyRequested()) x->AdvanceFrame();
   return x;
 }

@@ -66,7 +66,7 @@ class XboxInput : public engine::Component {
   static constexpr float TRIGGER_DEAD_SPACE = 0.1215f;
   static constexpr int PAD_COUNT = 4;
 
-  static inline engine::Handle<XboxInput> singleton;
+  static XboxInput* singleton() { return _singleton.Get(); }
   /// Pads that were connected at the last state update.
   static inline int connectedControllerCount = 0;
 
@@ -98,6 +98,7 @@ class XboxInput : public engine::Component {
   float ControllerVibration(int pad) const { return _controllerVibrations[pad]; }
 
  private:
+  static inline engine::Handle<XboxInput> _singleton;
   /// The live instance, advanced to this frame; null when there is none.
   static XboxInput* Live();
 

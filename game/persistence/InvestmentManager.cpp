@@ -17,20 +17,20 @@ void InvestmentManager::Reflect(engine::FieldVisitor& v) {
 }
 
 void InvestmentManager::Awake() {
-  if (singleton && singleton != this) {
+  if (singleton() && singleton() != this) {
     // The catalogue that came along from an earlier scene holds this run's unlocks.
     Destroy(gameObject());
     return;
   }
-  singleton = this;
+  _singleton = this;
   gameObject()->DontDestroyOnLoad();
   BipedDesign::SetCatalogueCounts(static_cast<int32_t>(_custumeSprites.size()),
                                   static_cast<int32_t>(_effects.size()));
 }
 
 void InvestmentManager::OnDestroy() {
-  if (singleton == this) {
-    singleton = nullptr;
+  if (singleton() == this) {
+    _singleton.Reset();
     BipedDesign::SetCatalogueCounts(0, 0);
   }
 }
@@ -43,7 +43,7 @@ int32_t InvestmentManager::GetUnlockableIndex(const Unlockable* unlockable,
 }
 
 void InvestmentManager::Save() {
-  if (GameManager* manager = GameManager::singleton) manager->SaveProfile();
+  if (GameManager* manager = GameManager::singleton()) manager->SaveProfile();
 }
 
 }  // namespace game

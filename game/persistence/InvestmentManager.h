@@ -18,7 +18,7 @@ class InvestmentManager : public engine::Component {
 
  public:
   /// The catalogue of the run, or null before the title menu made one.
-  static inline InvestmentManager* singleton = nullptr;
+  static InvestmentManager* singleton() { return _singleton.Get(); }
 
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;
@@ -42,6 +42,7 @@ class InvestmentManager : public engine::Component {
   void Save();
 
  private:
+  static inline engine::Handle<InvestmentManager> _singleton;
   std::vector<Unlockable> _unlockableCustumes;
   std::vector<engine::AssetRef<engine::Sprite>> _custumeSprites;
   std::vector<Unlockable> _unlockableEffects;

@@ -48,7 +48,7 @@ void AdManager::OnDestroy() {
   if (g_instance.Get() != this) return;
   g_instance.Reset();
   GameplayLinks::resumeWithAd = nullptr;
-  // Dropping the ad also drops its subscriptions to this object.
+  _adEvents.Clear();
   _rewardedAd.reset();
 }
 
@@ -57,13 +57,14 @@ std::string AdManager::AdUnitId() const {
 }
 
 void AdManager::initRewardedAd() {
+  _adEvents.Clear();
   _rewardedAd = engine::RewardedAdService::Instance().Create(AdUnitId());
   if (!_rewardedAd) return;
-  _rewardedAd->OnAdLoaded.Add(this, &AdManager::HandleRewardedAdLoaded);
-  _rewardedAd->OnUserEarnedReward.Add(this, &AdManager::HandleUserEarnedReward);
-  _rewardedAd->OnAdClosed.Add(this, &AdManager::HandleRewardedAdClosed);
-  _rewardedAd->OnAdFailedToShow.Add(this, &AdManager::HandleRewardedAdFailedToShow);
-  _rewardedAd->OnAdOpening.Add(this, &AdManager::HandleRewardedAdOpening);
+  _adEvents += _rewardedAd->OnAdLoaded.Add(this, &AdManager::HandleRewardedAdLoaded);
+  _adEvents += _rewardedAd->OnUserEarnedReward.Add(this, &AdManager::HandleUserEarnedReward);
+  _adEvents += _rewardedAd->OnAdClosed.Add(this, &AdManager::HandleRewardedAdClosed);
+  _adEvents += _rewardedAd->OnAdFailedToShow.Add(this, &AdManager::HandleRewardedAdFailedToShow);
+  _adEvents += _rewardedAd->OnAdOpening.Add(this, &AdManager::HandleRewardedAdOpening);
   _rewardedAd->Load();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 class RewardedAd;
@@ -56,6 +57,7 @@ class AdManager : public engine::Component {
   /// Authored ad unit identifier; empty takes the one configured for the ad service.
   std::string _adUnitId;
   std::shared_ptr<engine::RewardedAd> _rewardedAd;
+  engine::Connections _adEvents;
 };
 
 }  // namespace game

@@ -48,8 +48,7 @@ TEST_F(SceneTest, LoadsObjectsFieldsAndReferences) {
 
 TEST_F(SceneTest, KeptAliveObjectsSurviveLoadsAndTheLoadedEventFollowsCreation) {
   std::vector<std::string> loaded;
-  int key = 0;
-  SceneManager::sceneLoaded.Add(&key, [&](Scene* s, LoadSceneMode) {
+  engine::Connection listening = SceneManager::sceneLoaded.Add([&](Scene* s, LoadSceneMode) {
     loaded.push_back(s->name());
     Trace().push_back("loaded:" + s->name());
   });
@@ -70,7 +69,6 @@ TEST_F(SceneTest, KeptAliveObjectsSurviveLoadsAndTheLoadedEventFollowsCreation) 
   EXPECT_EQ(keeper->scene(), SceneManager::persistentScene());
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "two");
   EXPECT_EQ(loaded, (std::vector<std::string>{"one", "two"}));
-  SceneManager::sceneLoaded.Remove(&key);
 }
 
 TEST_F(SceneTest, LoadByBuildIndex) {

@@ -119,9 +119,15 @@ TEST_F(RenderAssetsTest, MeshOwnershipFollowsItsFilter) {
   Object::DestroyImmediate(a->gameObject());
   EXPECT_FALSE(h) << "the owner took its mesh with it";
   Handle<Mesh> hc(copy);
-  Object::DestroyImmediate(copy);
-  EXPECT_FALSE(hc);
-  EXPECT_EQ(b->sharedMesh(), nullptr);
+  auto made = std::make_unique<Mesh>("made elsewhere");
+  b->SetSharedMesh(made.get());
+  EXPECT_FALSE(hc) << "drawing another mesh drops the filter's own";
+  made.reset();
+  EXPECT_EQ(b->sharedMesh(), nullptr) << "a shared mesh that went reads as none";
+  b->SetMesh(std::make_unique<Mesh>("given"));
+  Handle<Mesh> given(b->sharedMesh());
+  Object::DestroyImmediate(b->gameObject());
+  EXPECT_FALSE(given);
 }
 
 TEST_F(RenderAssetsTest, FontMeasuresLinesWithoutAWindow) {

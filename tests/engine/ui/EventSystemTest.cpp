@@ -186,7 +186,7 @@ TEST_F(EventSystemTest, ButtonsClickWhilePausedAndNotWhenDisabled) {
   GameObject* go = Target("Button", canvas, {0, 0}, {200, 100}, false);
   auto* button = go->AddComponent<Button>();
   int clicks = 0;
-  button->onClick.AddListener(&clicks, [&] { ++clicks; });
+  Connection clicked = button->onClick.AddListener([&] { ++clicks; });
   Time::SetTimeScale(0);
   auto tap = [&] {
     Finger(At(0, 0), true);

@@ -104,9 +104,9 @@ TEST_F(InputFieldTest, EditingInsertsAndDeletesWholeCodePointsWithinTheLimit) {
 TEST_F(InputFieldTest, ClickFocusesAndTheKeyboardEditsUntilReturn) {
   int ended = 0;
   std::vector<std::string> changes;
-  field->onEndEdit.AddListener(&ended, [&] { ++ended; });
-  int key = 0;
-  field->textChanged.Add(&key, [&](const std::string& t) { changes.push_back(t); });
+  engine::Connection endedEdit = field->onEndEdit.AddListener([&] { ++ended; });
+  engine::Connection changed =
+      field->textChanged.Add([&](const std::string& t) { changes.push_back(t); });
   EXPECT_TRUE(placeholder->enabled());
   Time::SetTimeScale(0);  // menus take text while the game is paused
 

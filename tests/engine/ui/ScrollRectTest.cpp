@@ -36,7 +36,7 @@ class ScrollRectTest : public UiTest {
       RT(row)->SetSizeDelta({-40, 90});
       row->AddComponent<Image>();
       auto* b = row->AddComponent<Button>();
-      b->onClick.AddListener(this, [this, i] { clicked.push_back(i); });
+      rowClicks += b->onClick.AddListener([this, i] { clicked.push_back(i); });
     }
     scroll->SetContent(RT(content));
 
@@ -66,6 +66,7 @@ class ScrollRectTest : public UiTest {
   Scrollbar* scrollbar = nullptr;
   RectTransform* contentRect = nullptr;
   std::vector<int> clicked;
+  engine::Connections rowClicks;
 };
 
 TEST_F(ScrollRectTest, TheScrollBarShowsAndMovesTheContent) {

@@ -110,13 +110,12 @@ TEST_F(UIActionTest, CodeListenersRunAfterAuthoredOnesAndAreNotCopied) {
   auto* counter = target->AddComponent<Counter>();
   UIAction a;
   a.AddPersistentListener(target, "Counter.Add", UIArg::Int(1));
-  int key = 0;
-  a.AddListener(&key, [&] { counter->calls.push_back("code"); });
+  Connection code = a.AddListener([&] { counter->calls.push_back("code"); });
   UIAction copy = a;
   a.Invoke();
   copy.Invoke();
   EXPECT_EQ(counter->calls, (std::vector<std::string>{"Add 1", "code", "Add 1"}));
-  a.RemoveListener(&key);
+  code.Disconnect();
   EXPECT_EQ(a.listenerCount(), 0u);
 }
 

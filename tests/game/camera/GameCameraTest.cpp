@@ -38,7 +38,7 @@ class GameCameraTest : public ::testing::Test {
     still = scene->Find("Still Camera")->GetComponent<GameCamera>();
     controller = std::make_shared<game::Controller>();
     controller->AllowMovement = true;
-    controller->OnMove.Add(this, &GameCameraTest::Moved);  // Move needs a listener
+    moving = controller->OnMove.Add(this, &GameCameraTest::Moved);  // Move needs a listener
     camera->SetAspects(nullptr, controller);
   }
   void TearDown() override {
@@ -47,6 +47,7 @@ class GameCameraTest : public ::testing::Test {
     engine::Application::SetDataPath("");
   }
   void Moved(float) {}
+  engine::Connection moving;
   void Frames(int n, float dt = 0.05f) {
     for (int i = 0; i < n; ++i) engine::Engine::instance().RunFrame(dt);
   }

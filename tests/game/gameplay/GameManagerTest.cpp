@@ -40,7 +40,7 @@ class GameManagerTest : public FlowTest {};
 TEST_F(GameManagerTest, FirstRunUsesTheDefaultProfileItselfAndShowsItsCoins) {
   engine::LogCapture log;
   LoadMenu();
-  GameManager* m = GameManager::singleton;
+  GameManager* m = GameManager::singleton();
   ASSERT_NE(m, nullptr);
   // The very object authored in the scene, not a copy of it.
   EXPECT_EQ(m->Profile().get(), m->DefaultProfile().get());
@@ -63,11 +63,11 @@ TEST_F(GameManagerTest, FirstRunUsesTheDefaultProfileItselfAndShowsItsCoins) {
 
 TEST_F(GameManagerTest, AStoredProfileReplacesTheDefaultAndItsCoinsAreShown) {
   LoadMenu();
-  GameManager::singleton->Profile()->SetCoins(17);
-  ASSERT_TRUE(GameManager::singleton->SaveProfile());
+  GameManager::singleton()->Profile()->SetCoins(17);
+  ASSERT_TRUE(GameManager::singleton()->SaveProfile());
   RestartProgram();
   LoadMenu();
-  GameManager* m = GameManager::singleton;
+  GameManager* m = GameManager::singleton();
   EXPECT_NE(m->Profile().get(), m->DefaultProfile().get());
   EXPECT_EQ(m->Profile()->Coins(), 17);
   EXPECT_EQ(TextOf(COINS), "17");
@@ -77,14 +77,14 @@ TEST_F(GameManagerTest, AStoredProfileReplacesTheDefaultAndItsCoinsAreShown) {
 TEST_F(GameManagerTest, ReturningToTheMenuLeavesOneManagerWithTheProfileAsLastSaved) {
   LoadMenu();
   Frame();
-  GameManager* first = GameManager::singleton;
+  GameManager* first = GameManager::singleton();
   first->Profile()->SetCoins(9);
   ASSERT_TRUE(first->SaveProfile());
   first->Profile()->SetCoins(99);  // changed after the save: must not come back
 
   first->StartFreeGame();
   EXPECT_EQ(SceneAfterLoad(), "game_base");
-  EXPECT_EQ(GameManager::singleton, first);
+  EXPECT_EQ(GameManager::singleton(), first);
   EXPECT_EQ(AllManagers().size(), 1u);
 
   first->ReturnToMenu();
@@ -92,8 +92,8 @@ TEST_F(GameManagerTest, ReturningToTheMenuLeavesOneManagerWithTheProfileAsLastSa
   Frame();  // the old manager goes at the end of the frame it was replaced in
   std::vector<GameManager*> live = AllManagers();
   ASSERT_EQ(live.size(), 1u);
-  EXPECT_EQ(live[0], GameManager::singleton);
-  EXPECT_EQ(GameManager::singleton->Profile()->Coins(), 9);
+  EXPECT_EQ(live[0], GameManager::singleton());
+  EXPECT_EQ(GameManager::singleton()->Profile()->Coins(), 9);
   EXPECT_EQ(TextOf(COINS), "9");
 }
 
@@ -110,7 +110,7 @@ TEST_F(GameManagerTest, LoadingTheGameSceneEndsTheLastGameScoreAndTheMenuDoesNot
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     LoadMenu();
-    auto profile = GameManager::singleton->Profile();
+    auto profile = GameManager::singleton()->Profile();
     profile->SetScore(c.score);
     profile->SetHighScore(c.best);
     // The notification as the engine raises it after a load, on the same manager.
@@ -124,14 +124,14 @@ TEST_F(GameManagerTest, LoadingTheGameSceneEndsTheLastGameScoreAndTheMenuDoesNot
 TEST_F(GameManagerTest, EveryLoadOfTheGameSceneStartsFromZero) {
   LoadMenu();
   Frame();
-  auto profile = GameManager::singleton->Profile();
+  auto profile = GameManager::singleton()->Profile();
   profile->SetScore(6);
-  GameManager::singleton->StartGame();
+  GameManager::singleton()->StartGame();
   EXPECT_EQ(SceneAfterLoad(), "game_base");
   EXPECT_EQ(profile->Score(), 0);
   EXPECT_EQ(profile->HighScore(), 6);
   profile->SetScore(8);
-  GameManager::singleton->ReloadActiveScene();  // restart
+  GameManager::singleton()->ReloadActiveScene();  // restart
   EXPECT_EQ(SceneAfterLoad(), "game_base");
   EXPECT_EQ(profile->Score(), 0);
   EXPECT_EQ(profile->HighScore(), 8);
@@ -142,7 +142,7 @@ TEST_F(GameManagerTest, FreeGameAfterANumberedLevelIsFreeModeBeforeTheSceneLoads
   Frame();
   game::MyLevelManager::level_no = 37;
   game::MyLevelManager::level_level = 7;
-  GameManager::singleton->StartFreeGame();
+  GameManager::singleton()->StartFreeGame();
   EXPECT_EQ(game::MyLevelManager::level_no, 0);
   EXPECT_EQ(game::MyLevelManager::level_level, 7);  // free mode leaves it
   EXPECT_TRUE(engine::SceneManager::loadPending());
@@ -151,7 +151,7 @@ TEST_F(GameManagerTest, FreeGameAfterANumberedLevelIsFreeModeBeforeTheSceneLoads
 
 TEST_F(GameManagerTest, DeleteAllCoinsClearsMemoryFileAndMenu) {
   LoadMenu();
-  GameManager* m = GameManager::singleton;
+  GameManager* m = GameManager::singleton();
   m->Profile()->SetCoins(40);
   ASSERT_TRUE(m->SaveProfile());
   EXPECT_EQ(TextOf(COINS), "40");
@@ -165,7 +165,7 @@ TEST_F(GameManagerTest, DeleteAllCoinsClearsMemoryFileAndMenu) {
 
 TEST_F(GameManagerTest, UnlockFlagsTravelBetweenProfileAndCatalogueIndexForIndex) {
   LoadMenu();
-  game::InvestmentManager* catalogue = game::InvestmentManager::singleton;
+  game::InvestmentManager* catalogue = game::InvestmentManager::singleton();
   ASSERT_NE(catalogue, nullptr);
   auto& costumes = catalogue->UnlockableCostumes();
   ASSERT_GE(costumes.size(), 5u);
@@ -182,7 +182,7 @@ TEST_F(GameManagerTest, UnlockFlagsTravelBetweenProfileAndCatalogueIndexForIndex
       {"longer than the catalogue", std::vector<bool>(costumes.size() + 3, true)},
       {"empty", {}},
   };
-  GameManager* m = GameManager::singleton;
+  GameManager* m = GameManager::singleton();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (size_t i = 0; i < costumes.size(); ++i) costumes[i].SetUnlocked(authored[i]);
@@ -200,14 +200,14 @@ TEST_F(GameManagerTest, UnlockFlagsTravelBetweenProfileAndCatalogueIndexForIndex
 
 TEST_F(GameManagerTest, AnUnlockSurvivesLeavingAndReloadingTheGame) {
   LoadMenu();
-  game::InvestmentManager::singleton->UnlockableCostumes()[3].SetUnlocked(true);
-  game::InvestmentManager::singleton->UnlockableEffects()[2].SetUnlocked(true);
-  ASSERT_TRUE(GameManager::singleton->SaveProfile());
+  game::InvestmentManager::singleton()->UnlockableCostumes()[3].SetUnlocked(true);
+  game::InvestmentManager::singleton()->UnlockableEffects()[2].SetUnlocked(true);
+  ASSERT_TRUE(GameManager::singleton()->SaveProfile());
   RestartProgram();
   LoadMenu();
-  EXPECT_TRUE(game::InvestmentManager::singleton->UnlockableCostumes()[3].Unlocked());
-  EXPECT_TRUE(game::InvestmentManager::singleton->UnlockableEffects()[2].Unlocked());
-  EXPECT_FALSE(game::InvestmentManager::singleton->UnlockableCostumes()[4].Unlocked());
+  EXPECT_TRUE(game::InvestmentManager::singleton()->UnlockableCostumes()[3].Unlocked());
+  EXPECT_TRUE(game::InvestmentManager::singleton()->UnlockableEffects()[2].Unlocked());
+  EXPECT_FALSE(game::InvestmentManager::singleton()->UnlockableCostumes()[4].Unlocked());
 }
 
 TEST_F(GameManagerTest, WithoutACatalogueSavingKeepsTheStoredFlags) {
@@ -222,7 +222,7 @@ TEST_F(GameManagerTest, WithoutACatalogueSavingKeepsTheStoredFlags) {
 
 TEST_F(GameManagerTest, AFailedWriteComesBackFromSaveProfile) {
   LoadMenu();
-  GameManager* m = GameManager::singleton;
+  GameManager* m = GameManager::singleton();
   // The data folder turns into a file: the save cannot be written.
   std::filesystem::path blocked = _dataDir / "blocked";
   { std::ofstream(blocked.string()) << "not a folder"; }
@@ -255,7 +255,7 @@ TEST_F(GameManagerTest, StartOptionsActOnceFromTheFirstMenu) {
               wantsGame ? "game_base" : "title_menu");
     if (!wantsGame) continue;
     // Back in the menu, the options are not applied again.
-    GameManager::singleton->ReturnToMenu();
+    GameManager::singleton()->ReturnToMenu();
     EXPECT_EQ(SceneAfterLoad(), "title_menu");
     Frames(2);
     EXPECT_FALSE(engine::SceneManager::loadPending());
@@ -267,7 +267,7 @@ TEST_F(GameManagerTest, AGameSceneWithoutManagerGoesToTheMenu) {
   engine::SceneManager::CreateEmptyScene("game_base");
   GameManager::ForceReturnToMenu();
   EXPECT_EQ(SceneAfterLoad(), "title_menu");
-  EXPECT_NE(GameManager::singleton, nullptr);
+  EXPECT_NE(GameManager::singleton(), nullptr);
 }
 
 TEST_F(GameManagerTest, ReportCarriesCoinsBestScoreAndTheLevelInTheGame) {
@@ -280,12 +280,12 @@ TEST_F(GameManagerTest, ReportCarriesCoinsBestScoreAndTheLevelInTheGame) {
   EXPECT_EQ(field("coins"), "null");  // no manager yet
   engine::Prefs::SetInt("score", 23);
   LoadMenu();
-  GameManager::singleton->Profile()->SetCoins(12);
+  GameManager::singleton()->Profile()->SetCoins(12);
   EXPECT_EQ(field("coins"), "12");
   EXPECT_EQ(field("highScore"), "23");
   EXPECT_EQ(field("levelNo"), "null");  // the menu plays no level
   game::MyLevelManager::level_no = 0;
-  GameManager::singleton->StartGame();
+  GameManager::singleton()->StartGame();
   EXPECT_EQ(SceneAfterLoad(), "game_base");
   EXPECT_EQ(field("levelNo"), "0");
   EXPECT_EQ(field("coins"), "12");

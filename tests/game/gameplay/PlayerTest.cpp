@@ -118,7 +118,7 @@ TEST_F(PlayerTest, PowerupsWaitForTheDelayCoinsNeverWaitAndAreSaved) {
   EXPECT_EQ(profile->Coins(), coins + 2);
   EXPECT_TRUE(b->UseNitroSpeed());
   // The coins went to the save file as they were taken.
-  auto* manager = game::GameManager::singleton;
+  auto* manager = game::GameManager::singleton();
   ASSERT_NE(manager, nullptr);
   manager->LoadProfile();
   EXPECT_EQ(manager->Profile()->Coins(), coins + 2);

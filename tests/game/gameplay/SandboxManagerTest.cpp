@@ -62,7 +62,7 @@ TEST_F(SandboxManagerTest, QuarterTurnsWrapAtAFullTurnAndTurnGravityWithThem) {
     scene = engine::SceneManager::CreateEmptyScene("game_base");
     game::SandboxManager* s = MakeSandbox();
     Listener l;
-    s->OnWorldAngleChanged.Add(&l, &Listener::OnAngle);
+    engine::Connection listening = s->OnWorldAngleChanged.Add(&l, &Listener::OnAngle);
     for (float t : c.turns) s->RotateWorld(t);
     EXPECT_EQ(l.angles, c.angles);
     EXPECT_EQ(s->WorldAngle(), c.angles.back());
@@ -77,13 +77,13 @@ TEST_F(SandboxManagerTest, CreationPutsGravityStraightDownAndStartTellsTheListen
   EXPECT_EQ(engine::Physics2D::gravity(), Vector2(0, -20));
   EXPECT_EQ(game::SandboxManager::singleton(), s);
   Listener first, second;
-  s->OnWorldAngleChanged.Add(&first, &Listener::OnAngle);
-  s->OnWorldAngleChanged.Add(&second, &Listener::OnAngle);
+  engine::Connection firstListens = s->OnWorldAngleChanged.Add(&first, &Listener::OnAngle);
+  engine::Connection secondListens = s->OnWorldAngleChanged.Add(&second, &Listener::OnAngle);
   Frame();  // start step
   EXPECT_EQ(first.angles, std::vector<float>{0});
   EXPECT_EQ(second.angles, std::vector<float>{0});
   s->RotateWorld(-1);
-  s->OnWorldAngleChanged.Remove(&first, &Listener::OnAngle);
+  firstListens.Disconnect();
   s->RotateWorld(-1);
   EXPECT_EQ(first.angles, (std::vector<float>{0, -90}));
   EXPECT_EQ(second.angles, (std::vector<float>{0, -90, -180}));

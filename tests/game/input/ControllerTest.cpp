@@ -22,13 +22,14 @@ struct Listener {
   void OnTouch(Vector2 p) { touches.push_back(p); }
   void OnDown(Vector2 p) { downs.push_back(p); }
   void OnUp(Vector2 p) { ups.push_back(p); }
+  engine::Connections connections;
   void Attach(Controller& c) {
-    c.OnMove.Add(this, &Listener::OnMove);
-    c.OnRotate.Add(this, &Listener::OnRotate);
-    c.OnJump.Add(this, &Listener::OnJump);
-    c.OnTouch.Add(this, &Listener::OnTouch);
-    c.OnTouchDown.Add(this, &Listener::OnDown);
-    c.OnTouchUp.Add(this, &Listener::OnUp);
+    connections += c.OnMove.Add(this, &Listener::OnMove);
+    connections += c.OnRotate.Add(this, &Listener::OnRotate);
+    connections += c.OnJump.Add(this, &Listener::OnJump);
+    connections += c.OnTouch.Add(this, &Listener::OnTouch);
+    connections += c.OnTouchDown.Add(this, &Listener::OnDown);
+    connections += c.OnTouchUp.Add(this, &Listener::OnUp);
   }
 };
 
@@ -116,20 +117,13 @@ TEST(ControllerTest, TouchPositionsAndViews) {
   EXPECT_EQ(l.ups.size(), 1u);
 }
 
-/// A controllable that counts how often it registers, like the derived classes do.
+/// A controllable that counts how often it subscribes, like the derived classes do.
 class CountingControllable : public game::Controllable {
  public:
   int registered = 0;
-  bool SetInputEvents(bool state) override {
-    if (!Controllable::SetInputEvents(state)) return true;
-    if (state) {
-      Controller()->OnJump.Add(this, &CountingControllable::Jumped);
-      ++registered;
-    } else {
-      Controller()->OnJump.Remove(this, &CountingControllable::Jumped);
-      --registered;
-    }
-    return true;
+  void ConnectInput(game::Controller& controller, engine::Connections& input) override {
+    input += controller.OnJump.Add(this, &CountingControllable::Jumped);
+    ++registered;
   }
   void Jumped() {}
 };
@@ -141,17 +135,23 @@ TEST(ControllableTest, RegisteringTwiceOrUnregisteringTwiceIsHarmless) {
   EXPECT_EQ(c.Controller(), controller);
   EXPECT_FALSE(c.EventsState());
 
-  EXPECT_FALSE(c.Controllable::SetInputEvents(false)) << "no change reported";
-  c.SetInputEvents(false);
+  EXPECT_FALSE(c.SetInputEvents(false)) << "no change reported";
   EXPECT_EQ(c.registered, 0);
 
-  c.SetInputEvents(true);
-  c.SetInputEvents(true);
+  EXPECT_TRUE(c.SetInputEvents(true));
+  EXPECT_FALSE(c.SetInputEvents(true));
   EXPECT_EQ(c.registered, 1);
   EXPECT_EQ(controller->OnJump.Count(), 1u);
   c.SetInputEvents(false);
   c.SetInputEvents(false);
   EXPECT_EQ(controller->OnJump.Count(), 0u);
+  {
+    CountingControllable gone;
+    gone.SetAspects(nullptr, controller);
+    gone.SetInputEvents(true);
+    EXPECT_EQ(controller->OnJump.Count(), 1u);
+  }
+  EXPECT_EQ(controller->OnJump.Count(), 0u) << "a destroyed object leaves the controller";
 
   // Taking over another object's aspects.
   CountingControllable other;

@@ -29,12 +29,12 @@ class InputSceneTest : public inputtest::InputTest {
     scene = engine::SceneManager::GetActiveScene();
     controller = std::make_shared<game::Controller>();
     controller->AllowMovement = true;
-    controller->OnJump.Add(this, [this] { log.push_back("jump"); });
-    controller->OnRotate.Add(this, [this](float d) {
+    listening += controller->OnJump.Add([this] { log.push_back("jump"); });
+    listening += controller->OnRotate.Add([this](float d) {
       (void)d;
       log.push_back("rotate");
     });
-    controller->OnMove.Add(this, [this](float d) {
+    listening += controller->OnMove.Add([this](float d) {
       if (d != 0) log.push_back(d > 0 ? "move+" : "move-");
     });
     scene->Find("Inputter")->GetComponent<game::Inputter>()->SetController(controller);
@@ -56,6 +56,7 @@ class InputSceneTest : public inputtest::InputTest {
   std::shared_ptr<game::Controller> controller;
   game::GameCamera* camera = nullptr;
   std::vector<std::string> log;
+  engine::Connections listening;
 };
 
 TEST_F(InputSceneTest, EverySourceActsInTheFrameItIsPressed) {

@@ -37,12 +37,12 @@ class InputterTest : public inputtest::InputTest {
     inputter = Make<Inputter>("inputter");
     controller = std::make_shared<game::Controller>();
     controller->AllowMovement = true;
-    controller->OnJump.Add(&counts, &Counts::Jump);
-    controller->OnRotate.Add(&counts, &Counts::Rotate);
-    controller->OnMove.Add(&counts, &Counts::Move);
-    controller->OnTouch.Add(&counts, &Counts::Touch);
-    controller->OnTouchDown.Add(&counts, &Counts::Down);
-    controller->OnTouchUp.Add(&counts, &Counts::Up);
+    listening += controller->OnJump.Add(&counts, &Counts::Jump);
+    listening += controller->OnRotate.Add(&counts, &Counts::Rotate);
+    listening += controller->OnMove.Add(&counts, &Counts::Move);
+    listening += controller->OnTouch.Add(&counts, &Counts::Touch);
+    listening += controller->OnTouchDown.Add(&counts, &Counts::Down);
+    listening += controller->OnTouchUp.Add(&counts, &Counts::Up);
     inputter->SetController(controller);
   }
 
@@ -69,7 +69,7 @@ class InputterTest : public inputtest::InputTest {
   }
   /// Holds on-screen button A in every frame from now on (or stops).
   void HoldOnScreenA(bool hold) {
-    onScreen->fn = hold ? std::function<void()>([] { UIInput::singleton->InputPress(0); })
+    onScreen->fn = hold ? std::function<void()>([] { UIInput::singleton()->InputPress(0); })
                         : std::function<void()>();
   }
 
@@ -77,6 +77,7 @@ class InputterTest : public inputtest::InputTest {
   Inputter* inputter = nullptr;
   std::shared_ptr<game::Controller> controller;
   Counts counts;
+  engine::Connections listening;
 };
 
 TEST_F(InputterTest, AxisSourcesAreSummedAndLimited) {
@@ -98,7 +99,7 @@ TEST_F(InputterTest, AxisSourcesAreSummedAndLimited) {
   for (const Case& c : cases) {
     inputter->axisSets()[0].cascades[0].pcName = c.pcName;
     float v = c.onScreen;
-    onScreen->fn = [v] { UIInput::singleton->InputMove(UIInput::Axis::Movement, v); };
+    onScreen->fn = [v] { UIInput::singleton()->InputMove(UIInput::Axis::Movement, v); };
     engine::Input::FrameState s = Keys(c.keys);
     s.pads[0].connected = true;
     s.pads[0].leftStickAxis = {c.padX, 0};

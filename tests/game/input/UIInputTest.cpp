@@ -18,7 +18,7 @@ TEST_F(UIInputTest, EdgesFollowTheWritesOfConsecutiveFrames) {
     bool w = written[f];
     bool sawHeld = false, sawDown = false, sawUp = false;
     writer->fn = [&, w] {
-      if (w) UIInput::singleton->InputPress(UIInput::Button::B);
+      if (w) UIInput::singleton()->InputPress(UIInput::Button::B);
       sawHeld = UIInput::GetButton(UIInput::Button::B);
       sawDown = UIInput::GetButtonDown(UIInput::Button::B);
       sawUp = UIInput::GetButtonUp(UIInput::Button::B);
@@ -60,7 +60,7 @@ TEST_F(UIInputTest, WritesMapToTheirButtonOrAxisAndOthersAreIgnored) {
 TEST_F(UIInputTest, TheLastInstanceMadeIsTheOneRead) {
   auto* first = Make<UIInput>("first");
   auto* second = Make<UIInput>("second");
-  EXPECT_EQ(UIInput::singleton.Get(), second);
+  EXPECT_EQ(UIInput::singleton(), second);
   first->InputPress(0);
   EXPECT_FALSE(UIInput::GetButton(UIInput::Button::A));
   engine::Object::DestroyImmediate(second->gameObject());

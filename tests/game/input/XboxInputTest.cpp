@@ -182,10 +182,10 @@ TEST_F(XboxInputTest, TheFirstInstanceWinsAndSurvivesSceneLoads) {
   engine::Handle<XboxInput> secondHandle(second);
   Frame();
   EXPECT_FALSE(secondHandle) << "a later instance destroys itself";
-  EXPECT_EQ(XboxInput::singleton.Get(), pad);
+  EXPECT_EQ(XboxInput::singleton(), pad);
   engine::SceneManager::CreateEmptyScene("next");
   Frame();
-  EXPECT_EQ(XboxInput::singleton.Get(), pad);
+  EXPECT_EQ(XboxInput::singleton(), pad);
 }
 
 TEST_F(XboxInputTest, MovementAxisFoldsTheDpadIntoTheStick) {

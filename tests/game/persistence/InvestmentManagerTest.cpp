@@ -16,7 +16,7 @@ class InvestmentManagerTest : public FlowTest {};
 
 TEST_F(InvestmentManagerTest, TheMenuCatalogueSellsCostumesAndEffectsWithTheirArt) {
   LoadMenu();
-  InvestmentManager* c = InvestmentManager::singleton;
+  InvestmentManager* c = InvestmentManager::singleton();
   ASSERT_NE(c, nullptr);
   ASSERT_GE(c->UnlockableCostumes().size(), 6u);
   ASSERT_EQ(c->CostumeSprites().size(), c->UnlockableCostumes().size());
@@ -44,26 +44,26 @@ TEST_F(InvestmentManagerTest, TheMenuCatalogueSellsCostumesAndEffectsWithTheirAr
 
 TEST_F(InvestmentManagerTest, TheFirstCatalogueStaysForTheWholeRun) {
   LoadMenu();
-  InvestmentManager* first = InvestmentManager::singleton;
+  InvestmentManager* first = InvestmentManager::singleton();
   ASSERT_NE(first, nullptr);
   first->UnlockableCostumes()[2].SetUnlocked(true);  // bought in this run, as the shop does
-  ASSERT_TRUE(game::GameManager::singleton->SaveProfile());
+  ASSERT_TRUE(game::GameManager::singleton()->SaveProfile());
   engine::SceneManager::LoadSceneNow("game_base");
-  EXPECT_EQ(InvestmentManager::singleton, first);
+  EXPECT_EQ(InvestmentManager::singleton(), first);
   LoadMenu();  // the menu's own catalogue removes itself
   Frame();
-  EXPECT_EQ(InvestmentManager::singleton, first);
+  EXPECT_EQ(InvestmentManager::singleton(), first);
   std::vector<InvestmentManager*> all;
   engine::Runtime::FindObjectsOfType(all, true);
   EXPECT_EQ(all.size(), 1u);
   EXPECT_TRUE(first->UnlockableCostumes()[2].Unlocked());
   engine::SceneManager::UnloadAll();
-  EXPECT_EQ(InvestmentManager::singleton, nullptr);
+  EXPECT_EQ(InvestmentManager::singleton(), nullptr);
 }
 
 TEST_F(InvestmentManagerTest, EntriesAreFoundByIdentityNotByName) {
   LoadMenu();
-  InvestmentManager* c = InvestmentManager::singleton;
+  InvestmentManager* c = InvestmentManager::singleton();
   const auto& costumes = c->UnlockableCostumes();
   Unlockable lookalike = costumes[1];  // same name and price, another object
   struct Case {
@@ -83,8 +83,9 @@ TEST_F(InvestmentManagerTest, EntriesAreFoundByIdentityNotByName) {
 
 TEST_F(InvestmentManagerTest, DesignIndicesAreClampedToTheCatalogue) {
   LoadMenu();
-  const auto sprites = static_cast<int32_t>(InvestmentManager::singleton->CostumeSprites().size());
-  const auto effects = static_cast<int32_t>(InvestmentManager::singleton->Effects().size());
+  const auto sprites =
+      static_cast<int32_t>(InvestmentManager::singleton()->CostumeSprites().size());
+  const auto effects = static_cast<int32_t>(InvestmentManager::singleton()->Effects().size());
   struct Case {
     int32_t set, wantSprite, wantEffect;
   };
@@ -104,18 +105,18 @@ TEST_F(InvestmentManagerTest, DesignIndicesAreClampedToTheCatalogue) {
   BipedDesign d("Kuro", 3, 3);
   Unlockable stranger;
   d.SetSpriteIndex(InvestmentManager::GetUnlockableIndex(
-      &stranger, InvestmentManager::singleton->UnlockableCostumes()));
+      &stranger, InvestmentManager::singleton()->UnlockableCostumes()));
   EXPECT_EQ(d.SpriteIndex(), 0);
 }
 
 TEST_F(InvestmentManagerTest, SaveStoresTheProfileThroughTheApplicationManager) {
   LoadMenu();
-  game::GameManager::singleton->Profile()->bipedDesigns[0].SetName("Aya");
-  InvestmentManager::singleton->Save();
+  game::GameManager::singleton()->Profile()->bipedDesigns[0].SetName("Aya");
+  InvestmentManager::singleton()->Save();
   ASSERT_GT(std::filesystem::file_size(SavePath()), 0u);
   RestartProgram();
   LoadMenu();
-  EXPECT_EQ(game::GameManager::singleton->Profile()->bipedDesigns[0].Name(), "Aya");
+  EXPECT_EQ(game::GameManager::singleton()->Profile()->bipedDesigns[0].Name(), "Aya");
 
   // Without an application manager there is nobody to save through: nothing happens.
   engine::SceneManager::UnloadAll();

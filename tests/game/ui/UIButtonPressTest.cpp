@@ -22,11 +22,12 @@ class UIButtonPressTest : public gameui::GameUiTest {
     engine::GameObject* go = Element("Button");
     if (withGraphic) go->AddComponent<engine::Image>();
     auto* b = go->AddComponent<UIButtonPress>();
-    b->onPressed().AddListener(this, [this] { calls.push_back("pressed"); });
-    b->onHover().AddListener(this, [this] { calls.push_back("hover"); });
+    listening += b->onPressed().AddListener([this] { calls.push_back("pressed"); });
+    listening += b->onHover().AddListener([this] { calls.push_back("hover"); });
     return b;
   }
   std::vector<std::string> calls;
+  engine::Connections listening;
 };
 
 TEST_F(UIButtonPressTest, PressAndHoverSequences) {
@@ -104,7 +105,7 @@ TEST_F(UIButtonPressTest, AHeldOnScreenButtonReachesTheReaderInTheSameFrame) {
   auto controller = std::make_shared<game::Controller>();
   controller->AllowMovement = true;
   int jumps = 0;
-  controller->OnJump.Add(&jumps, [&jumps] { ++jumps; });
+  engine::Connection jumping = controller->OnJump.Add([&jumps] { ++jumps; });
   inputter->SetController(controller);
 
   Frame();
