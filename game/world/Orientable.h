@@ -1,18 +1,18 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace game {
 
 /// Base of the world objects that react when the player turns the world (beams, water). From
 /// its creation to its destruction the object listens to the sandbox manager's world-angle
-/// event. A derived class with its own creation or destruction step runs the base step first.
+/// event. A derived class with its own creation step runs the base step first.
 class Orientable : public engine::Component {
   QT_COMPONENT(Orientable, engine::Component)
 
  public:
   void Awake() override;
-  void OnDestroy() override;
 
   /// The new world angle in degrees (one of -270 ... 270 in quarter steps). Nothing here.
   virtual void OnWorldAngleChanged(float worldAngle);
@@ -22,7 +22,7 @@ class Orientable : public engine::Component {
   Orientable(const Orientable& o) : engine::Component(o) {}
 
  private:
-  bool _subscribed = false;
+  engine::Connection _worldTurned;
 };
 
 }  // namespace game

@@ -69,8 +69,9 @@ void WaterBody::Update() {
 }
 
 void WaterBody::OnDestroy() {
-  Orientable::OnDestroy();
-  if (engine::Mesh* mesh = _mesh.Get()) engine::Object::DestroyImmediate(mesh);
+  // The filter owns the wave mesh; the water takes it off the screen as it goes.
+  engine::MeshFilter* filter = _meshFilter.Get();
+  if (filter && _mesh && filter->sharedMesh() == _mesh.Get()) filter->SetSharedMesh(nullptr);
 }
 
 void WaterBody::Initialize() {
@@ -95,9 +96,8 @@ void WaterBody::Initialize() {
   }
 
   if (engine::MeshFilter* filter = _meshFilter.Get()) {
-    auto* mesh = new engine::Mesh(gameObject()->name() + "_water");
-    filter->SetMesh(mesh);
-    _mesh = mesh;
+    filter->SetMesh(std::make_unique<engine::Mesh>(gameObject()->name() + "_water"));
+    _mesh = filter->sharedMesh();
   }
   if (renderer) renderer->SetSortingOrder(_orderInLayer);
 

@@ -138,7 +138,7 @@ TEST_F(PlayerTest, CountsFromTheSaveFileStopAtTheirLargestValue) {
   EXPECT_EQ(profile->Coins(), INT32_MAX);
   EXPECT_EQ(profile->Score(), INT32_MAX);
   EXPECT_EQ(engine::Prefs::GetInt("score"), INT32_MAX);
-  auto* manager = game::GameManager::singleton;
+  auto* manager = game::GameManager::singleton();
   ASSERT_NE(manager, nullptr);
   manager->LoadProfile();
   EXPECT_EQ(manager->Profile()->Coins(), INT32_MAX);
