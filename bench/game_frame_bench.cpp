@@ -7,7 +7,7 @@
 // The drawing goes through SDL's renderer named by SDL_RENDER_DRIVER (default here: "opengl",
 // the one a player's window uses); run with SDL_RENDER_DRIVER=software for the CPU rasteriser
 // that headless screenshots use. QT_BENCH_NORENDER=1 measures without drawing (the null
-// device); QT_BENCH_TRACE=1 prints every frame over 8 ms.
+// device); QT_BENCH_TRACE=1 prints every frame over 8 ms; QT_BENCH_FRAMES=N measures N frames.
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +45,13 @@ namespace {
 
 constexpr int WARM_UP_FRAMES = 120;
 constexpr int MEASURED_FRAMES = 3000;
+
+/// QT_BENCH_FRAMES overrides the count, e.g. for a profile of many more frames.
+int MeasuredFrames() {
+  const char* env = std::getenv("QT_BENCH_FRAMES");
+  int n = env ? std::atoi(env) : 0;
+  return n > 0 ? n : MEASURED_FRAMES;
+}
 constexpr int FRAMES_PER_CHAMBER = 150;
 constexpr float FRAME_SEC = 1.0f / 60.0f;
 
@@ -55,7 +62,7 @@ std::string WriteReplay(const std::filesystem::path& dir) {
       "{\"frame\": 40, \"type\": \"touch_down\", \"x\": 0.5, \"y\": 0.5},"
       "{\"frame\": 44, \"type\": \"touch_up\"},"
       "{\"frame\": 50, \"type\": \"key_down\", \"key\": \"Right\"}";
-  for (int f = 200; f < WARM_UP_FRAMES + MEASURED_FRAMES + 200; f += 90)
+  for (int f = 200; f < WARM_UP_FRAMES + MeasuredFrames() + 200; f += 90)
     events +=
         ",{\"frame\": " + std::to_string(f) + ", \"type\": \"key_down\", \"key\": \"Space\"}" +
         ",{\"frame\": " + std::to_string(f + 3) + ", \"type\": \"key_up\", \"key\": \"Space\"}";
@@ -95,8 +102,14 @@ void BM_GameFrame(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_RENDER_DRIVER", "opengl", 0);
   engine::Log::SetEchoToStderr(false);
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("game_frame_bench-" + std::to_string(getpid()));
+  // The data folder lives in memory where it can: a new best score rewrites the preferences
+  // at every chamber entry, and the disk's flush would drown the frame's own work (run with
+  // QT_BENCH_DATA_ON_DISK=1 to see it).
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::error_code ec;
+  if (!std::getenv("QT_BENCH_DATA_ON_DISK") && std::filesystem::is_directory("/dev/shm", ec))
+    base = "/dev/shm";
+  std::filesystem::path dir = base / ("game_frame_bench-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
 
@@ -129,7 +142,7 @@ void BM_GameFrame(benchmark::State& state) {
     state.SetLabel(render->device().rendererName());
 
   std::vector<double> ms;
-  ms.reserve(MEASURED_FRAMES);
+  ms.reserve(static_cast<size_t>(MeasuredFrames()));
   int frame = 0;
   for (auto _ : state) {
     if (frame % FRAMES_PER_CHAMBER == 0) CarryIntoNextChamber();
@@ -158,7 +171,7 @@ void BM_GameFrame(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_GameFrame)
-    ->Iterations(MEASURED_FRAMES)
+    ->Iterations(MeasuredFrames())
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,35 @@ void Transform::Reflect(FieldVisitor& v) {
 
 void Transform::MarkChanged() {
   ++_version;
+  InvalidateWorld();
   OnTransformChanged();
+}
+
+void Transform::InvalidateWorld() {
+  if (_invalid) return;
+  _invalid = true;
+  _kept = 0;
+  for (Transform* c : _children) c->InvalidateWorld();
+}
+
+void Transform::Kept(uint8_t bit) const {
+  _kept |= bit;
+  for (const Transform* t = this; t && t->_invalid; t = t->_parent) t->_invalid = false;
+}
+
+const LocalToWorld2D& LocalToWorld2D::Of(const Transform& t) {
+  return t.localToWorld2D();
+}
+
+const LocalToWorld2D& Transform::localToWorld2D() const {
+  if (!(_kept & KEPT_AFFINE)) {
+    Vector3 o = TransformPoint({0, 0, 0});
+    Vector3 x = TransformPoint({1, 0, 0});
+    Vector3 y = TransformPoint({0, 1, 0});
+    _localToWorld = {o.xy(), (x - o).xy(), (y - o).xy(), o.z};
+    Kept(KEPT_AFFINE);
+  }
+  return _localToWorld;
 }
 
 uint64_t Transform::version() const {
@@ -61,7 +89,12 @@ Vector3 Transform::InverseTransformPoint(Vector3 w) const {
 }
 
 Vector3 Transform::position() const {
-  return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+  if (!_parent) return _localPosition;
+  if (!(_kept & KEPT_POSITION)) {
+    _worldPosition = _parent->TransformPoint(_localPosition);
+    Kept(KEPT_POSITION);
+  }
+  return _worldPosition;
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -70,7 +103,12 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 Quaternion Transform::rotation() const {
-  return _parent ? (_parent->rotation() * _localRotation).Normalized() : _localRotation;
+  if (!_parent) return _localRotation;
+  if (!(_kept & KEPT_ROTATION)) {
+    _worldRotation = (_parent->rotation() * _localRotation).Normalized();
+    Kept(KEPT_ROTATION);
+  }
+  return _worldRotation;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -84,9 +122,15 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
-  Vector3 s = _localScale;
-  for (const Transform* t = _parent; t; t = t->_parent) s = Vector3::Scale(s, t->_localScale);
-  return s;
+  if (!_parent) return _localScale;
+  if (!(_kept & KEPT_SCALE)) {
+    // Multiplied from here upwards, as always, so the kept value is the one computed before.
+    Vector3 s = _localScale;
+    for (const Transform* t = _parent; t; t = t->_parent) s = Vector3::Scale(s, t->_localScale);
+    _lossyScale = s;
+    Kept(KEPT_SCALE);
+  }
+  return _lossyScale;
 }
 
 void Transform::Rotate(Vector3 eulerDeg, Space space) {

@@ -10,6 +10,16 @@ namespace engine {
 
 enum class Space { World = 0, Self = 1 };
 
+/// 2D affine map from a transform's local space to the world (exact for any parent chain of
+/// translations, rotations and scales).
+struct LocalToWorld2D {
+  Vector2 origin, axisX, axisY;
+  float z = 0;
+  Vector2 Apply(float x, float y) const { return origin + axisX * x + axisY * y; }
+  /// The transform's cached map (Transform::localToWorld2D).
+  static const LocalToWorld2D& Of(const Transform& t);
+};
+
 /// Position, rotation and scale of a game object relative to its parent, with ordered children.
 class Transform : public Component {
   QT_COMPONENT(Transform, Component)
@@ -40,6 +50,10 @@ class Transform : public Component {
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
   /// Product of the local scales up the hierarchy (rotation ignored, as 2D engines do).
   Vector3 lossyScale() const;
+  /// The images of the local origin and unit axes in the world, as TransformPoint gives them.
+  /// Like position, rotation and lossyScale it is computed once and kept until this transform
+  /// or one above it changes.
+  const LocalToWorld2D& localToWorld2D() const;
 
   Vector3 right() const { return rotation() * Vector3{1, 0, 0}; }
   Vector3 up() const { return rotation() * Vector3{0, 1, 0}; }
@@ -81,6 +95,11 @@ class Transform : public Component {
   friend class Runtime;
   friend class GameObject;
   void MarkChanged();
+  /// Drops the world values kept here and below. A subtree that is already invalid stops the
+  /// walk, so a moving parent with many children costs one walk per frame, not per change.
+  void InvalidateWorld();
+  /// Marks `bit` valid and this transform and its parents as holding kept values again.
+  void Kept(uint8_t bit) const;
 
   Vector3 _localPosition{0, 0, 0};
   Quaternion _localRotation{};
@@ -88,6 +107,15 @@ class Transform : public Component {
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;
   uint64_t _version = 1;
+
+  enum : uint8_t { KEPT_POSITION = 1, KEPT_ROTATION = 2, KEPT_SCALE = 4, KEPT_AFFINE = 8 };
+  mutable uint8_t _kept = 0;
+  /// True while nothing here or below keeps a world value: invalid(t) implies invalid(child).
+  mutable bool _invalid = true;
+  mutable Vector3 _worldPosition{0, 0, 0};
+  mutable Quaternion _worldRotation{};
+  mutable Vector3 _lossyScale{1, 1, 1};
+  mutable LocalToWorld2D _localToWorld;
 };
 
 }  // namespace engine

@@ -6,9 +6,22 @@
 
 namespace engine {
 
+namespace {
+bool g_drawing = true;
+}  // namespace
+
 DrawList& DrawList::Current() {
   static DrawList list;
   return list;
+}
+
+void DrawList::SetDrawing(bool on) {
+  g_drawing = on;
+  if (!on) Current().Clear();
+}
+
+bool DrawList::drawing() {
+  return g_drawing;
 }
 
 void DrawList::BeginUse() {
@@ -36,6 +49,7 @@ DrawList::Command& DrawList::NewCommand(int order, const Rect* extraClip) {
 
 void DrawList::AddTriangles(const Vertex2D* vertices, size_t vertexCount, const int* indices,
                             size_t indexCount, const Texture* texture, int order) {
+  if (!g_drawing) return;
   BeginUse();
   if (!vertices || !indices || vertexCount == 0 || indexCount < 3) return;
   indexCount -= indexCount % 3;
@@ -65,6 +79,7 @@ void DrawList::AddQuad(const Rect& r, Color color, const Texture* texture, int o
 
 void DrawList::AddText(const Font* font, int pixelSize, bool bold, const std::string& utf8,
                        Vector2 topLeft, Color color, int order, const Rect* clip) {
+  if (!g_drawing) return;
   BeginUse();
   if (!font || utf8.empty() || pixelSize <= 0) return;
   Command& c = NewCommand(order, clip);

@@ -31,6 +31,10 @@ class DrawList {
  public:
   /// The list of the running frame.
   static DrawList& Current();
+  /// Off while nothing is drawn (--no-render): every Add call is dropped at once, and callers
+  /// may skip building what they would add. On by default.
+  static void SetDrawing(bool on);
+  static bool drawing();
 
   /// Triangles given by `indices` into `vertices` (three per triangle). `texture` null draws
   /// solid colours. Bad indices are a programmer error: the call is dropped.

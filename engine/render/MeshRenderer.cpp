@@ -33,7 +33,7 @@ Bounds MeshRenderer::bounds() const {
   Mesh* m = f ? f->sharedMesh() : nullptr;
   if (!m || m->vertexCount() == 0) return out;
   const Bounds& lb = m->bounds();
-  LocalToWorld2D w = LocalToWorld2D::Of(*transform());
+  const LocalToWorld2D& w = LocalToWorld2D::Of(*transform());
   Vector3 a = lb.min(), b = lb.max();
   Vector2 c[4] = {w.Apply(a.x, a.y), w.Apply(b.x, a.y), w.Apply(b.x, b.y), w.Apply(a.x, b.y)};
   Vector2 mn = c[0], mx = c[0];
@@ -52,7 +52,7 @@ void MeshRenderer::Draw(RenderBatch& batch) const {
   Color tint = _material ? _material->color() : Color::white();
   if (tint.a <= 0.0f) return;
   const Texture* tex = _material ? _material->mainTexture().get() : nullptr;
-  LocalToWorld2D w = LocalToWorld2D::Of(*transform());
+  const LocalToWorld2D& w = LocalToWorld2D::Of(*transform());
   const auto& verts = m->vertices();
   const auto& colors = m->colors();
   const auto& uvs = m->uv();

@@ -187,7 +187,7 @@ Bounds ParticleSystem::bounds() const {
   Vector3 pos = transform()->position();
   Bounds out(pos, {0, 0, 0});
   if (_particles.empty()) return out;
-  LocalToWorld2D m = LocalToWorld2D::Of(*transform());
+  const LocalToWorld2D& m = LocalToWorld2D::Of(*transform());
   bool local = _simulationSpace == ParticleSimulationSpace::Local;
   Vector2 mn{1e30f, 1e30f}, mx{-1e30f, -1e30f};
   float maxSize = 0;
@@ -207,7 +207,7 @@ void ParticleSystem::Draw(RenderBatch& batch) const {
   const Texture* tex = _sprite ? _sprite->texture().get() : nullptr;
   Vector2 uv0 = _sprite ? _sprite->uvMin() : Vector2{0, 0};
   Vector2 uv1 = _sprite ? _sprite->uvMax() : Vector2{1, 1};
-  LocalToWorld2D m = LocalToWorld2D::Of(*transform());
+  const LocalToWorld2D& m = LocalToWorld2D::Of(*transform());
   bool local = _simulationSpace == ParticleSimulationSpace::Local;
   bool sizeCurve = _sizeOverLifetime.length() > 0;
   bool colorCurve =

@@ -9,7 +9,11 @@
 
 namespace engine {
 
-RenderModule::RenderModule(std::unique_ptr<RenderDevice> device) : _device(std::move(device)) {}
+RenderModule::RenderModule(std::unique_ptr<RenderDevice> device) : _device(std::move(device)) {
+  // A run that draws nothing builds nothing to draw: the visibility pass still runs, as game
+  // rules depend on it, but no renderer or canvas fills a list.
+  DrawList::SetDrawing(!_device->IsNull());
+}
 
 void RenderModule::AddScreenshot(int frame, std::string path) {
   _screenshots.emplace_back(frame, std::move(path));
@@ -20,7 +24,7 @@ void RenderModule::BeginFrame(uint64_t frameIndex) {
 }
 
 void RenderModule::Render() {
-  _pipeline.DrawWorld(*_device);
+  if (!_device->IsNull()) _pipeline.DrawWorld(*_device);
 }
 
 bool RenderModule::WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h,
@@ -45,7 +49,7 @@ bool RenderModule::WritePng(const std::string& path, const std::vector<uint8_t>&
 }
 
 void RenderModule::AfterGUI(uint64_t frameIndex) {
-  _pipeline.DrawOverlay(*_device, DrawList::Current());
+  if (!_device->IsNull()) _pipeline.DrawOverlay(*_device, DrawList::Current());
   _lastFrame = frameIndex;
   bool any = false;
   for (auto& [f, p] : _screenshots) any = any || static_cast<uint64_t>(f) == frameIndex;
@@ -68,6 +72,7 @@ void RenderModule::AfterGUI(uint64_t frameIndex) {
 }
 
 void RenderModule::Shutdown() {
+  DrawList::SetDrawing(true);
   for (auto& [f, path] : _screenshots)
     if (static_cast<uint64_t>(f) > _lastFrame)
       Log::Warning("render", "screenshot " + path + " not taken: the run ended before frame " +

@@ -19,7 +19,7 @@ void RenderPipeline::BuildCamera(const Camera& cam, int width, int height, Rende
   for (Renderer* r : Renderer::all()) {
     if (!r->isActiveAndEnabled()) continue;
     if (((mask >> r->gameObject()->layer()) & 1u) == 0) continue;
-    if (!r->bounds().Intersects(view)) continue;
+    if (!r->passBounds().Intersects(view)) continue;
     _visible.push_back(r);
   }
   std::sort(_visible.begin(), _visible.end(), Renderer::DrawsBefore);

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/render/VisibilitySystem.h"
@@ -17,13 +18,6 @@ uint64_t NextSerial() {
   return ++serial;
 }
 }  // namespace
-
-LocalToWorld2D LocalToWorld2D::Of(const Transform& t) {
-  Vector3 o = t.TransformPoint({0, 0, 0});
-  Vector3 x = t.TransformPoint({1, 0, 0});
-  Vector3 y = t.TransformPoint({0, 1, 0});
-  return {o.xy(), (x - o).xy(), (y - o).xy(), o.z};
-}
 
 QT_DEFINE_COMPONENT(Renderer)
 
@@ -77,6 +71,10 @@ bool Renderer::SetSortingLayerName(const std::string& name) {
   if (i < 0) return false;
   _sortingLayer = i;
   return true;
+}
+
+Bounds Renderer::passBounds() const {
+  return _passFrame == Time::frameCount() ? _passBounds : bounds();
 }
 
 const std::vector<Renderer*>& Renderer::all() {

@@ -5,19 +5,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
 class RenderBatch;
-
-/// 2D affine map from a transform's local space to the world (exact for any parent chain of
-/// translations, rotations and scales).
-struct LocalToWorld2D {
-  Vector2 origin, axisX, axisY;
-  float z = 0;
-  Vector2 Apply(float x, float y) const { return origin + axisX * x + axisY * y; }
-  static LocalToWorld2D Of(const Transform& t);
-};
 
 /// Base of everything drawn in the world. Draws back to front by (sorting layer, sorting
 /// order, creation order). Visibility to the cameras is computed every frame after the late
@@ -47,6 +39,9 @@ class Renderer : public Component {
   bool isVisible() const { return _visible; }
   /// World-space box around everything it draws.
   virtual Bounds bounds() const = 0;
+  /// The box this frame's visibility pass computed (nothing moves between it and the
+  /// drawing), or bounds() afresh when no pass ran this frame.
+  Bounds passBounds() const;
   /// Appends world-space triangles, back to front.
   virtual void Draw(RenderBatch& batch) const = 0;
 
@@ -62,6 +57,8 @@ class Renderer : public Component {
   int64_t _sortingOrder = 0;
   bool _visible = false;
   uint64_t _serial;
+  Bounds _passBounds;
+  uint64_t _passFrame = ~0ull;
   int _registryIndex = -1;
 };
 

@@ -29,7 +29,7 @@ void SpriteRenderer::Corners(Vector2 out[4]) const {
     y0 = -r.yMax();
     y1 = -r.yMin();
   }
-  LocalToWorld2D m = LocalToWorld2D::Of(*transform());
+  const LocalToWorld2D& m = LocalToWorld2D::Of(*transform());
   out[0] = m.Apply(x0, y0);
   out[1] = m.Apply(x1, y0);
   out[2] = m.Apply(x1, y1);

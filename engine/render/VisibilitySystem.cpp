@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 
@@ -28,9 +29,10 @@ void VisibilitySystem::AfterLateUpdate() {
     bool seen = false;
     if (r->isActiveAndEnabled()) {
       unsigned bit = 1u << r->gameObject()->layer();
-      Bounds b = r->bounds();
+      r->_passBounds = r->bounds();
+      r->_passFrame = Time::frameCount();
       for (size_t i = 0; i < views.size() && !seen; ++i)
-        seen = (masks[i] & bit) != 0 && b.Intersects(views[i]);
+        seen = (masks[i] & bit) != 0 && r->_passBounds.Intersects(views[i]);
     }
     r->_visible = seen;
   }

@@ -214,6 +214,7 @@ Graphic* Canvas::Raycast(Vector2 screen) const {
 }
 
 void Canvas::Draw() const {
+  if (!DrawList::drawing()) return;
   DrawList& list = DrawList::Current();
   for (const DrawItem& it : _items) {
     if (it.clipped && !it.clip.Overlaps(it.bounds)) continue;

@@ -49,6 +49,56 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseWhenAsked) {
   EXPECT_EQ(c->parent(), b);
 }
 
+// The world values are kept between reads; every change on the chain above must reach them,
+// and a kept value must be bit for bit the one the chain gives.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAbove) {
+  Transform* a = scene->CreateGameObject("a")->transform();
+  Transform* b = scene->CreateGameObject("b", a)->transform();
+  Transform* c = scene->CreateGameObject("c", b)->transform();
+  Transform* other = scene->CreateGameObject("other")->transform();
+  b->SetLocalPosition({1.3f, -0.7f, 0});
+  b->SetLocalRotation(Quaternion::RollDeg(33));
+  c->SetLocalPosition({0.25f, 2, 0});
+  c->SetLocalScale({1.5f, 0.5f, 1});
+  other->SetLocalPosition({-4, 9, 0});
+  other->SetLocalRotation(Quaternion::RollDeg(-90));
+  auto expectExact = [&](const char* step) {
+    SCOPED_TRACE(step);
+    Transform* up = c->parent();
+    Vector3 p = c->position(), o = c->TransformPoint({0, 0, 0}), x = c->TransformPoint({1, 0, 0});
+    EXPECT_EQ(p.x, up->TransformPoint(c->localPosition()).x);
+    EXPECT_EQ(p.y, up->TransformPoint(c->localPosition()).y);
+    const LocalToWorld2D& m = c->localToWorld2D();
+    EXPECT_EQ(m.origin.x, o.x);
+    EXPECT_EQ(m.origin.y, o.y);
+    EXPECT_EQ(m.axisX.x, (x - o).x);
+    EXPECT_EQ(m.axisX.y, (x - o).y);
+    Quaternion r = c->rotation(), chain = (up->rotation() * c->localRotation()).Normalized();
+    EXPECT_EQ(r.z, chain.z);
+    EXPECT_EQ(r.w, chain.w);
+  };
+  expectExact("first read");
+  // Read everything, then change the top of the chain: the reads below must follow.
+  a->SetLocalPosition({10, 0, 0});
+  expectExact("top moved");
+  a->SetLocalRotation(Quaternion::RollDeg(90));
+  expectExact("top turned");
+  a->SetLocalScale({2, 2, 1});
+  ExpectNear(c->lossyScale(), {3, 1, 1});
+  expectExact("top scaled");
+  // A change below a subtree that no one read since must still reach it.
+  a->SetLocalPosition({11, 0, 0});
+  a->SetLocalPosition({12, 0, 0});
+  expectExact("top moved twice unread");
+  b->SetLocalRotation(Quaternion::RollDeg(-15));
+  expectExact("middle turned");
+  c->SetParent(other, true);
+  expectExact("re-parented, world kept");
+  ExpectNear(c->lossyScale(), {3, 1, 1});
+  other->SetPosition({0, 0, 0});
+  expectExact("new parent moved");
+}
+
 TEST_F(TransformTest, RotateInSelfAndWorldSpace) {
   Transform* t = scene->CreateGameObject("t")->transform();
   t->Rotate(Vector3{0, 0, 1}, 90, Space::Self);

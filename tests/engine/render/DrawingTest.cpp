@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/null/NullRenderDevice.h"
 
 using namespace engine;
 using rendertest::OffscreenTest;
@@ -276,4 +277,25 @@ TEST_F(DrawingTest, TextureCoordinatesFarOutsideTheTextureDrawSafely) {
     Read();
     EXPECT_COLOR(At(1, 1), Color(0, 1, 0));
   }
+}
+
+TEST_F(DrawingTest, RunsWithoutDrawingBuildNothingToDraw) {
+  Open(64, 32);
+  MakeCamera({0, 0, -10}, 2);
+  MakeMesh("Square", {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {0, 1, 2, 0, 2, 3},
+           {0, 1, 0, 1});
+  {
+    RenderModule module(std::make_unique<NullRenderDevice>(64, 32));
+    EXPECT_FALSE(DrawList::drawing());
+    DrawList::Current().AddQuad(Rect(0, 0, 10, 10), Color::white(), nullptr, 0);
+    EXPECT_TRUE(DrawList::Current().empty()) << "nothing is queued for a device that draws nothing";
+    module.Render();
+    module.AfterGUI(0);
+    EXPECT_EQ(module.pipeline().lastTriangleCount(), 0u)
+        << "the world was not turned into triangles";
+    module.Shutdown();
+  }
+  EXPECT_TRUE(DrawList::drawing());
+  pipeline.DrawWorld(*device);
+  EXPECT_EQ(pipeline.lastTriangleCount(), 2u);
 }
