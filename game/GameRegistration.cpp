@@ -31,6 +31,7 @@
 #include "game/generation/MyLevelManager.h"
 #include "game/generation/Pickup.h"
 #include "game/generation/PickupBob.h"
+#include "game/generation/ThemeTint.h"
 #include "game/generation/Trigger.h"
 #include "game/geometry/Geometry.h"
 #include "game/geometry/Path.h"
@@ -68,6 +69,7 @@ void RegisterGame(engine::Registry& r) {
   r.Component<PickupBob>();
   r.Component<ChamberManager>();
   r.Component<ChooseMyColor>();
+  r.Component<ThemeTint>();
   r.Component<ChooseMyLevel>().Method("levelClicked", &ChooseMyLevel::levelClicked);
   r.Component<MyLevelManager>()
       .Method("startLevel", &MyLevelManager::startLevel)

@@ -670,6 +670,18 @@ def make_fx():
     lay.poly([(16, 2), (7.3, 17), (24.7, 17)], WHITE)
     save(lay.final(white=True), "fx", "drop.png")
 
+    # A thin soft ring for shock waves: it grows over its lifetime and fades.
+    img = radial(64, lambda d: math.exp(-((d - 0.82) / 0.09) ** 2) if d < 1 else 0)
+    save(img, "fx", "ring.png")
+
+    # A paper bit: a rectangle with a fold line, white so each piece takes its own colour.
+    lay = Layer(32, 32)
+    lay.rrect(6, 10, 26, 22, 1.5, WHITE)
+    fold = lay.like()
+    fold.rect(15.4, 10, 16.6, 22, (255, 255, 255, 255))
+    lay.erase(fold.alpha().point(lambda v: v // 3))
+    save(lay.final(), "fx", "paper.png")
+
     make_effect_previews()
 
 

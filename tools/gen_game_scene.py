@@ -283,6 +283,8 @@ def build():
         "_inputter": "Inputter",
         "_cameraController": "Cameras/Main Camera",
         "_uISignal": "UISignal",
+        "_effects": {"pickup": "@templates/effects/effect_pickup.json",
+                     "levelComplete": "@templates/effects/effect_level_complete.json"},
         "_sounds": {"jump": "Sounds/Jump", "rotate": "Sounds/Rotate", "point": "Sounds/Point",
                     "coin": "Sounds/Coin", "revive": "Sounds/Revive"}}]}]}
 

@@ -53,6 +53,11 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       _colorOverLifetime(o._colorOverLifetime),
       _sprite(o._sprite),
       _maxParticles(o._maxParticles),
+      _startRotation(o._startRotation),
+      _angularVelocity(o._angularVelocity),
+      _drag(o._drag),
+      _startColors(o._startColors),
+      _unscaledTime(o._unscaledTime),
       _rng(NextSeed()) {}
 
 void ParticleSystem::Reflect(FieldVisitor& v) {
@@ -74,6 +79,11 @@ void ParticleSystem::Reflect(FieldVisitor& v) {
   QT_FIELD_AS("colorOverLifetime", _colorOverLifetime);
   QT_FIELD_AS("sprite", _sprite);
   QT_FIELD_AS_RANGE("maxParticles", _maxParticles, 0, MAX_PARTICLES);
+  QT_FIELD_AS("startRotation", _startRotation);
+  QT_FIELD_AS("angularVelocity", _angularVelocity);
+  QT_FIELD_AS("drag", _drag);
+  QT_FIELD_AS("startColors", _startColors);
+  QT_FIELD_AS("unscaledTime", _unscaledTime);
 }
 
 void ParticleSystem::OnEnable() {
@@ -132,6 +142,12 @@ void ParticleSystem::SpawnOne() {
   p.lifetime = std::max(1e-3f, Range(_startLifetime));
   p.startSize = Range(_startSize);
   p.color = _startColor;
+  if (!_startColors.empty()) {
+    auto i = static_cast<size_t>(Range({0, static_cast<float>(_startColors.size())}));
+    p.color = _startColors[std::min(i, _startColors.size() - 1)];
+  }
+  p.rotationDeg = Range(_startRotation);
+  p.spinDegPerSec = Range(_angularVelocity);
   _particles.push_back(p);
 }
 
@@ -140,7 +156,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Update() {
-  Simulate(Time::deltaTime());
+  Simulate(_unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -148,10 +164,13 @@ void ParticleSystem::Simulate(float dt) {
   Vector2 gravity{0, GRAVITY * _gravityModifier};
   if (_simulationSpace == ParticleSimulationSpace::Local && _gravityModifier != 0)
     gravity = transform()->InverseTransformDirection(gravity).xy();
+  float keep = _drag > 0 ? std::exp(-_drag * dt) : 1.0f;
   for (Particle& p : _particles) {
     p.age += dt;
     p.velocity += gravity * dt;
+    p.velocity = p.velocity * keep;
     p.position += p.velocity * dt;
+    p.rotationDeg += p.spinDegPerSec * dt;
   }
   std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
@@ -220,6 +239,16 @@ void ParticleSystem::Draw(RenderBatch& batch) const {
     Vector2 w = local ? m.Apply(p.position.x, p.position.y) : p.position;
     float h = size * 0.5f;
     Vector2 q[4] = {{w.x - h, w.y - h}, {w.x + h, w.y - h}, {w.x + h, w.y + h}, {w.x - h, w.y + h}};
+    if (p.rotationDeg != 0) {
+      float a = p.rotationDeg * Mathf::Deg2Rad;
+      float cs = std::cos(a) * h, sn = std::sin(a) * h;
+      // The square's half-diagonals turned by the particle's angle.
+      Vector2 u{cs - sn, sn + cs}, v{cs + sn, sn - cs};
+      q[0] = {w.x - u.x, w.y - u.y};
+      q[1] = {w.x + v.x, w.y + v.y};
+      q[2] = {w.x + u.x, w.y + u.y};
+      q[3] = {w.x - v.x, w.y - v.y};
+    }
     batch.AddQuad(q, c, uv0, uv1, tex);
   }
 }

@@ -17,6 +17,11 @@ enum class ParticleShapeType { Cone = 0, Circle = 1 };
 /// sprite (solid squares without one), sized in world units.
 ///
 /// Ranges are authored as [min, max]; each particle draws its own value in the range.
+/// `startRotation` and `angularVelocity` (degrees, degrees per second) turn a particle's
+/// square; `drag` slows particles by that fraction per second (exponentially); `startColors`,
+/// when given, colours each particle with one of them at random instead of `startColor`;
+/// `unscaledTime` keeps the system running while the game is paused (celebrations over a
+/// stopped game).
 /// Cone: particles leave from a segment of `radius` across the object's local x axis, heading
 /// along local +y spread by up to `angle` degrees. Circle: from a point within `radius`,
 /// heading outwards.
@@ -42,6 +47,7 @@ class ParticleSystem : public Renderer {
     Vector2 position;  ///< world or local, after the simulation space
     Vector2 velocity;  ///< units per second in the same space
     float age = 0, lifetime = 1, startSize = 1;
+    float rotationDeg = 0, spinDegPerSec = 0;
     Color color;
   };
 
@@ -98,6 +104,15 @@ class ParticleSystem : public Renderer {
   void SetSprite(std::shared_ptr<Sprite> s) { _sprite = AssetRef<Sprite>(std::move(s)); }
   void SetSizeOverLifetime(AnimationCurve c) { _sizeOverLifetime = std::move(c); }
   void SetColorOverLifetime(Gradient g) { _colorOverLifetime = std::move(g); }
+  void SetStartRotation(float mnDeg, float mxDeg) { _startRotation = {mnDeg, mxDeg}; }
+  void SetAngularVelocity(float mnDegPerSec, float mxDegPerSec) {
+    _angularVelocity = {mnDegPerSec, mxDegPerSec};
+  }
+  void SetDrag(float perSec) { _drag = perSec; }
+  const std::vector<Color>& startColors() const { return _startColors; }
+  void SetStartColors(std::vector<Color> c) { _startColors = std::move(c); }
+  bool unscaledTime() const { return _unscaledTime; }
+  void SetUnscaledTime(bool u) { _unscaledTime = u; }
 
   Bounds bounds() const override;
   void Draw(RenderBatch& batch) const override;
@@ -125,6 +140,10 @@ class ParticleSystem : public Renderer {
   Gradient _colorOverLifetime;
   AssetRef<Sprite> _sprite;
   int64_t _maxParticles = 1000;
+  Vector2 _startRotation{0, 0}, _angularVelocity{0, 0};
+  float _drag = 0.0f;
+  std::vector<Color> _startColors;
+  bool _unscaledTime = false;
 
   std::vector<Particle> _particles;
   bool _playing = false;

@@ -61,7 +61,8 @@ Player::Player(const Player& other)
       _inputter(other._inputter),
       _cameraController(other._cameraController),
       _uISignal(other._uISignal),
-      _sounds(other._sounds) {}
+      _sounds(other._sounds),
+      _effects(other._effects) {}
 
 void Player::Sounds::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(jump);
@@ -69,6 +70,20 @@ void Player::Sounds::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(point);
   QT_FIELD(coin);
   QT_FIELD(revive);
+}
+
+void Player::Effects::Reflect(engine::FieldVisitor& v) {
+  QT_FIELD(pickup);
+  QT_FIELD(levelComplete);
+}
+
+void Player::CreateEffect(const engine::GameObject* effectTemplate, const Biped& at) {
+  if (!effectTemplate) return;
+  Globals* globals = Globals::singleton();
+  engine::Transform* parent = globals ? globals->containers.effects.Get() : nullptr;
+  // Turned like the ninja, whose up is the screen's up once the view has followed a turn.
+  engine::Instantiate(effectTemplate, at.transform()->position(), at.transform()->rotation(),
+                      parent);
 }
 
 void Player::Play(const engine::Handle<engine::AudioSource>& sound) {
@@ -88,6 +103,7 @@ void Player::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(_cameraController);
   QT_FIELD(_uISignal);
   QT_FIELD(_sounds);
+  QT_FIELD(_effects);
 }
 
 Player* Player::Find() {
@@ -386,6 +402,7 @@ bool Player::TryPickupAllBipeds(PickupType pickupType, Biped* biped) {
         break;
     }
   }
+  if (biped) CreateEffect(_effects.pickup.Get(), *biped);
   for (const auto& b : _bipeds)
     if (Biped* each = b.Get()) each->Powerup(pickupType);
   return true;
@@ -438,6 +455,11 @@ void Player::AddPoints(PointType pointType) {
   if (LevelContext::level_no != 0 && score == LevelContext::level_level + 1) {
     _levelCompleted = true;
     SetActiveSafe(completedUi.Get(), true);
+    for (const auto& b : _bipeds)
+      if (Biped* each = b.Get(); each && !each->Dead()) {
+        CreateEffect(_effects.levelComplete.Get(), *each);
+        break;
+      }
     if (LevelContext::level_no >= LevelContext::LevelReached())
       engine::Prefs::SetInt(PREF_LEVEL_REACHED, LevelContext::level_no + 1);
     engine::Time::SetTimeScale(0.0f);

@@ -48,6 +48,14 @@ class Player : public Controllable {
     void Reflect(engine::FieldVisitor& v);
   };
 
+  /// Effects of the flock's moments (templates; each optional): a pick-up taken and a level
+  /// completed (the latter runs on unscaled time, over the stopped game).
+  struct Effects {
+    engine::Handle<engine::GameObject> pickup;
+    engine::Handle<engine::GameObject> levelComplete;
+    void Reflect(engine::FieldVisitor& v);
+  };
+
   Player();
   /// A copy keeps the authored references; the flock and the counters start empty.
   Player(const Player& other);
@@ -144,6 +152,9 @@ class Player : public Controllable {
   engine::Handle<game::GameCamera> _cameraController;
   engine::Handle<UISignal> _uISignal;
   Sounds _sounds;
+  Effects _effects;
+  /// An effect made from `effectTemplate` at a biped, in the effects container.
+  static void CreateEffect(const engine::GameObject* effectTemplate, const Biped& at);
   std::vector<engine::Handle<Biped>> _bipeds;
   float _nextAllowBipedSpawnTime = 0.0f;
   int32_t _deadBipedCount = 0;

@@ -17,6 +17,7 @@
 #include "game/bipeds/BipedAnimator.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/Globals.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/SandboxManager.h"
 #include "game/generation/ChamberManager.h"
@@ -72,6 +73,17 @@ void PlayerFields(engine::Report& r, Player& player) {
     break;
   }
   r.SetInt("levelReached", engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1));
+  // Effects still playing, by template name ("EffectPickup,EffectPuff"), in the effects folder.
+  if (Globals* globals = Globals::singleton())
+    if (engine::Transform* effects = globals->containers.effects.Get()) {
+      std::string names;
+      for (engine::Transform* t : effects->children()) {
+        std::string n = t->gameObject()->name();
+        if (auto cut = n.find("(Clone)"); cut != std::string::npos) n.erase(cut);
+        names += (names.empty() ? "" : ",") + n;
+      }
+      r.SetString("effects", names);
+    }
 }
 
 void ChainFields(engine::Report& r, ChamberManager& m) {

@@ -124,3 +124,48 @@ TEST_F(ParticleSystemTest, PlayOnAwakeAndAuthoredFields) {
   ParticleSystem* awake = Make(true);
   EXPECT_TRUE(awake->isPlaying());
 }
+
+TEST_F(ParticleSystemTest, DragSpinColoursAndUnscaledTime) {
+  ParticleSystem* ps = Make();
+  ps->SetStartSpeed(10, 10);
+  ps->SetStartLifetime(10, 10);
+  ps->SetDrag(2);
+  ps->SetStartRotation(90, 90);
+  ps->SetAngularVelocity(45, 45);
+  std::vector<Color> palette = {Color(1, 0, 0, 1), Color(0, 0, 1, 1)};
+  ps->SetStartColors(palette);
+  ps->Emit(40);
+  ps->Simulate(0.5f);
+  const auto& p = ps->particles()[0];
+  EXPECT_NEAR(p.velocity.Magnitude(), 10 * std::exp(-1.0f), 1e-3f) << "drag is per second";
+  EXPECT_NEAR(p.rotationDeg, 90 + 22.5f, 1e-3f);
+  int red = 0, blue = 0;
+  for (const auto& q : ps->particles()) {
+    red += q.color == palette[0];
+    blue += q.color == palette[1];
+  }
+  EXPECT_EQ(red + blue, 40) << "every particle takes a colour of the list";
+  EXPECT_GT(red, 5);
+  EXPECT_GT(blue, 5);
+
+  // A turned particle still draws a square of its size, turned.
+  RenderBatch batch;
+  ps->Draw(batch);
+  const auto& v = batch.vertices();
+  ASSERT_GE(v.size(), 4u);
+  Vector2 side = v[1].position - v[0].position;
+  EXPECT_NEAR(side.Magnitude(), 1.0f, 1e-4f);
+  EXPECT_GT(std::fabs(side.y), 0.5f) << "112.5 degrees turns the bottom edge nearly upright";
+
+  ParticleSystem* party = Make();
+  party->SetUnscaledTime(true);
+  party->SetStartLifetime(10, 10);
+  party->Emit(1);
+  ps->Emit(1);
+  Time::SetTimeScale(0);
+  Frame();
+  Frame();
+  Time::SetTimeScale(1);
+  EXPECT_GT(party->particles()[0].age, 0.0f) << "celebrations run over a stopped game";
+  EXPECT_EQ(ps->particles().back().age, 0.0f);
+}
