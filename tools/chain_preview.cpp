@@ -10,11 +10,14 @@
 //
 // Chambers are drawn in chain order with their numbers; caps are tinted red, tunnels chosen
 // after a conflict amber, level ends green. Openings are marked white, pick-up points yellow.
+// Hazards: water blue, beams red between their anchors (light when on at world angle 0, dark
+// when off), machines orange from home to where their push ends, turrets yellow with their aim.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,18 +27,45 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/RenderModule.h"
 #include "game/GameRegistration.h"
 #include "game/generation/ChainLayout.h"
 #include "game/generation/Chamber.h"
 #include "game/generation/ChamberManager.h"
+#include "game/geometry/Path.h"
 #include "game/geometry/TriangulationHelper.h"
+#include "game/world/Beam.h"
+#include "game/world/Machine.h"
+#include "game/world/WaterBody.h"
+#include "game/world/Weapon.h"
 
 namespace {
 
 using engine::Color;
 using engine::Vector2;
+
+/// The hazards of one chamber, in world units.
+struct Hazards {
+  std::vector<std::vector<Vector2>> waters;
+  struct BeamLine {
+    Vector2 a, b;
+    bool onAtStart = true;
+  };
+  std::vector<BeamLine> beams;
+  struct MachineTravel {
+    std::vector<Vector2> home;  ///< outline at home
+    Vector2 travel;
+    float radius = 0;  ///< spinning machines sweep a circle
+  };
+  std::vector<MachineTravel> machines;
+  struct Turret {
+    Vector2 at, aim;
+  };
+  std::vector<Turret> turrets;
+};
 
 /// One chamber to draw, everything in world units.
 struct Shape {
@@ -44,6 +74,7 @@ struct Shape {
   engine::Bounds bounds;
   std::vector<std::vector<Vector2>> solids;
   std::vector<Vector2> openings, pickups;
+  Hazards hazards;
 };
 
 class Canvas {
@@ -86,6 +117,14 @@ class Canvas {
               w2 = Vector2::Cross(a - c, p - c) / area;
         if (w0 >= 0 && w1 >= 0 && w2 >= 0) Set(x, y, col);
       }
+  }
+  /// A line `width` pixels wide.
+  void ThickLine(Vector2 a, Vector2 b, float width, Color c) {
+    Vector2 d = b - a;
+    if (d.SqrMagnitude() < 1e-6f) return;
+    Vector2 n = Vector2{-d.y, d.x}.Normalized() * (width * 0.5f);
+    FillTriangle(a + n, b + n, b - n, c);
+    FillTriangle(a + n, b - n, a - n, c);
   }
   void Line(Vector2 a, Vector2 b, Color c) {
     int steps = static_cast<int>(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))) + 1;
@@ -137,6 +176,110 @@ std::vector<std::vector<Vector2>> SolidsOf(const engine::GameObject& root, Vecto
   return out;
 }
 
+/// Every hazard under `root`, carried into world units and moved by `shift`.
+Hazards HazardsOf(const engine::GameObject& root, Vector2 shift) {
+  Hazards h;
+  auto world = [&](const engine::Transform* t, Vector2 local) {
+    return t->TransformPoint(engine::Vector3(local)).xy() + shift;
+  };
+  std::vector<game::WaterBody*> waters;
+  root.GetComponentsInChildren<game::WaterBody>(waters, true);
+  for (const game::WaterBody* w : waters) {
+    const game::Path* path = w->GetComponent<game::Path>();
+    if (!path) continue;
+    std::vector<Vector2> outline;
+    for (Vector2 p : path->CurvePoints2D(false, true, false))
+      outline.push_back(world(w->transform(), p));
+    h.waters.push_back(std::move(outline));
+  }
+  std::vector<game::Beam*> beams;
+  root.GetComponentsInChildren<game::Beam>(beams, true);
+  for (const game::Beam* b : beams)
+    if (b->AnchorA() && b->AnchorB())
+      h.beams.push_back({b->AnchorA()->position().xy() + shift,
+                         b->AnchorB()->position().xy() + shift,
+                         game::Beam::IsOnAt(b->ActiveDirection(), 0)});
+  std::vector<game::Machine*> machines;
+  root.GetComponentsInChildren<game::Machine>(machines, true);
+  for (const game::Machine* m : machines) {
+    Hazards::MachineTravel t;
+    const engine::Transform* tr = m->transform();
+    t.travel = (-tr->up()).xy() * m->PushDistance();
+    if (auto* box = m->GetComponent<engine::BoxCollider2D>()) {
+      Vector2 e = box->size() * 0.5f, o = box->offset();
+      for (Vector2 c :
+           {Vector2{-e.x, -e.y}, Vector2{e.x, -e.y}, Vector2{e.x, e.y}, Vector2{-e.x, e.y}})
+        t.home.push_back(world(tr, o + c));
+    }
+    if (auto* circle = m->GetComponent<engine::CircleCollider2D>())
+      for (int k = 0; k < 16; ++k) {
+        float a = static_cast<float>(k) * engine::Mathf::PI / 8;
+        t.home.push_back(
+            world(tr, circle->offset() + Vector2{std::cos(a), std::sin(a)} * circle->radius()));
+      }
+    if (m->RotationSpeed() != 0)
+      for (Vector2 p : t.home)
+        t.radius = std::max(t.radius, (p - (tr->position().xy() + shift)).Magnitude());
+    h.machines.push_back(std::move(t));
+  }
+  std::vector<game::Weapon*> weapons;
+  root.GetComponentsInChildren<game::Weapon>(weapons, true);
+  for (const game::Weapon* w : weapons)
+    h.turrets.push_back({w->transform()->position().xy() + shift, w->transform()->right().xy()});
+  return h;
+}
+
+void DrawHazards(Canvas& canvas, const Hazards& h, float scale,
+                 const std::function<Vector2(Vector2)>& toPx) {
+  std::vector<int> tris;
+  for (const auto& water : h.waters) {
+    game::TriangulationHelper::Triangulate2D(water, tris);
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+      canvas.FillTriangle(toPx(water[static_cast<size_t>(tris[i])]),
+                          toPx(water[static_cast<size_t>(tris[i + 1])]),
+                          toPx(water[static_cast<size_t>(tris[i + 2])]), {0.2f, 0.55f, 1, 0.7f});
+  }
+  for (const auto& m : h.machines) {
+    Color c{1, 0.5f, 0.1f, 1};
+    const size_t n = m.home.size();
+    Vector2 centre;
+    for (Vector2 p : m.home) centre = centre + p / static_cast<float>(std::max<size_t>(n, 1));
+    for (size_t i = 0; i < n; ++i) {
+      canvas.ThickLine(toPx(m.home[i]), toPx(m.home[(i + 1) % n]), std::max(1.5f, scale * 0.12f),
+                       c);
+      canvas.Line(toPx(m.home[i] + m.travel), toPx(m.home[(i + 1) % n] + m.travel),
+                  {1, 0.5f, 0.1f, 0.7f});
+    }
+    canvas.ThickLine(toPx(centre), toPx(centre + m.travel), std::max(1.0f, scale * 0.08f), c);
+    if (m.radius > 0)
+      for (int k = 0; k < 32; ++k) {
+        float a0 = static_cast<float>(k) * engine::Mathf::PI / 16, a1 = a0 + engine::Mathf::PI / 16;
+        canvas.Line(toPx(centre + Vector2{std::cos(a0), std::sin(a0)} * m.radius),
+                    toPx(centre + Vector2{std::cos(a1), std::sin(a1)} * m.radius), c);
+      }
+  }
+  for (const auto& b : h.beams) {
+    Color c = b.onAtStart ? Color{1, 0.25f, 0.3f, 1} : Color{0.55f, 0.1f, 0.15f, 1};
+    canvas.ThickLine(toPx(b.a), toPx(b.b), std::max(1.5f, scale * 0.25f), c);
+    for (Vector2 p : {b.a, b.b}) {
+      Vector2 q = toPx(p);
+      int r = std::max(2, static_cast<int>(scale * 0.3f));
+      canvas.FillRect(static_cast<int>(q.x) - r, static_cast<int>(q.y) - r,
+                      static_cast<int>(q.x) + r, static_cast<int>(q.y) + r,
+                      {0.8f, 0.82f, 0.88f, 1});
+    }
+  }
+  for (const auto& t : h.turrets) {
+    Color c{1, 0.85f, 0.1f, 1};
+    Vector2 side{-t.aim.y, t.aim.x};
+    canvas.FillTriangle(toPx(t.at + t.aim * 0.5f), toPx(t.at - t.aim * 0.3f + side * 0.35f),
+                        toPx(t.at - t.aim * 0.3f - side * 0.35f), c);
+    for (int k = 0; k < 6; ++k)
+      canvas.Line(toPx(t.at + t.aim * (0.8f + k * 0.8f)), toPx(t.at + t.aim * (1.2f + k * 0.8f)),
+                  c);
+  }
+}
+
 void Draw(const std::vector<Shape>& shapes, float scale, const std::string& out) {
   engine::Bounds all = shapes.front().bounds;
   for (const Shape& s : shapes) {
@@ -175,6 +318,7 @@ void Draw(const std::vector<Shape>& shapes, float scale, const std::string& out)
                             toPx(solid[static_cast<size_t>(tris[i + 2])]),
                             {0.11f, 0.12f, 0.17f, 1});
     }
+  for (const Shape& s : shapes) DrawHazards(canvas, s.hazards, scale, toPx);
   for (const Shape& s : shapes) {
     Vector2 a = toPx(s.bounds.min().xy()), b = toPx(s.bounds.max().xy());
     Color edge{0.2f, 0.3f, 0.6f, 0.8f};
@@ -298,6 +442,7 @@ int main(int argc, char** argv) {
         Vector2 shift{x - b.min().x, y - b.max().y};
         s.bounds = engine::Bounds(b.center + engine::Vector3(shift), b.size());
         s.solids = SolidsOf(*c->gameObject(), shift);
+        s.hazards = HazardsOf(*c->gameObject(), shift);
         s.openings = {c->EntryPointA() + shift, c->EntryPointB() + shift};
         for (Vector2 p : c->PickupPoints()) s.pickups.push_back(p + shift);
         if (c->IsStartingChamber()) s.choice = game::ChamberManager::Choice::StartingCap;
@@ -317,6 +462,7 @@ int main(int argc, char** argv) {
           s.choice = e.choice;
           s.bounds = e.bounds;
           if (e.copy) s.solids = SolidsOf(*e.copy->gameObject(), {});
+          if (e.copy) s.hazards = HazardsOf(*e.copy->gameObject(), {});
           s.openings = {e.entrancePoint, e.exitPoint};
           if (e.copy)
             for (Vector2 p : e.copy->PickupPoints())

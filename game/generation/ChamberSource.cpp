@@ -1,5 +1,7 @@
 #include "game/generation/ChamberSource.h"
 
+#include "game/world/Beam.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,7 +49,108 @@ const char* DirectionName(Direction d) {
 }
 
 bool IsFreeCell(char c) {
-  return c == '.' || c == 'A' || c == 'B' || c == '*' || c == 'C' || (c >= 'a' && c <= 'z');
+  return c == '.' || c == 'A' || c == 'B' || c == '*' || c == 'C' || c == '~' ||
+         (c >= 'a' && c <= 'z');
+}
+
+/// How far the light rim stands out of the water along its open edges, world units.
+constexpr float WATER_RIM = 0.12f;
+/// Samples per curved stretch of a water outline.
+constexpr float WAVE_NODE_SPACING = 1.5f;
+
+/// A value of a `place:` override: a number, true, false or null as JSON, anything else a name.
+ojson OverrideValue(const std::string& text) {
+  try {
+    ojson v = ojson::parse(text);
+    if (v.is_number() || v.is_boolean() || v.is_null()) return v;
+  } catch (const std::exception&) {
+  }
+  return text;
+}
+
+/// The first component of this type in a template, the root's before its children's.
+ojson* FindComponent(ojson& object, const std::string& type) {
+  if (object.contains("components"))
+    for (ojson& c : object["components"])
+      if (c.value("type", "") == type) return &c;
+  if (object.contains("children"))
+    for (ojson& child : object["children"])
+      if (ojson* found = FindComponent(child, type)) return found;
+  return nullptr;
+}
+
+/// The child of a template with this name, or null.
+ojson* FindChild(ojson& object, const std::string& name) {
+  if (object.contains("children"))
+    for (ojson& child : object["children"])
+      if (child.value("name", "") == name) return &child;
+  return nullptr;
+}
+
+/// Whether `path` names the template root (".") or one of its descendants ("A/B").
+bool NamesInside(const ojson& root, const std::string& path) {
+  if (path == ".") return true;
+  const ojson* at = &root;
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t slash = path.find('/', from);
+    std::string part =
+        path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    const ojson* next = nullptr;
+    if (at->contains("children"))
+      for (const ojson& child : (*at)["children"])
+        if (child.value("name", "") == part) next = &child;
+    if (!next) return false;
+    at = next;
+    if (slash == std::string::npos) return true;
+    from = slash + 1;
+  }
+  return false;
+}
+
+/// An embedded template's references inside itself are paths from its own root; inside the
+/// chamber they must start at the chamber's root, through the name the copy gets there.
+void RebaseReferences(ojson& value, const ojson& root, const std::string& prefix) {
+  if (value.is_string()) {
+    const std::string v = value.get<std::string>();
+    if (!v.empty() && v[0] != '@' && NamesInside(root, v))
+      value = v == "." ? prefix : prefix + "/" + v;
+  } else if (value.is_array()) {
+    for (ojson& item : value) RebaseReferences(item, root, prefix);
+  } else if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (it.key() != "type" && it.key() != "name" && it.key() != "comment")
+        RebaseReferences(it.value(), root, prefix);
+  }
+}
+
+/// Every component of a template and its descendants has its references rebased.
+void RebaseTemplate(ojson& object, const ojson& root, const std::string& prefix) {
+  if (object.contains("components"))
+    for (ojson& c : object["components"]) RebaseReferences(c, root, prefix);
+  if (object.contains("children"))
+    for (ojson& child : object["children"]) RebaseTemplate(child, root, prefix);
+}
+
+/// Loads a template JSON under the assets folder; on failure `error` names the line and file.
+bool LoadTemplateJson(const std::string& assetsDir, const std::string& path, int line,
+                      const char* key, ojson& out, std::string& error) {
+  std::ifstream in(assetsDir + "/" + path, std::ios::binary);
+  if (!in) {
+    error = LineError(line, std::string(key) + ": cannot open " + path);
+    return false;
+  }
+  try {
+    out = ojson::parse(in);
+  } catch (const std::exception& e) {
+    error = LineError(line, std::string(key) + ": " + path + " is not valid JSON: " + e.what());
+    return false;
+  }
+  if (!out.is_object()) {
+    error = LineError(line, std::string(key) + ": " + path + " is not a template object");
+    return false;
+  }
+  return true;
 }
 
 /// A whole number stays an integer in the file, so compiled templates read like hand-written
@@ -188,41 +291,116 @@ bool ChamberSource::ParseHeader(const std::string& key, const std::string& value
       return false;
     }
   } else if (key == "place") {
+    return ParsePlace(value, line, error);
+  } else if (key == "beam") {
+    return ParseBeam(value, line, error);
+  } else if (key == "water") {
     std::stringstream ss(value);
-    std::string anchor, path, rot;
-    ss >> anchor >> path >> rot;
-    if (anchor.size() != 1 || anchor[0] < 'a' || anchor[0] > 'z' || path.empty()) {
-      error = LineError(line, "place: expected \"place: <letter a-z> <template path> [degrees]\"");
+    std::string body, rim, extra;
+    ss >> body >> rim >> extra;
+    if (body.empty() || !extra.empty() || body.find("..") != std::string::npos ||
+        rim.find("..") != std::string::npos) {
+      error = LineError(line,
+                        "water: expected \"water: <template path> [<rim template path> | none]\"");
       return false;
     }
-    if (path.find("..") != std::string::npos) {
-      error = LineError(line, "place: the template path must stay under assets/");
-      return false;
-    }
-    Placement p;
-    p.anchor = anchor[0];
-    p.templatePath = path;
-    p.line = line;
-    if (!rot.empty()) {
-      try {
-        size_t used = 0;
-        p.rotationDeg = std::stof(rot, &used);
-        if (used != rot.size()) throw std::invalid_argument(rot);
-      } catch (const std::exception&) {
-        error = LineError(line, "place: the rotation must be a number of degrees");
-        return false;
-      }
-    }
-    for (const Placement& q : _placements)
-      if (q.anchor == p.anchor) {
-        error = LineError(line, std::string("place: anchor '") + p.anchor + "' is placed twice");
-        return false;
-      }
-    _placements.push_back(p);
+    _waterTemplate = body;
+    if (!rim.empty()) _waterRimTemplate = rim == "none" ? "" : rim;
   } else {
     error = LineError(line, "unknown key \"" + key + "\"");
     return false;
   }
+  return true;
+}
+
+bool ChamberSource::ParsePlace(const std::string& value, int line, std::string& error) {
+  std::stringstream ss(value);
+  std::vector<std::string> words;
+  for (std::string w; ss >> w;) words.push_back(w);
+  const char* usage =
+      "place: expected \"place: <letter a-z> <template path> [degrees] [Component.field=value "
+      "...]\"";
+  if (words.size() < 2 || words[0].size() != 1 || words[0][0] < 'a' || words[0][0] > 'z') {
+    error = LineError(line, usage);
+    return false;
+  }
+  Placement p;
+  p.anchor = words[0][0];
+  p.templatePath = words[1];
+  p.line = line;
+  if (p.templatePath.find("..") != std::string::npos) {
+    error = LineError(line, "place: the template path must stay under assets/");
+    return false;
+  }
+  size_t next = 2;
+  if (next < words.size() && words[next].find('=') == std::string::npos) {
+    const std::string& rot = words[next++];
+    try {
+      size_t used = 0;
+      p.rotationDeg = std::stof(rot, &used);
+      if (used != rot.size() || !std::isfinite(p.rotationDeg)) throw std::invalid_argument(rot);
+    } catch (const std::exception&) {
+      error = LineError(line, "place: the rotation must be a number of degrees");
+      return false;
+    }
+  }
+  for (; next < words.size(); ++next) {
+    const std::string& w = words[next];
+    size_t eq = w.find('='), dot = w.find('.');
+    if (eq == std::string::npos || dot == std::string::npos || dot == 0 || dot + 1 >= eq ||
+        eq + 1 >= w.size()) {
+      error = LineError(line, "place: \"" + w + "\" is not Component.field=value");
+      return false;
+    }
+    p.overrides.push_back({w.substr(0, eq), OverrideValue(w.substr(eq + 1)).dump()});
+  }
+  for (const Placement& q : _placements)
+    if (q.anchor == p.anchor) {
+      error = LineError(line, std::string("place: anchor '") + p.anchor + "' is placed twice");
+      return false;
+    }
+  for (const BeamLine& b : _beams)
+    if (b.anchor == p.anchor) {
+      error = LineError(line, std::string("place: anchor '") + p.anchor + "' is a beam's");
+      return false;
+    }
+  _placements.push_back(p);
+  return true;
+}
+
+bool ChamberSource::ParseBeam(const std::string& value, int line, std::string& error) {
+  std::stringstream ss(value);
+  std::string anchor, direction, path, extra;
+  ss >> anchor >> direction >> path >> extra;
+  if (anchor.size() != 1 || anchor[0] < 'a' || anchor[0] > 'z' || !extra.empty() ||
+      (direction != "Vertical" && direction != "Horizontal")) {
+    error = LineError(line,
+                      "beam: expected \"beam: <letter a-z> Vertical|Horizontal [template path]\"");
+    return false;
+  }
+  BeamLine b;
+  b.anchor = anchor[0];
+  b.direction =
+      direction == "Vertical" ? game::AxisDirection::Vertical : game::AxisDirection::Horizontal;
+  b.line = line;
+  if (!path.empty()) {
+    if (path.find("..") != std::string::npos) {
+      error = LineError(line, "beam: the template path must stay under assets/");
+      return false;
+    }
+    b.templatePath = path;
+  }
+  for (const BeamLine& q : _beams)
+    if (q.anchor == b.anchor) {
+      error = LineError(line, std::string("beam: anchor '") + b.anchor + "' is used twice");
+      return false;
+    }
+  for (const Placement& q : _placements)
+    if (q.anchor == b.anchor) {
+      error = LineError(line, std::string("beam: anchor '") + b.anchor + "' is a place: line's");
+      return false;
+    }
+  _beams.push_back(b);
   return true;
 }
 
@@ -261,12 +439,6 @@ bool ChamberSource::ReadGrid(std::string& error) {
     for (int c = 0; c < _width; ++c) {
       char ch = At(c, r);
       std::string where = "row " + std::to_string(r) + " col " + std::to_string(c);
-      if (ch == '~') {
-        error = LineError(_mapLine + r, "'~' at " + where +
-                                            ": water cells are reserved for water bodies and "
-                                            "not compiled yet");
-        return false;
-      }
       if (!IsFreeCell(ch) && ch != '#' && ch != '/' && ch != '\\') {
         error = LineError(_mapLine + r, std::string("unknown cell '") + ch + "' at " + where);
         return false;
@@ -298,6 +470,34 @@ bool ChamberSource::ReadGrid(std::string& error) {
     p.points = it->second;
     anchors.erase(it);
   }
+  std::vector<std::pair<int, int>> beamCells[26];
+  for (int r = 0; r < _height; ++r)
+    for (int c = 0; c < _width; ++c)
+      if (At(c, r) >= 'a' && At(c, r) <= 'z') beamCells[At(c, r) - 'a'].push_back({c, r});
+  for (BeamLine& b : _beams) {
+    auto it = anchors.find(b.anchor);
+    const auto& cells = beamCells[b.anchor - 'a'];
+    if (it == anchors.end() || cells.size() != 2) {
+      error =
+          LineError(b.line, std::string("beam: anchor '") + b.anchor + "' marks " +
+                                std::to_string(cells.size()) + " cells; a beam needs exactly two");
+      return false;
+    }
+    anchors.erase(it);
+    // An anchor against a wall on the far side from the other anchor sits on its face.
+    auto place = [&](std::pair<int, int> self, std::pair<int, int> other) {
+      engine::Vector2 p = CellCentre(self.first, self.second);
+      int dc = self.first - other.first, dr = self.second - other.second;
+      if ((dc == 0) != (dr == 0)) {
+        int uc = (dc > 0) - (dc < 0), ur = (dr > 0) - (dr < 0);
+        if (At(self.first + uc, self.second + ur) == '#')
+          p = p + engine::Vector2{0.5f * static_cast<float>(uc), -0.5f * static_cast<float>(ur)};
+      }
+      return p;
+    };
+    b.a = place(cells[0], cells[1]);
+    b.b = place(cells[1], cells[0]);
+  }
   if (!anchors.empty()) {
     error = LineError(_mapLine, std::string("anchor '") + anchors.begin()->first +
                                     "' is marked but no place: line uses it");
@@ -316,7 +516,7 @@ bool ChamberSource::ReadGrid(std::string& error) {
     error = LineError(_mapLine, "a cap has one opening, A; remove the B cells");
     return false;
   }
-  return ResolveSlopes(error) && TraceOutlines(error);
+  return ResolveSlopes(error) && TraceOutlines(error) && TraceWater(error);
 }
 
 bool ChamberSource::FindOpening(char letter, Opening& out, std::string& error) {
@@ -520,6 +720,122 @@ bool ChamberSource::TraceOutlines(std::string& error) {
   return true;
 }
 
+bool ChamberSource::TraceWater(std::string& error) {
+  // The edges of water cells that face something other than water, counter-clockwise around
+  // the water (water on the left), in cell-corner coordinates with y up. An edge is open when
+  // the cell across it is not solid on that side.
+  struct WaterEdge {
+    IPoint from, to;
+    bool open = false;
+    bool used = false;
+  };
+  std::vector<WaterEdge> edges;
+  auto water = [&](int c, int r) { return At(c, r) == '~'; };
+  for (int r = 0; r < _height; ++r)
+    for (int c = 0; c < _width; ++c) {
+      if (!water(c, r)) continue;
+      int y0 = _height - 1 - r, y1 = y0 + 1, x0 = c, x1 = c + 1;
+      auto add = [&](IPoint a, IPoint b, int nc, int nr, int facing) {
+        if (water(nc, nr)) return;
+        edges.push_back({a, b, !(SolidMask(nc, nr) & facing)});
+      };
+      add({x0, y0}, {x1, y0}, c, r + 1, TOP);
+      add({x1, y0}, {x1, y1}, c + 1, r, LEFT);
+      add({x1, y1}, {x0, y1}, c, r - 1, BOTTOM);
+      add({x0, y1}, {x0, y0}, c - 1, r, RIGHT);
+    }
+  std::multimap<IPoint, size_t> starts;
+  for (size_t k = 0; k < edges.size(); ++k) starts.insert({edges[k].from, k});
+  auto toTemplate = [&](double x, double y) {
+    return engine::Vector2{static_cast<float>(x - _width * 0.5),
+                           static_cast<float>(y - _height * 0.5)};
+  };
+
+  for (size_t first = 0; first < edges.size(); ++first) {
+    if (edges[first].used) continue;
+    std::vector<size_t> loop;
+    size_t e = first;
+    while (!edges[e].used) {
+      edges[e].used = true;
+      loop.push_back(e);
+      IPoint in{edges[e].to.x - edges[e].from.x, edges[e].to.y - edges[e].from.y};
+      // Bodies that touch only at a corner stay apart: the sharpest left turn wins.
+      size_t best = e;
+      double bestAngle = -10;
+      auto range = starts.equal_range(edges[e].to);
+      for (auto it = range.first; it != range.second; ++it) {
+        const WaterEdge& cand = edges[it->second];
+        IPoint out{cand.to.x - cand.from.x, cand.to.y - cand.from.y};
+        double angle =
+            std::atan2(static_cast<double>(Cross(in, out)),
+                       static_cast<double>(in.x) * out.x + static_cast<double>(in.y) * out.y);
+        if (angle > bestAngle) bestAngle = angle, best = it->second;
+      }
+      e = best;
+    }
+    long long area2 = 0;
+    for (size_t k : loop) area2 += Cross(edges[k].from, edges[k].to);
+    if (area2 <= 0) {
+      IPoint p = edges[loop.front()].from;
+      int col = p.x, row = _height - p.y;
+      error = LineError(_mapLine + std::clamp(row, 0, _height - 1),
+                        "water near row " + std::to_string(row) + " col " + std::to_string(col) +
+                            " surrounds solid cells; a body of water cannot hold an island");
+      return false;
+    }
+    // Corners, and the points where an edge changes between open and closed, become straight
+    // (Vector) nodes; open runs get waving (Auto) nodes between them.
+    const size_t n = loop.size();
+    auto dir = [&](size_t k) {
+      const WaterEdge& w = edges[loop[k % n]];
+      return IPoint{w.to.x - w.from.x, w.to.y - w.from.y};
+    };
+    std::vector<size_t> kept;
+    for (size_t k = 0; k < n; ++k) {
+      size_t prev = (k + n - 1) % n;
+      if (!(dir(prev) == dir(k)) || edges[loop[prev]].open != edges[loop[k]].open)
+        kept.push_back(k);
+    }
+    WaterOutline outline;
+    auto normalOf = [&](size_t k) {
+      IPoint d = dir(k);
+      return engine::Vector2{static_cast<float>(d.y), static_cast<float>(-d.x)};
+    };
+    for (size_t i = 0; i < kept.size(); ++i) {
+      size_t k = kept[i], prev = (k + n - 1) % n;
+      size_t end = i + 1 < kept.size() ? kept[i + 1] : kept[0] + n;
+      IPoint from = edges[loop[k]].from;
+      WaterOutline::Node corner;
+      corner.position = toTemplate(from.x, from.y);
+      if (edges[loop[prev]].open) corner.rim = corner.rim + normalOf(prev) * WATER_RIM;
+      if (edges[loop[k]].open) corner.rim = corner.rim + normalOf(k) * WATER_RIM;
+      outline.nodes.push_back(corner);
+      const float length = static_cast<float>(end - k);
+      if (!edges[loop[k]].open || length < 2) continue;
+      const int intervals = std::max(2, static_cast<int>(std::lround(length / WAVE_NODE_SPACING)));
+      IPoint d = dir(k);
+      for (int j = 1; j < intervals; ++j) {
+        double t = static_cast<double>(length) * j / intervals;
+        WaterOutline::Node wave;
+        wave.position = toTemplate(from.x + d.x * t, from.y + d.y * t);
+        wave.wave = true;
+        wave.rim = normalOf(k) * WATER_RIM;
+        outline.nodes.push_back(wave);
+      }
+    }
+    // Each outline starts at its lowest, then leftmost corner, so sources read the same way.
+    auto lowest = std::min_element(outline.nodes.begin(), outline.nodes.end(),
+                                   [](const WaterOutline::Node& a, const WaterOutline::Node& b) {
+                                     return a.position.y != b.position.y
+                                                ? a.position.y < b.position.y
+                                                : a.position.x < b.position.x;
+                                   });
+    std::rotate(outline.nodes.begin(), lowest, outline.nodes.end());
+    _waters.push_back(std::move(outline));
+  }
+  return true;
+}
+
 bool ChamberSource::IsSolidAt(engine::Vector2 p) const {
   for (const auto& poly : _outlines) {
     bool inside = false;
@@ -653,7 +969,11 @@ std::vector<std::string> ChamberSource::Check() const {
       if (ch == 'B') what = "_entryPointB: opening B";
       if (ch == '*') what = "_powerupPoints: the pick-up point";
       if (ch == 'C') what = "_startingPosition: the camera start";
-      if (ch >= 'a' && ch <= 'z') what = std::string("place: anchor '") + ch + "'";
+      if (ch >= 'a' && ch <= 'z') {
+        bool beam = false;
+        for (const BeamLine& b : _beams) beam = beam || b.anchor == ch;
+        what = std::string(beam ? "beam" : "place") + ": anchor '" + ch + "'";
+      }
       if (what.empty()) continue;
       if (++unreachable <= 5)
         problems.push_back(what + " at " + cellName(c, r) + " cannot be reached from opening A");
@@ -672,7 +992,7 @@ bool ChamberSource::ToTemplateJson(const std::string& assetsDir, std::string& js
   chamber["type"] = "Chamber";
   chamber["_difficulty"] = DIFFICULTY[static_cast<int>(_difficulty)];
   chamber["_bounds"] = {{"center", {0, 0, 0}}, {"size", {_width, _height, 0}}};
-  chamber["_containsWater"] = false;
+  chamber["_containsWater"] = !_waters.empty();
   chamber["_entryPointA"] = Point(_a.point);
   chamber["_entryDirectionA"] = DirectionName(_a.direction);
   chamber["_entryPointB"] = Point(b.point);
@@ -713,27 +1033,138 @@ bool ChamberSource::ToTemplateJson(const std::string& assetsDir, std::string& js
     children.push_back(child);
   }
   for (const Placement& p : _placements) {
-    std::ifstream in(assetsDir + "/" + p.templatePath, std::ios::binary);
-    if (!in) {
-      error = LineError(p.line, "place: cannot open " + p.templatePath);
-      return false;
-    }
     ojson t;
-    try {
-      t = ojson::parse(in);
-    } catch (const std::exception& e) {
-      error = LineError(p.line, "place: " + p.templatePath + " is not valid JSON: " + e.what());
-      return false;
+    if (!LoadTemplateJson(assetsDir, p.templatePath, p.line, "place", t, error)) return false;
+    for (const auto& [target, value] : p.overrides) {
+      const std::string type = target.substr(0, target.find('.'));
+      const std::string field = target.substr(target.find('.') + 1);
+      ojson* component = FindComponent(t, type);
+      if (!component) {
+        error = LineError(p.line, "place: " + p.templatePath + " has no " + type + " component");
+        return false;
+      }
+      // Only fields the template writes may be changed, so a misspelt name cannot pass.
+      if (!component->contains(field)) {
+        error = LineError(
+            p.line, "place: " + type + " in " + p.templatePath + " does not set \"" + field + "\"");
+        return false;
+      }
+      (*component)[field] = ojson::parse(value);
     }
-    if (!t.is_object()) {
-      error = LineError(p.line, "place: " + p.templatePath + " is not a template object");
-      return false;
-    }
-    for (const auto& at : p.points) {
+    for (size_t k = 0; k < p.points.size(); ++k) {
+      const engine::Vector2 at = p.points[k];
       ojson copy = t;
+      // Copies get names of their own, so each one's references find its own parts.
+      const std::string name =
+          t.value("name", std::string("Object")) + " " + p.anchor + std::to_string(k + 1);
+      copy["name"] = name;
+      RebaseTemplate(copy, t, name);
       copy["position"] = {Number(at.x), Number(at.y), 0};
       if (p.rotationDeg != 0) copy["rotation"] = Number(p.rotationDeg);
       children.push_back("    " + copy.dump());
+    }
+  }
+
+  for (const BeamLine& b : _beams) {
+    ojson t;
+    if (!LoadTemplateJson(assetsDir, b.templatePath, b.line, "beam", t, error)) return false;
+    ojson* beam = FindComponent(t, "Beam");
+    ojson *anchorA = FindChild(t, "AnchorA"), *anchorB = FindChild(t, "AnchorB"),
+          *beamObject = FindChild(t, "Beam"), *ghost = FindChild(t, "Ghost");
+    if (!beam || !anchorA || !anchorB || !beamObject || !FindComponent(*beamObject, "Beam")) {
+      error = LineError(b.line, "beam: " + b.templatePath +
+                                    " needs children AnchorA, AnchorB and Beam (with the Beam "
+                                    "component)");
+      return false;
+    }
+    // Laid out here once, as the game never lays beams out while it runs.
+    const Beam::Layout l = Beam::LayoutBetween(b.a, b.b);
+    const float weight = beam->value("_weight", 0.25f);
+    (*beam)["_activeDirection"] =
+        b.direction == game::AxisDirection::Vertical ? "Vertical" : "Horizontal";
+    (*beam)["_anchorA"] = "AnchorA";
+    (*beam)["_anchorB"] = "AnchorB";
+    // Growing an object may copy what it holds: no pointer into the components is used below.
+    beam = nullptr;
+    const std::string name = std::string("Beam ") + b.anchor;
+    auto local = [&](engine::Vector2 p) {
+      p = p - l.position;
+      return ojson::array({Number(p.x), Number(p.y), 0});
+    };
+    auto roll = [](float deg) {
+      float r = std::round(deg * 1000.0f) / 1000.0f;
+      return ojson::array({0, 0, Number(r == 0 ? 0.0f : r)});
+    };
+    (*anchorA)["position"] = local(b.a);
+    (*anchorA)["rotation"] = roll(l.rotationDeg);
+    (*anchorB)["position"] = local(b.b);
+    (*anchorB)["rotation"] = roll(l.rotationDeg <= 0 ? l.rotationDeg + 180 : l.rotationDeg - 180);
+    for (ojson* o : {beamObject, ghost}) {
+      if (!o) continue;
+      float thickness = o == beamObject ? weight : 1.0f;
+      if (o == ghost && o->contains("scale") && (*o)["scale"].is_array() && !(*o)["scale"].empty())
+        thickness = (*o)["scale"][0].get<float>();
+      (*o)["position"] = {0, 0, 0};
+      (*o)["rotation"] = roll(l.rotationDeg);
+      (*o)["scale"] = {Number(thickness), Number(std::round(l.length * 10000.0f) / 10000.0f), 1};
+    }
+    const ojson original = t;
+    RebaseTemplate(t, original, name);
+    t["name"] = name;
+    t["position"] = {Number(l.position.x), Number(l.position.y), 0};
+    children.push_back("    " + t.dump());
+  }
+
+  if (!_waters.empty()) {
+    ojson body, rim;
+    if (!LoadTemplateJson(assetsDir, _waterTemplate, _mapLine, "water", body, error)) return false;
+    if (!_waterRimTemplate.empty() &&
+        !LoadTemplateJson(assetsDir, _waterRimTemplate, _mapLine, "water", rim, error))
+      return false;
+    for (size_t k = 0; k < _waters.size(); ++k) {
+      const auto& nodes = _waters[k].nodes;
+      engine::Vector2 lo = nodes[0].position, hi = nodes[0].position;
+      for (const auto& node : nodes) {
+        lo = {std::min(lo.x, node.position.x), std::min(lo.y, node.position.y)};
+        hi = {std::max(hi.x, node.position.x), std::max(hi.y, node.position.y)};
+      }
+      const engine::Vector2 centre = (lo + hi) * 0.5f;
+      for (ojson* t : {&body, &rim}) {
+        if (t->is_null()) continue;
+        ojson copy = *t;
+        ojson* path = FindComponent(copy, "Path");
+        if (!path) {
+          error = LineError(_mapLine, "water: its template has no Path component");
+          return false;
+        }
+        const bool isRim = t == &rim;
+        ojson list = ojson::array();
+        const size_t n = nodes.size();
+        auto at = [&](size_t i) {
+          const auto& node = nodes[i % n];
+          return node.position + (isRim ? node.rim : engine::Vector2{}) - centre;
+        };
+        auto vec = [](engine::Vector2 v) {
+          auto r = [](float f) { return Number(std::round(f * 100000.0f) / 100000.0f); };
+          return ojson::array({r(v.x), r(v.y), 0});
+        };
+        for (size_t i = 0; i < n; ++i) {
+          // A calm waving node's handles lie along the outline, so the still surface is flat.
+          engine::Vector2 handle;
+          if (nodes[i].wave) {
+            engine::Vector2 d = at(i + 1) - at(i + n - 1);
+            handle = d.Normalized() * (d.Magnitude() / 3.1415927f);
+          }
+          list.push_back({{"Position", vec(at(i))},
+                          {"TangentType", nodes[i].wave ? "Auto" : "Vector"},
+                          {"TangentA", vec(handle)},
+                          {"TangentB", vec(handle)}});
+        }
+        (*path)["Nodes"] = list;
+        copy["name"] = "Water " + std::to_string(k) + (isRim ? " Rim" : "");
+        copy["position"] = {Number(centre.x), Number(centre.y), 0};
+        children.push_back("    " + copy.dump());
+      }
     }
   }
 

@@ -36,6 +36,31 @@ class ChamberSource {
     float rotationDeg = 0;
     int line = 0;
     std::vector<engine::Vector2> points;
+    /// "Component.field" and the JSON value it gets in every copy.
+    std::vector<std::pair<std::string, std::string>> overrides;
+  };
+
+  /// A beam between the two cells marked with its letter (`beam:` lines): the first in
+  /// reading order holds anchor A. An anchor beside a wall on the far side from the other
+  /// sits on the wall's face.
+  struct BeamLine {
+    char anchor = 0;
+    game::AxisDirection direction = game::AxisDirection::Vertical;
+    std::string templatePath = "templates/hazards/beam.json";
+    int line = 0;
+    engine::Vector2 a, b;
+  };
+
+  /// One connected body of water cells ('~'): its outline runs counter-clockwise; edges open
+  /// to the air carry the waving nodes, edges along solid stay straight.
+  struct WaterOutline {
+    struct Node {
+      engine::Vector2 position;
+      bool wave = false;
+      /// Outward offset of the light rim drawn around the water's open edges.
+      engine::Vector2 rim;
+    };
+    std::vector<Node> nodes;
   };
 
   /// Reads a source text. On failure returns false with "line N: what" in `error`.
@@ -64,6 +89,8 @@ class ChamberSource {
   /// Solid outlines, counter-clockwise, collinear corners removed, first point not repeated.
   const std::vector<std::vector<engine::Vector2>>& outlines() const { return _outlines; }
   const std::vector<Placement>& placements() const { return _placements; }
+  const std::vector<BeamLine>& beams() const { return _beams; }
+  const std::vector<WaterOutline>& waters() const { return _waters; }
   /// Centre of a cell in template coordinates (column, row from the top).
   engine::Vector2 CellCentre(int col, int row) const;
   /// Whether a template point lies in solid space (inside an outline, borders included).
@@ -75,6 +102,9 @@ class ChamberSource {
   bool FindOpening(char letter, Opening& out, std::string& error);
   bool ResolveSlopes(std::string& error);
   bool TraceOutlines(std::string& error);
+  bool TraceWater(std::string& error);
+  bool ParsePlace(const std::string& value, int line, std::string& error);
+  bool ParseBeam(const std::string& value, int line, std::string& error);
   /// Solid quarter-triangles of a cell: bit 0 top, 1 right, 2 bottom, 3 left.
   int SolidMask(int col, int row) const;
   char At(int col, int row) const;
@@ -95,6 +125,10 @@ class ChamberSource {
   std::optional<engine::Vector2> _cameraStart;
   std::vector<std::vector<engine::Vector2>> _outlines;
   std::vector<Placement> _placements;
+  std::vector<BeamLine> _beams;
+  std::vector<WaterOutline> _waters;
+  std::string _waterTemplate = "templates/hazards/water.json";
+  std::string _waterRimTemplate = "templates/hazards/water_rim.json";
 };
 
 }  // namespace game

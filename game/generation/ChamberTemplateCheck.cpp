@@ -1,15 +1,23 @@
 #include "game/generation/ChamberTemplateCheck.h"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "game/camera/CameraStartingPosition.h"
 #include "game/generation/Chamber.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/ChamberSource.h"
 #include "game/geometry/ExtensionMethods.h"
+#include "game/geometry/Path.h"
+#include "game/world/Beam.h"
+#include "game/world/Machine.h"
+#include "game/world/WaterBody.h"
+#include "game/world/Weapon.h"
 
 namespace game {
 
@@ -22,7 +30,9 @@ const char* DirectionName(Direction d) {
 
 std::string Fmt(float v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  // Rounded, so a point found by turning reads (-7, 0) and not (-7, 4.76837e-07).
+  double r = std::round(static_cast<double>(v) * 1e4) / 1e4;
+  std::snprintf(buf, sizeof buf, "%g", r == 0 ? 0.0 : r);
   return buf;
 }
 
@@ -61,6 +71,193 @@ std::vector<std::vector<engine::Vector2>> Outlines(const Chamber& chamber) {
       out.push_back(std::move(local));
     }
   return out;
+}
+
+/// The path of an object below the template's root ("Beam b/Beam").
+std::string PathInTemplate(const engine::GameObject& root, const engine::GameObject& go) {
+  std::string p = go.Path();
+  const std::string prefix = root.name() + "/";
+  return p.compare(0, prefix.size(), prefix) == 0 ? p.substr(prefix.size()) : p;
+}
+
+/// Inside a solid outline by more than a hair: points on a wall's face are free.
+bool DeepInSolid(const std::vector<std::vector<engine::Vector2>>& outlines, engine::Vector2 p) {
+  if (!ChamberTemplateCheck::InSolid(outlines, p)) return false;
+  for (const auto& poly : outlines)
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+      engine::Vector2 a = poly[j], ab = poly[i] - poly[j];
+      float t = engine::Mathf::Clamp01(engine::Vector2::Dot(p - a, ab) /
+                                       std::max(ab.SqrMagnitude(), 1e-12f));
+      if ((a + ab * t - p).Magnitude() < 2e-3f) return false;
+    }
+  return true;
+}
+
+bool InBox(const engine::Bounds& box, engine::Vector2 p) {
+  const float eps = 1e-3f;
+  return p.x >= box.min().x - eps && p.x <= box.max().x + eps && p.y >= box.min().y - eps &&
+         p.y <= box.max().y + eps;
+}
+
+/// The outline points of a machine's colliders around its own position, in the template's
+/// frame; a spinning machine sweeps the circle through its farthest point.
+std::vector<engine::Vector2> MachineShape(const engine::Transform& root, const Machine& m) {
+  std::vector<engine::Vector2> local;
+  const engine::GameObject& go = *m.gameObject();
+  const engine::Vector3 scale = m.transform()->lossyScale();
+  auto add = [&](engine::Vector2 p) { local.push_back({p.x * scale.x, p.y * scale.y}); };
+  if (auto* box = go.GetComponent<engine::BoxCollider2D>()) {
+    const engine::Vector2 h = box->size() * 0.5f, o = box->offset();
+    for (float x : {-1.0f, 0.0f, 1.0f})
+      for (float y : {-1.0f, 0.0f, 1.0f})
+        if (x != 0 || y != 0) add(o + engine::Vector2{h.x * x, h.y * y});
+  }
+  if (auto* circle = go.GetComponent<engine::CircleCollider2D>())
+    for (int k = 0; k < 16; ++k) {
+      float a = static_cast<float>(k) * engine::Mathf::PI / 8;
+      add(circle->offset() + engine::Vector2{std::cos(a), std::sin(a)} * circle->radius());
+    }
+  if (auto* poly = go.GetComponent<engine::PolygonCollider2D>())
+    for (const auto& path : poly->paths())
+      for (engine::Vector2 p : path) add(p + poly->offset());
+  if (m.RotationSpeed() != 0) {
+    float r = 0;
+    for (engine::Vector2 p : local) r = std::max(r, p.Magnitude());
+    local.clear();
+    for (int k = 0; k < 24; ++k) {
+      float a = static_cast<float>(k) * engine::Mathf::PI / 12;
+      local.push_back(engine::Vector2{std::cos(a), std::sin(a)} * r);
+    }
+  }
+  std::vector<engine::Vector2> out;
+  const engine::Quaternion turn = m.transform()->rotation();
+  for (engine::Vector2 p : local) {
+    engine::Vector3 world = m.transform()->position() + turn * engine::Vector3(p);
+    out.push_back(root.InverseTransformPoint(world).xy());
+  }
+  return out;
+}
+
+void CheckHazards(const Chamber& chamber, const std::vector<std::vector<engine::Vector2>>& outlines,
+                  const std::function<void(const std::string&, const std::string&)>& fail) {
+  const engine::GameObject& root = *chamber.gameObject();
+  const engine::Transform& frame = *chamber.transform();
+  const engine::Bounds box = chamber.Bounds();
+  auto local = [&](const engine::Transform* t) {
+    return frame.InverseTransformPoint(t->position()).xy();
+  };
+
+  std::vector<Beam*> beams;
+  root.GetComponentsInChildren<Beam>(beams, true);
+  for (const Beam* beam : beams) {
+    const std::string at = PathInTemplate(root, *beam->gameObject()) + ".Beam.";
+    const engine::Transform* anchors[2] = {beam->AnchorA(), beam->AnchorB()};
+    const char* names[2] = {"_anchorA", "_anchorB"};
+    if (!anchors[0] || !anchors[1]) {
+      for (int k = 0; k < 2; ++k)
+        if (!anchors[k]) fail(at + names[k], "not set; a beam runs between two anchors");
+      continue;
+    }
+    const engine::Vector2 a = local(anchors[0]), b = local(anchors[1]);
+    bool placed = true;
+    for (int k = 0; k < 2; ++k) {
+      const engine::Vector2 p = k == 0 ? a : b, toward = ((k == 0 ? b : a) - p).Normalized();
+      if (!InBox(box, p)) {
+        fail(at + names[k], Fmt(p) + " lies outside Chamber._bounds");
+        placed = false;
+      } else if (ChamberTemplateCheck::InSolid(outlines, p + toward * 0.05f)) {
+        fail(at + names[k], Fmt(p) + " is not in free space or on a wall's face");
+        placed = false;
+      }
+    }
+    if (!placed) continue;
+    const Beam::Layout l = Beam::LayoutBetween(a, b);
+    const engine::Transform* t = beam->transform();
+    const float roll = t->rotation().RollDegrees();
+    if ((local(t) - l.position).Magnitude() > 1e-3f ||
+        std::fabs(t->localScale().y - l.length) > 1e-3f ||
+        std::fabs(t->localScale().x - beam->Weight()) > 1e-3f ||
+        (l.length > 0 && std::fabs(std::remainder(roll - l.rotationDeg, 360.0f)) > 0.05f))
+      fail(at.substr(0, at.size() - 1),
+           "not laid out between its anchors " + Fmt(a) + " and " + Fmt(b) + "; run chamberc");
+    for (int k = 1; k < 20; ++k) {
+      const engine::Vector2 p = a + (b - a) * (static_cast<float>(k) / 20);
+      if (DeepInSolid(outlines, p)) {
+        fail(at.substr(0, at.size() - 1), "runs through solid at " + Fmt(p));
+        break;
+      }
+    }
+  }
+
+  std::vector<WaterBody*> waters;
+  root.GetComponentsInChildren<WaterBody>(waters, true);
+  for (const WaterBody* water : waters) {
+    const std::string at = PathInTemplate(root, *water->gameObject()) + ".Path.";
+    const Path* path = water->GetComponent<Path>();
+    if (!path) {
+      fail(at.substr(0, at.size() - 1), "missing; a water body is outlined by a Path");
+      continue;
+    }
+    if (!path->Closed || path->Nodes.size() < 3) {
+      fail(at + (path->Closed ? "Nodes" : "Closed"),
+           "a water outline must be closed with at least 3 nodes");
+      continue;
+    }
+    std::vector<engine::Vector2> outline;
+    for (engine::Vector2 p : path->CurvePoints2D(false, true, false))
+      outline.push_back(
+          frame.InverseTransformPoint(water->transform()->TransformPoint(engine::Vector3(p))).xy());
+    if (std::string why = ChamberTemplateCheck::OutlineProblem(outline); !why.empty()) {
+      fail(at + "Nodes", "the outline " + why);
+      continue;
+    }
+    for (engine::Vector2 p : outline) {
+      if (!InBox(box, p)) {
+        fail(at + "Nodes", "the outline point " + Fmt(p) + " lies outside Chamber._bounds");
+        break;
+      }
+      if (DeepInSolid(outlines, p)) {
+        fail(at + "Nodes", "the outline point " + Fmt(p) + " lies inside solid");
+        break;
+      }
+    }
+  }
+
+  std::vector<Machine*> machines;
+  root.GetComponentsInChildren<Machine>(machines, true);
+  for (const Machine* m : machines) {
+    const std::string at = PathInTemplate(root, *m->gameObject()) + ".Machine._pushDistance";
+    const std::vector<engine::Vector2> shape = MachineShape(frame, *m);
+    const engine::Vector2 home = local(m->transform());
+    const engine::Vector2 travel =
+        frame.InverseTransformDirection(-m->transform()->up()).xy() * m->PushDistance();
+    bool bad = false;
+    for (int k = 0; k <= 16 && !bad; ++k) {
+      const engine::Vector2 shift = travel * (static_cast<float>(k) / 16);
+      for (engine::Vector2 p : shape) {
+        const engine::Vector2 q = p + shift;
+        const char* why = !InBox(box, q)             ? "leaves Chamber._bounds"
+                          : DeepInSolid(outlines, q) ? "runs into solid"
+                                                     : nullptr;
+        if (why) {
+          fail(at, "the travel from " + Fmt(home) + " to " + Fmt(home + travel) + " " + why +
+                       " at " + Fmt(q));
+          bad = true;
+          break;
+        }
+      }
+    }
+  }
+
+  std::vector<Weapon*> weapons;
+  root.GetComponentsInChildren<Weapon>(weapons, true);
+  for (const Weapon* w : weapons) {
+    const std::string at = PathInTemplate(root, *w->gameObject()) + ".Weapon.";
+    if (!w->Ejection()) fail(at + "_ejection", "not set; the weapon has nothing to fire");
+    const engine::Vector2 p = local(w->transform());
+    if (!InBox(box, p) || ChamberTemplateCheck::InSolid(outlines, p))
+      fail(at.substr(0, at.size() - 1), "fires from " + Fmt(p) + ", which is not in free space");
+  }
 }
 
 }  // namespace
@@ -232,6 +429,7 @@ std::vector<std::string> ChamberTemplateCheck::CheckTemplate(const Chamber& cham
     }
     if (!clear) fail(field, Fmt(p) + " is not in free space");
   }
+  CheckHazards(chamber, outlines, fail);
   return problems;
 }
 

@@ -149,6 +149,114 @@ TEST_F(ChamberTemplateCheckTest, EachFaultIsNamedByTemplateAndField) {
   }
 }
 
+/// A hall with one of each hazard: a press on the ceiling that comes down 2, a beam across the
+/// hall from wall to wall, a gun on the left wall, and a pool on the floor.
+const char* const HAZARD_ROOM =
+    "kind: continuous\n"
+    "beam: b Vertical\n"
+    "place: m templates/hazards/press.json\n"
+    "place: g templates/hazards/gun.json\n"
+    "map:\n"
+    "###########\n"
+    "#....m....#\n"
+    "#.........#\n"
+    "#b.......b#\n"
+    "A.........B\n"
+    "A.........B\n"
+    "A.........B\n"
+    "#g.......~#\n"
+    "#.......~~#\n"
+    "###########\n";
+
+class ChamberHazardCheckTest : public ChamberTemplateCheckTest {
+ protected:
+  void SetUp() override {
+    ChamberTemplateCheckTest::SetUp();
+    const fs::path t = fs::path(engine::Application::dataPath()) / "templates" / "hazards";
+    fs::create_directories(t);
+    std::ofstream(t / "beam.json")
+        << R"({"name": "Gate", "children": [{"name": "AnchorA"}, {"name": "AnchorB"},
+              {"name": "Beam", "components": [{"type": "Beam", "_weight": 0.3}]}]})";
+    std::ofstream(t / "press.json")
+        << R"({"name": "Press", "components": [{"type": "BoxCollider2D", "size": [1, 1]},
+              {"type": "Machine", "_pushDistance": 2}]})";
+    std::ofstream(t / "gun.json") << R"({"name": "Gun", "components": [{"type": "Weapon"}]})";
+    std::ofstream(t / "water.json")
+        << R"({"name": "W", "components": [{"type": "Path"}, {"type": "Water"}]})";
+    std::ofstream(t / "water_rim.json")
+        << R"({"name": "R", "components": [{"type": "Path"}, {"type": "WaterWhite"}]})";
+  }
+  static json& Child(json& j, const std::string& name) {
+    for (json& c : j["children"])
+      if (c["name"] == name) return c;
+    ADD_FAILURE() << "no child " << name;
+    return j;
+  }
+};
+
+TEST_F(ChamberHazardCheckTest, HazardsMustStayInsideTheChamberAndItsFreeSpace) {
+  struct Case {
+    const char* what;
+    std::function<void(json&)> edit;
+    const char* message;
+  } cases[] = {
+      {"a press that comes down through the floor",
+       [](json& j) { Child(j, "Press m1")["components"][1]["_pushDistance"] = 8; },
+       "room.json: Press m1.Machine._pushDistance: the travel from (0, 3.5) to (0, -4.5) runs "
+       "into solid at"},
+      {"a press turned to push out of the opening",
+       [](json& j) {
+         json& press = Child(j, "Press m1");
+         press["position"] = {-3, 0, 0};
+         press["rotation"] = -90;
+         press["components"][1]["_pushDistance"] = 4;
+       },
+       "Press m1.Machine._pushDistance: the travel from (-3, 0) to (-7, 0) leaves "
+       "Chamber._bounds"},
+      {"a beam anchor moved out of the box",
+       [](json& j) {
+         Child(Child(j, "Beam b"), "AnchorA")["position"] = {-9, 0, 0};
+       },
+       "room.json: Beam b/Beam.Beam._anchorA: (-9, 1.5) lies outside Chamber._bounds"},
+      {"a beam anchor inside a wall",
+       [](json& j) {
+         Child(Child(j, "Beam b"), "AnchorB")["position"] = {5.5, 0, 0};
+       },
+       "Beam b/Beam.Beam._anchorB: (5.5, 1.5) is not in free space or on a wall's face"},
+      {"a beam left where it was",
+       [](json& j) {
+         Child(Child(j, "Beam b"), "Beam")["scale"] = {0.3, 2, 1};
+       },
+       "room.json: Beam b/Beam.Beam: not laid out between its anchors (-4.5, 1.5) and (4.5, 1.5); "
+       "run chamberc"},
+      {"an open water outline",
+       [](json& j) { Child(j, "Water 0")["components"][0]["Closed"] = false; },
+       "room.json: Water 0.Path.Closed: a water outline must be closed"},
+      {"water reaching out of the box",
+       [](json& j) {
+         Child(j, "Water 0")["components"][0]["Nodes"][0]["Position"] = {1, -5, 0};
+       },
+       "Water 0.Path.Nodes: the outline point"},
+      {"water running into the wall",
+       [](json& j) {
+         Child(j, "Water 0")["position"] = {4.3, -3, 0};
+       },
+       "Water 0.Path.Nodes: the outline point (5.3, -4) lies inside solid"},
+      {"a gun with nothing to fire",
+       {},
+       "room.json: Gun g1.Weapon._ejection: not set; the weapon has nothing to fire"},
+  };
+  for (const Case& c : cases) {
+    std::string all = Joined(Check(HAZARD_ROOM, Role::Continuous, c.edit));
+    EXPECT_NE(all.find(c.message), std::string::npos) << c.what << ":\n" << all;
+  }
+  // The same room, its gun given a shot, has nothing wrong.
+  std::string sound = Joined(Check(HAZARD_ROOM, Role::Continuous, [](json& j) {
+    Child(j, "Gun g1")["components"][0]["_ejection"] = "@templates/hazards/press.json";
+  }));
+  EXPECT_EQ(sound, "");
+}
+
 TEST(ChamberTemplateCheckOutlineTest, OutlinesMustBeClosedAndSimple) {
   struct Case {
     std::vector<Vector2> outline;
