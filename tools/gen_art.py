@@ -24,6 +24,7 @@ SS = 4
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ART = os.path.join(ROOT, "assets", "art")
 FONT_BOLD = os.path.join(ROOT, "assets", "fonts", "DejaVuSans-Bold.ttf")
+FONT_DISPLAY = os.path.join(ROOT, "assets", "fonts", "Quicksand-Bold.ttf")
 
 # One palette for everything, so sprites drawn by different functions still look like one game.
 INK = (27, 24, 43)
@@ -1137,7 +1138,7 @@ def make_ui():
 
 
 # ----------------------------------------------------------------------------------------------
-# Title logo: the name in bold white letters with a dark rim and a quarter-turn arrow.
+# Title logo: the name in the display face, white with a dark rim, and a quarter-turn arrow.
 
 
 def make_logo():
@@ -1145,9 +1146,9 @@ def make_logo():
     lay = Layer(w, h)
     text = "QUARTERTURN"
     target_w = 740
-    probe = ImageFont.truetype(FONT_BOLD, 100 * SS)
+    probe = ImageFont.truetype(FONT_DISPLAY, 100 * SS)
     size = 100 * target_w / (sum(probe.getlength(ch) for ch in text) / SS - 3 * (len(text) - 1))
-    font = ImageFont.truetype(FONT_BOLD, round(size * SS))
+    font = ImageFont.truetype(FONT_DISPLAY, round(size * SS))
     # Letters sit on a gentle wave so the word feels like it is being turned.
     widths = [font.getlength(ch) for ch in text]
     spacing = -3 * SS

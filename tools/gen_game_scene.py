@@ -22,6 +22,9 @@ PANEL = "art/ui/panel.png"
 BUTTON = "art/ui/button.png"
 ROUND = "art/ui/button_round.png"
 BOLD = "fonts/DejaVuSans-Bold.ttf"
+# The display face for titles, numbers and buttons; DejaVu stays for small text.
+DISPLAY = "fonts/Quicksand-Bold.ttf"
+DISPLAY_MIN_SIZE = 20
 REGULAR = "fonts/DejaVuSans.ttf"
 
 
@@ -70,7 +73,9 @@ def rect(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stret
 def text(name, value, size, anchor=(0.5, 0.5), pos=(0, 0), box=(300, 60), align="MiddleCenter",
          color=WHITE, bold=False, pivot=None, active=True):
     return rect(name, anchor, pos, box, pivot=pivot, active=active, components=[
-        {"type": "Text", "text": value, "font": BOLD if bold else REGULAR, "fontSize": size,
+        {"type": "Text", "text": value,
+         "font": (DISPLAY if size >= DISPLAY_MIN_SIZE else BOLD) if bold else REGULAR,
+         "fontSize": size,
          "alignment": align, "color": color, "raycastTarget": False,
          "horizontalOverflow": "Overflow"}])
 

@@ -17,6 +17,9 @@ WHITE = [1, 1, 1, 1]
 CREAM = [0.99, 0.97, 0.91, 1]
 GOLD_BUTTON = [1.0, 0.84, 0.36, 1]
 BOLD = "fonts/DejaVuSans-Bold.ttf"
+# The display face for titles, numbers and buttons; DejaVu stays for small text.
+DISPLAY = "fonts/Quicksand-Bold.ttf"
+DISPLAY_MIN_SIZE = 20
 # Nine-slice borders of the rounded sprites, in texture pixels (their .png.json files).
 SLICED = {"art/ui/button.png": 32, "art/ui/panel.png": 40}
 
@@ -79,7 +82,7 @@ def text(value, size, color=NAVY, bold=False, align="MiddleCenter"):
     c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
          "raycastTarget": False, "horizontalOverflow": "Overflow"}
     if bold:
-        c["font"] = BOLD
+        c["font"] = DISPLAY if size >= DISPLAY_MIN_SIZE else BOLD
     return c
 
 
@@ -240,7 +243,7 @@ def menu():
                               button([click("MyLevelManager", "MyLevelManager.levelClaimClicked")])],
                   children=[
                       obj("Caption", rect([0, 1], [1, 1], [0.5, 1], [0, -10], [0, 26]),
-                          components=[text("Play level", 20, NAVY)]),
+                          components=[text("Play level", 22, NAVY, bold=True)]),
                       obj("Number", stretch(0, 6, 0, 30),
                           components=[text("1", 48, NAVY, bold=True)])])
     levels = obj("Levels", centred([108, -104], [204, 112]),
@@ -249,7 +252,7 @@ def menu():
                                            bool=True)])],
                  children=[
                      obj("Caption", rect([0, 1], [1, 1], [0.5, 1], [0, -10], [0, 26]),
-                         components=[text("All levels", 20, NAVY)]),
+                         components=[text("All levels", 22, NAVY, bold=True)]),
                      obj("Icon", stretch(62, 16, 62, 36),
                          components=[image("art/ui/icon_star.png", GOLD_BUTTON, raycast=False,
                                            preserveAspect=True)])])
