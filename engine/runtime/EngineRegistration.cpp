@@ -10,7 +10,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/platform/PlatformBootstrap.h"
+#include "engine/platform/sdl/PlatformBootstrap.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"

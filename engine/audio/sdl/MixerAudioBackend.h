@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/platform/SdlSubsystem.h"
+#include "engine/platform/sdl/SdlSubsystem.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/TouchTracker.h"
-#include "engine/platform/SdlSubsystem.h"
+#include "engine/platform/sdl/SdlSubsystem.h"
 
 union SDL_Event;
 struct _SDL_GameController;

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/platform/SdlSubsystem.h"
+#include "engine/platform/sdl/SdlSubsystem.h"
 #include "engine/render/RenderDevice.h"
 
 struct SDL_Window;

@@ -1,4 +1,4 @@
-#include "engine/platform/PlatformBootstrap.h"
+#include "engine/platform/sdl/PlatformBootstrap.h"
 
 #include <SDL.h>
 
@@ -11,7 +11,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/input/ReplayModule.h"
-#include "engine/platform/SdlPlatformModule.h"
+#include "engine/platform/sdl/SdlPlatformModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/render/Texture.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/SdlPlatformModule.h"
+#include "engine/platform/sdl/SdlPlatformModule.h"
 
 #include <SDL.h>
 
