@@ -5,8 +5,8 @@
 
 #include "bench/BenchMain.h"
 #include "engine/core/Component.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
@@ -34,7 +34,7 @@ void BM_FrameLoop(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
   engine::SceneManager::UnloadAll();
-  engine::Runtime::ResetAll();
+  engine::Lifecycle::ResetAll();
 }
 BENCHMARK(BM_FrameLoop)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -111,7 +111,7 @@ struct EngineScene {
   explicit EngineScene(bool full) {
     Log::SetEchoToStderr(false);
     SceneManager::UnloadAll();
-    Runtime::ResetAll();
+    Lifecycle::ResetAll();
     Time::Reset();
     Physics2D::ResetSettings();
     Physics2D::SetGravity({0, -20});
@@ -161,7 +161,7 @@ struct EngineScene {
   }
   ~EngineScene() {
     SceneManager::UnloadAll();
-    Runtime::ResetAll();
+    Lifecycle::ResetAll();
   }
 
   void Step() {

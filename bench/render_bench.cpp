@@ -10,8 +10,8 @@
 
 #include "bench/BenchMain.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -116,7 +116,7 @@ struct GameLikeFrame {
     device.reset();
     SceneManager::UnloadAll();
     AssetDatabase::Clear();
-    Runtime::ResetAll();
+    Lifecycle::ResetAll();
   }
 
   void Draw() {

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
@@ -24,7 +24,7 @@ void LoadScene() {
 
 void Unload() {
   engine::SceneManager::UnloadAll();
-  engine::Runtime::ResetAll();
+  engine::Lifecycle::ResetAll();
   engine::Input::Reset();
 }
 

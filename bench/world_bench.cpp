@@ -11,9 +11,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
@@ -30,7 +30,7 @@ const char* const SETUP = "scenes/parts/chamber_manager.json";
 
 void Clean() {
   engine::SceneManager::UnloadAll();
-  engine::Runtime::ResetAll();
+  engine::Lifecycle::ResetAll();
   engine::Time::Reset();
 }
 
@@ -58,7 +58,7 @@ void StreamedChamber(benchmark::State& state, bool withFrame) {
     game::LevelContext::freeModeState.clear();
     engine::Scene* scene = nullptr;
     game::ChamberManager* m = LoadSetup(scene);
-    engine::Runtime::ActivateRoots(scene);
+    engine::Lifecycle::ActivateRoots(scene);
     engine::Engine::instance().RunFrame(0.02f);
     state.ResumeTiming();
     for (int k = 0; k < entries; ++k) {
@@ -68,7 +68,7 @@ void StreamedChamber(benchmark::State& state, bool withFrame) {
       if (withFrame)
         engine::Engine::instance().RunFrame(0.02f);
       else
-        engine::Runtime::EndOfFrame();
+        engine::Lifecycle::EndOfFrame();
       double us = Micros(Clock::now() - t0);
       worst = std::max(worst, us);
       total += us;
@@ -97,7 +97,7 @@ void BM_LayOutLevel100(benchmark::State& state) {
     engine::Scene* scene = nullptr;
     game::ChamberManager* m = LoadSetup(scene);
     state.ResumeTiming();
-    engine::Runtime::ActivateRoots(scene);
+    engine::Lifecycle::ActivateRoots(scene);
     benchmark::DoNotOptimize(m->placedChambers().size());
   }
   game::LevelContext::SelectFreeMode();

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "chain_preview: %s\n", error.c_str());
       return 1;
     }
-    game::ChamberManager* m = engine::Runtime::FindObjectOfType<game::ChamberManager>(true);
+    game::ChamberManager* m = engine::Lifecycle::FindObjectOfType<game::ChamberManager>(true);
     std::vector<std::vector<game::Chamber*>> rows;
     if (m) rows = m->TemplateLists();
     float y = 0;

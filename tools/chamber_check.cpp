@@ -19,8 +19,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"

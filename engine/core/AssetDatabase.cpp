@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/core/Application.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneLoader.h"
 
 namespace engine {
@@ -86,7 +86,7 @@ GameObject* AssetDatabase::LoadTemplate(const std::string& relPath) {
 void AssetDatabase::Clear() {
   auto& db = D();
   if (db.templates) {
-    Runtime::DestroyScene(db.templates.get());
+    Lifecycle::DestroyScene(db.templates.get());
     db.templates.reset();
   }
   db.templateRoots.clear();

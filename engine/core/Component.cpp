@@ -1,6 +1,6 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 
 namespace engine {
 
@@ -32,9 +32,9 @@ void Component::SetEnabled(bool e) {
   _enabled = e;
   if (!_gameObject || !_gameObject->activeInHierarchy()) return;
   if (e)
-    Runtime::AwakeAndEnable(this);
+    Lifecycle::AwakeAndEnable(this);
   else
-    Runtime::DisableComponent(this);
+    Lifecycle::DisableComponent(this);
 }
 
 bool Component::isActiveAndEnabled() const {

@@ -66,7 +66,7 @@ class Component : public Object {
 
  private:
   friend class GameObject;
-  friend class Runtime;
+  friend class Lifecycle;
   GameObject* _gameObject = nullptr;
   bool _enabled = true;
   bool _awoken = false;

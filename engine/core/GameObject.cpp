@@ -1,7 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 
 namespace engine {
@@ -31,9 +31,9 @@ void GameObject::SetActive(bool active) {
   bool now = active && parentActive;
   if (now == _activeInHierarchy) return;
   if (now)
-    Runtime::ActivateHierarchy(this);
+    Lifecycle::ActivateHierarchy(this);
   else
-    Runtime::DeactivateHierarchy(this);
+    Lifecycle::DeactivateHierarchy(this);
 }
 
 Component* GameObject::AddComponent(const ComponentType& type) {
@@ -45,7 +45,7 @@ Component* GameObject::AddComponent(const ComponentType& type) {
   Component* raw = c.get();
   raw->_gameObject = this;
   _components.push_back(std::move(c));
-  if (_activeInHierarchy) Runtime::AwakeAndEnable(raw);
+  if (_activeInHierarchy) Lifecycle::AwakeAndEnable(raw);
   return raw;
 }
 
@@ -58,7 +58,7 @@ Component* GameObject::GetComponent(const ComponentType& type) const {
 void GameObject::DontDestroyOnLoad() {
   Transform* r = _transform->root();
   Scene* persistent = SceneManager::persistentScene();
-  if (r->gameObject()->scene() != persistent) Runtime::MoveToScene(r->gameObject(), persistent);
+  if (r->gameObject()->scene() != persistent) Lifecycle::MoveToScene(r->gameObject(), persistent);
 }
 
 std::string GameObject::Path() const {

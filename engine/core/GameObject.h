@@ -68,7 +68,7 @@ class GameObject final : public Object {
   std::string Path() const;
 
  private:
-  friend class Runtime;
+  friend class Lifecycle;
   friend class Scene;
   friend class Transform;
   explicit GameObject(std::string name);

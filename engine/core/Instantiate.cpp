@@ -1,7 +1,7 @@
 #include <unordered_map>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 
 namespace engine {
@@ -47,7 +47,7 @@ GameObject* CloneTree(const GameObject* src, Scene& scene, Transform* parent, Id
   const Transform* st = src->transform();
   std::unique_ptr<Component> tc = st->GetType().clone(*st);
   GameObject* dst =
-      Runtime::NewGameObject(scene, src->name(), parent, &st->GetType(), std::move(tc));
+      Lifecycle::NewGameObject(scene, src->name(), parent, &st->GetType(), std::move(tc));
   map[src->GetInstanceID()] = dst->GetInstanceID();
   map[st->GetInstanceID()] = dst->transform()->GetInstanceID();
   made.push_back(dst->transform());
@@ -61,7 +61,7 @@ GameObject* CloneTree(const GameObject* src, Scene& scene, Transform* parent, Id
                              " cannot be copied");
       continue;
     }
-    Component* copy = Runtime::AttachComponent(dst, c->GetType().clone(*c));
+    Component* copy = Lifecycle::AttachComponent(dst, c->GetType().clone(*c));
     map[c->GetInstanceID()] = copy->GetInstanceID();
     made.push_back(copy);
   }
@@ -86,7 +86,7 @@ GameObject* InstantiateImpl(const GameObject* original, Transform* parent, bool 
   if (root->name().find("(Clone)") == std::string::npos) root->SetName(root->name() + "(Clone)");
   if (setPose) root->transform()->SetPositionAndRotation(position, rotation);
   bool parentActive = parent ? parent->gameObject()->activeInHierarchy() : true;
-  if (root->activeSelf() && parentActive) Runtime::ActivateHierarchy(root);
+  if (root->activeSelf() && parentActive) Lifecycle::ActivateHierarchy(root);
   return root;
 }
 

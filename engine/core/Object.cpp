@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 
 namespace engine {
 
@@ -62,12 +62,12 @@ Object* Object::Resolve(ObjectId id) {
 
 void Object::Destroy(Object* obj, float delaySec) {
   if (!obj) return;
-  Runtime::QueueDestroy(obj, delaySec);
+  Lifecycle::QueueDestroy(obj, delaySec);
 }
 
 void Object::DestroyImmediate(Object* obj) {
   if (!obj) return;
-  Runtime::DestroyNow(obj);
+  Lifecycle::DestroyNow(obj);
 }
 
 }  // namespace engine

@@ -47,7 +47,7 @@ class Object {
   std::string _name;
 
  private:
-  friend class Runtime;
+  friend class Lifecycle;
   ObjectId _id;
   bool _destroyRequested = false;
 };

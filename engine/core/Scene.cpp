@@ -1,13 +1,13 @@
 #include "engine/core/Scene.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 
 namespace engine {
 
 Scene::Scene(std::string name, int buildIndex) : _name(std::move(name)), _buildIndex(buildIndex) {}
 
 Scene::~Scene() {
-  // Objects are destroyed through Runtime::DestroyScene; anything left is dropped without steps.
+  // Objects are destroyed through Lifecycle::DestroyScene; anything left is dropped without steps.
   _roots.clear();
   while (!_objects.empty()) _objects.pop_back();
   _systems.clear();
@@ -15,10 +15,10 @@ Scene::~Scene() {
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent,
                                     const ComponentType* transformType) {
-  GameObject* go = Runtime::NewGameObject(*this, std::move(name), parent, transformType);
+  GameObject* go = Lifecycle::NewGameObject(*this, std::move(name), parent, transformType);
   bool parentActive = parent ? parent->gameObject()->activeInHierarchy() : true;
   if (parentActive && !(parent && parent->gameObject()->isTemplate()))
-    Runtime::ActivateHierarchy(go);
+    Lifecycle::ActivateHierarchy(go);
   return go;
 }
 

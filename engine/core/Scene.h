@@ -77,7 +77,7 @@ class Scene {
   }
 
  private:
-  friend class Runtime;
+  friend class Lifecycle;
   friend class Transform;
   std::string _name;
   std::string _path;

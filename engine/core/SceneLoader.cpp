@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/core/AssetDatabase.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 
 namespace engine {
 
@@ -337,7 +337,7 @@ class Builder {
       if (!ttype || !ttype->IsA(Transform::StaticType()) || !ttype->create)
         throw AssetError(_file, path, "transform", "unknown transform type");
     }
-    GameObject* go = Runtime::NewGameObject(_scene, name, parent, ttype);
+    GameObject* go = Lifecycle::NewGameObject(_scene, name, parent, ttype);
     if (!parent) _roots.push_back(go);
 
     if (node.contains("layer")) {
@@ -372,7 +372,7 @@ class Builder {
         if (!t->create) throw AssetError(_file, path, where, "\"" + tname + "\" cannot be made");
         if (t->IsA(Transform::StaticType()))
           throw AssetError(_file, path, where, "use \"transform\" for transform types");
-        Component* c = Runtime::AttachComponent(go, t->create());
+        Component* c = Lifecycle::AttachComponent(go, t->create());
         if (cj.contains("enabled")) {
           if (!cj["enabled"].is_boolean())
             throw AssetError(_file, path, where + ".enabled", "expected true or false");
@@ -478,7 +478,7 @@ std::vector<SceneLoader::Validator>& Validators() {
 void DropUnfinished(const std::vector<GameObject*>& roots) {
   // Nothing of a failed file stays: the objects never ran a step, so just remove them.
   for (GameObject* r : roots)
-    if (Object::Resolve(r->GetInstanceID())) Runtime::DestroyNow(r);
+    if (Object::Resolve(r->GetInstanceID())) Lifecycle::DestroyNow(r);
 }
 
 }  // namespace
@@ -511,7 +511,7 @@ GameObject* SceneLoader::LoadTemplateInto(Scene& scene, const std::string& relPa
   GameObject* root = nullptr;
   try {
     root = b.BuildObject(doc, nullptr, "");
-    Runtime::MarkTemplate(root);
+    Lifecycle::MarkTemplate(root);
     b.ResolveRefs(root);
     b.RunValidators(Validators());
   } catch (...) {

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
 
@@ -74,13 +74,13 @@ void SceneManager::LoadSceneNow(const std::string& name) {
   // The new scene is built whole before the old one goes, so a bad file leaves nothing half-made.
   SceneLoader::LoadInto(*next, rel);
   if (m.active) {
-    Runtime::DestroyScene(m.active.get());
+    Lifecycle::DestroyScene(m.active.get());
     m.active.reset();
   }
   m.active = std::move(next);
   Log::Info("scene", "loaded " + name);
   Time::MarkLevelLoaded();
-  Runtime::ActivateRoots(m.active.get());
+  Lifecycle::ActivateRoots(m.active.get());
   sceneLoaded.Invoke(m.active.get(), LoadSceneMode::Single);
 }
 
@@ -95,7 +95,7 @@ Scene* SceneManager::CreateEmptyScene(const std::string& name) {
   auto& m = M();
   m.pending.reset();
   if (m.active) {
-    Runtime::DestroyScene(m.active.get());
+    Lifecycle::DestroyScene(m.active.get());
     m.active.reset();
   }
   m.active = std::make_unique<Scene>(name, BuildIndexOf(name));
@@ -107,11 +107,11 @@ void SceneManager::UnloadAll() {
   auto& m = M();
   m.pending.reset();
   if (m.active) {
-    Runtime::DestroyScene(m.active.get());
+    Lifecycle::DestroyScene(m.active.get());
     m.active.reset();
   }
   if (m.persistent) {
-    Runtime::DestroyScene(m.persistent.get());
+    Lifecycle::DestroyScene(m.persistent.get());
     m.persistent.reset();
   }
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -195,7 +195,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent) {
     parent->_children.push_back(this);
     Scene* ps = parent->gameObject()->scene();
-    if (ps != scene) Runtime::MoveToScene(go, ps);
+    if (ps != scene) Lifecycle::MoveToScene(go, ps);
   } else if (scene) {
     scene->_roots.push_back(this);
   }
@@ -214,9 +214,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   bool now = go->activeSelf() && parentActive;
   if (now != go->activeInHierarchy()) {
     if (now)
-      Runtime::ActivateHierarchy(go);
+      Lifecycle::ActivateHierarchy(go);
     else
-      Runtime::DeactivateHierarchy(go);
+      Lifecycle::DeactivateHierarchy(go);
   }
 }
 

@@ -92,7 +92,7 @@ class Transform : public Component {
   virtual void OnTransformChanged() {}
 
  private:
-  friend class Runtime;
+  friend class Lifecycle;
   friend class GameObject;
   void MarkChanged();
   /// Drops the world values kept here and below. A subtree that is already invalid stops the

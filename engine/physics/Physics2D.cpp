@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -89,7 +89,7 @@ void Physics2D::SetQueriesHitTriggers(bool hit) {
 }
 
 Collider2D* Physics2D::OverlapCircle(Vector2 point, float radius, int layerMask) {
-  for (Scene* s : Runtime::LoadedScenes())
+  for (Scene* s : Lifecycle::LoadedScenes())
     if (PhysicsWorld* w = s->FindSystem<PhysicsWorld>())
       if (Collider2D* c = w->OverlapCircle(point, radius, layerMask)) return c;
   return nullptr;
@@ -97,7 +97,7 @@ Collider2D* Physics2D::OverlapCircle(Vector2 point, float radius, int layerMask)
 
 std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 point, float radius, int layerMask) {
   std::vector<Collider2D*> out;
-  for (Scene* s : Runtime::LoadedScenes())
+  for (Scene* s : Lifecycle::LoadedScenes())
     if (PhysicsWorld* w = s->FindSystem<PhysicsWorld>())
       w->OverlapCircleAll(point, radius, layerMask, out);
   return out;

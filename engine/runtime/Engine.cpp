@@ -9,9 +9,9 @@
 #include "engine/audio/Music.h"
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Registry.h"
@@ -48,25 +48,25 @@ Report Engine::BuildReport() const {
 void Engine::RunFrame(float dtSec) {
   for (auto& m : _modules) m->BeginFrame(_frameIndex);
   int steps = Time::BeginFrame(dtSec);
-  Runtime::RunPendingStarts();
+  Lifecycle::RunPendingStarts();
   for (int i = 0; i < steps; ++i) {
     Time::BeginFixedStep();
-    Runtime::RunFixedUpdate();
-    for (Scene* s : Runtime::LoadedScenes())
+    Lifecycle::RunFixedUpdate();
+    for (Scene* s : Lifecycle::LoadedScenes())
       for (size_t k = 0; k < s->systems().size(); ++k)
         s->systems()[k].second->FixedStep(Time::fixedDeltaTime());
     Time::EndFixedStep();
-    Runtime::RunPendingStarts();
+    Lifecycle::RunPendingStarts();
   }
-  Runtime::RunUpdate();
-  Runtime::RunLateUpdate();
-  for (Scene* s : Runtime::LoadedScenes())
+  Lifecycle::RunUpdate();
+  Lifecycle::RunLateUpdate();
+  for (Scene* s : Lifecycle::LoadedScenes())
     for (size_t k = 0; k < s->systems().size(); ++k) s->systems()[k].second->AfterLateUpdate();
   for (auto& m : _modules) m->AfterLateUpdate();
   for (auto& m : _modules) m->Render();
-  Runtime::RunGUI();
+  Lifecycle::RunGUI();
   for (auto& m : _modules) m->AfterGUI(_frameIndex);
-  Runtime::EndOfFrame();
+  Lifecycle::EndOfFrame();
   if (Prefs::dirty()) Prefs::Save();
   for (auto& m : _modules) m->EndFrame();
   ++_frameIndex;
@@ -126,7 +126,7 @@ int Engine::Run(const Options& o) {
 void Engine::Shutdown() {
   SceneManager::UnloadAll();
   AssetDatabase::Clear();
-  Runtime::ResetAll();
+  Lifecycle::ResetAll();
   for (auto& m : _modules) m->Shutdown();
   _modules.clear();
   if (Prefs::dirty()) Prefs::Save();

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Screen.h"
@@ -114,7 +114,7 @@ void Canvas::Awake() {
   // the frame's pointer events in the same frame.
   if (!isRootCanvas()) return;
   if (scene() && scene()->FindObjectOfType<EventSystem>(true)) return;
-  for (Scene* s : Runtime::LoadedScenes())
+  for (Scene* s : Lifecycle::LoadedScenes())
     if (s->FindObjectOfType<EventSystem>(true)) return;
   gameObject()->AddComponent<EventSystem>();
 }

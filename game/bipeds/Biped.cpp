@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Random.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -255,7 +255,7 @@ void Biped::UpdateGroupingVelocity() {
 game::Player* Biped::ScenePlayer() {
   if (game::Player* p = Controllable::Player<game::Player>()) return p;
   if (game::Player* p = _scenePlayer.Get()) return p;
-  game::Player* found = engine::Runtime::FindObjectOfType<game::Player>();
+  game::Player* found = engine::Lifecycle::FindObjectOfType<game::Player>();
   _scenePlayer = found;
   return found;
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/bipeds/Biped.h"
@@ -25,7 +25,7 @@ void BipedAnimator::Awake() {
 }
 
 void BipedAnimator::Start() {
-  _camera = engine::Runtime::FindObjectOfType<GameCamera>();
+  _camera = engine::Lifecycle::FindObjectOfType<GameCamera>();
 }
 
 const char* BipedAnimator::PickState(bool grounded, engine::Vector2 relative, bool dizzy,

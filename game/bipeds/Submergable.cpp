@@ -1,6 +1,6 @@
 #include "game/bipeds/Submergable.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"

@@ -4,9 +4,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Options.h"
 #include "game/generation/MyLevelManager.h"
@@ -60,7 +60,7 @@ void GameManager::ApplyStartOptions() {
   if (o.freeMode) {
     StartFreeGame();
   } else if (o.level != 0) {
-    if (auto* levels = engine::Runtime::FindObjectOfType<MyLevelManager>()) {
+    if (auto* levels = engine::Lifecycle::FindObjectOfType<MyLevelManager>()) {
       levels->levelNextClicked(o.level);
     } else if (LevelContext::SelectLevel(o.level)) {
       StartGame();

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
@@ -107,7 +107,7 @@ void Player::Reflect(engine::FieldVisitor& v) {
 }
 
 Player* Player::Find() {
-  return engine::Runtime::FindObjectOfType<Player>();
+  return engine::Lifecycle::FindObjectOfType<Player>();
 }
 
 // ---- Properties -----------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AssetDatabase.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
@@ -97,12 +97,12 @@ bool ChainLayout::Run(const Settings& settings, const std::function<void(const E
     bool cap = p.choice == ChamberManager::Choice::ProgressiveCap;
     onEntry(MakeEntry(p, cap ? -1 : spawned++));
   });
-  engine::Runtime::ActivateRoots(scene);
+  engine::Lifecycle::ActivateRoots(scene);
   if (!manager->valid()) {
     error = settings.setupPath + ": the chamber manager cannot make a chain (see the log)";
     return false;
   }
-  engine::Runtime::EndOfFrame();
+  engine::Lifecycle::EndOfFrame();
   auto count = [&](int replans) {
     if (!stats) return;
     ++stats->batches;
@@ -117,7 +117,7 @@ bool ChainLayout::Run(const Settings& settings, const std::function<void(const E
     int before = manager->nextChamberNumber();
     manager->UpdateAutoGeneration(entered++);
     if (manager->nextChamberNumber() != before) count(manager->lastReplanCount());
-    engine::Runtime::EndOfFrame();
+    engine::Lifecycle::EndOfFrame();
   }
   manager->SetSpawnListener(nullptr);
   return true;

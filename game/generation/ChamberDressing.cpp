@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PolygonCollider2D.h"
@@ -38,7 +38,7 @@ engine::MeshRenderer* AddMeshObject(engine::Scene& scene, const char* name,
 void ChamberDressing::Dress(Chamber& chamber) {
   engine::GameObject* go = chamber.gameObject();
   engine::Scene* scene = go ? go->scene() : nullptr;
-  auto* levels = engine::Runtime::FindObjectOfType<MyLevelManager>();
+  auto* levels = engine::Lifecycle::FindObjectOfType<MyLevelManager>();
   if (!scene || !levels) return;
   const engine::Color background = levels->color_camera;
   const engine::Bounds& b = chamber.Bounds();

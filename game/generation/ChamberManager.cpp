@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "game/diagnostics/Debug.h"

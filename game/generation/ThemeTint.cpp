@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/generation/MyLevelManager.h"
 
@@ -48,7 +48,7 @@ bool ThemeTint::SourceColor(const MyLevelManager& levels, const std::string& sou
 }
 
 void ThemeTint::Awake() {
-  auto* levels = engine::Runtime::FindObjectOfType<MyLevelManager>();
+  auto* levels = engine::Lifecycle::FindObjectOfType<MyLevelManager>();
   if (!levels) return;
   engine::Color theme;
   if (!SourceColor(*levels, _source, theme)) {

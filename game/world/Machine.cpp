@@ -1,7 +1,7 @@
 #include "game/world/Machine.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"

@@ -1,7 +1,7 @@
 #include "game/world/Projectile.h"
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Random.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"

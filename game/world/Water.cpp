@@ -1,6 +1,6 @@
 #include "game/world/Water.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "game/generation/MyLevelManager.h"
 
 namespace game {
@@ -8,7 +8,7 @@ namespace game {
 QT_DEFINE_COMPONENT(Water)
 
 std::optional<engine::Color> Water::FillColor() const {
-  if (const MyLevelManager* levels = engine::Runtime::FindObjectOfType<MyLevelManager>(true))
+  if (const MyLevelManager* levels = engine::Lifecycle::FindObjectOfType<MyLevelManager>(true))
     return levels->color_water_color;
   return std::nullopt;
 }

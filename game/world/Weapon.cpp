@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/gameplay/GameplayLinks.h"

@@ -3,7 +3,7 @@
 // The clean slate every engine and game test starts from and leaves behind.
 
 #include "engine/core/AssetDatabase.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 
 namespace testsupport {
@@ -13,7 +13,7 @@ namespace testsupport {
 inline void DropWorld() {
   engine::SceneManager::UnloadAll();
   engine::AssetDatabase::Clear();
-  engine::Runtime::ResetAll();
+  engine::Lifecycle::ResetAll();
 }
 
 }  // namespace testsupport

@@ -11,9 +11,9 @@
 #include "engine/audio/sdl/MixerAudioBackend.h"
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 
 using namespace engine;

@@ -53,7 +53,7 @@ TEST_F(SceneTest, KeptAliveObjectsSurviveLoadsAndTheLoadedEventFollowsCreation) 
     Trace().push_back("loaded:" + s->name());
   });
   SceneManager::LoadSceneNow("one");
-  Handle<GameObject> keeper(Runtime::FindObjectOfType<KeepAlive>()->gameObject());
+  Handle<GameObject> keeper(Lifecycle::FindObjectOfType<KeepAlive>()->gameObject());
   Handle<GameObject> local(SceneManager::GetActiveScene()->Find("Local"));
   auto& t = Trace();
   auto at = [&](const std::string& x) { return std::find(t.begin(), t.end(), x) - t.begin(); };

@@ -48,7 +48,7 @@ TEST_F(DrawingTest, MeshLandsOnTheExpectedPixels) {
 
   // The shared material's colour changes every renderer using it; a disabled one draws nothing.
   Material::Get("Tri-material")->SetColor("_Color", {1, 1, 0, 1});
-  Runtime::FindObjectOfType<MeshRenderer>()->SetEnabled(false);
+  Lifecycle::FindObjectOfType<MeshRenderer>()->SetEnabled(false);
   pipeline.DrawWorld(*device);
   Read();
   EXPECT_COLOR(At(2, 2), Color(0, 0, 1));

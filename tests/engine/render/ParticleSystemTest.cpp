@@ -111,7 +111,7 @@ TEST_F(ParticleSystemTest, GravityWorldSpaceAndPauseWithTimeScale) {
 TEST_F(ParticleSystemTest, PlayOnAwakeAndAuthoredFields) {
   SceneManager::LoadSceneNow("authored");
   scene = SceneManager::GetActiveScene();
-  auto* ps = Runtime::FindObjectOfType<ParticleSystem>();
+  auto* ps = Lifecycle::FindObjectOfType<ParticleSystem>();
   ASSERT_TRUE(ps);
   EXPECT_FALSE(ps->isPlaying());
   EXPECT_EQ(ps->simulationSpace(), ParticleSimulationSpace::World);

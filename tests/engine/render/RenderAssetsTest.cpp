@@ -84,7 +84,7 @@ TEST_F(RenderAssetsTest, SpriteSidecarAndHeaderOnlyLoads) {
 
 TEST_F(RenderAssetsTest, AuthoredMeshAndSharedMaterial) {
   SceneManager::LoadSceneNow("authored");
-  auto* r = Runtime::FindObjectOfType<MeshRenderer>();
+  auto* r = Lifecycle::FindObjectOfType<MeshRenderer>();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->sortingLayerName(), "Front");
   EXPECT_EQ(r->sortingOrder(), 3);

@@ -81,7 +81,7 @@ TEST_F(UIActionTest, AuthoredListenersCallTheirMethodsInOrderWithTheirArguments)
       {"target": "Canvas/Menu", "call": "GameObject.SetActive", "bool": false},
       {"target": "Target", "call": "Counter.Ping"}])");
   SceneLoader::LoadInto(*scene, file);
-  Runtime::ActivateRoots(scene);
+  Lifecycle::ActivateRoots(scene);
   auto* counter = scene->Find("Target")->GetComponent<Counter>();
   auto* button = scene->Find("Canvas/Menu/Play")->GetComponent<Button>();
   ASSERT_EQ(button->onClick.listeners().size(), 6u);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
@@ -13,7 +13,7 @@ namespace {
 
 TEST(CameraStartingPositionTest, StartPlacesTheCameraAtTheMarkersWorldPoint) {
   engine::SceneManager::UnloadAll();
-  engine::Runtime::ResetAll();
+  engine::Lifecycle::ResetAll();
   engine::Time::Reset();
   engine::Scene* scene = engine::SceneManager::CreateEmptyScene("start");
   engine::GameObject* chamber = scene->CreateGameObject("Chamber");
@@ -59,7 +59,7 @@ TEST(CameraStartingPositionTest, StartPlacesTheCameraAtTheMarkersWorldPoint) {
   EXPECT_NEAR(placed[0].y, 3, 1e-5f);
   game::GameplayLinks::Clear();
   engine::SceneManager::UnloadAll();
-  engine::Runtime::ResetAll();
+  engine::Lifecycle::ResetAll();
 }
 
 }  // namespace

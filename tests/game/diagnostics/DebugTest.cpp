@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 #include "game/diagnostics/Debug.h"
 
@@ -12,7 +12,7 @@ using game::Development::Debug;
 
 TEST(DebugTest, AValueIsOneLineWithItsLatestTextOnceAnOverlayExists) {
   engine::SceneManager::UnloadAll();
-  engine::Runtime::ResetAll();
+  engine::Lifecycle::ResetAll();
   Debug::ClearValues();
   Debug::ShowValue("Current Chamber", "1");
   EXPECT_TRUE(Debug::values().empty()) << "no overlay yet";
@@ -31,10 +31,10 @@ TEST(DebugTest, AValueIsOneLineWithItsLatestTextOnceAnOverlayExists) {
   // A second overlay removes itself.
   Debug* first = Debug::singleton();
   scene->CreateGameObject("Debug2")->AddComponent<Debug>();
-  engine::Runtime::EndOfFrame();
+  engine::Lifecycle::EndOfFrame();
   EXPECT_EQ(Debug::singleton(), first);
   engine::SceneManager::UnloadAll();
-  engine::Runtime::ResetAll();
+  engine::Lifecycle::ResetAll();
   Debug::ClearValues();
 }
 

@@ -13,9 +13,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/JsonUtility.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -81,11 +81,11 @@ class FlockTest : public ::testing::Test {
     scene = engine::SceneManager::CreateEmptyScene("game_base");
     if (withManager) scene->CreateGameObject("GameManager")->AddComponent<game::GameManager>();
     engine::SceneLoader::LoadInto(*scene, "../tests/fixtures/flock/flock.json");
-    engine::Runtime::ActivateRoots(scene);
+    engine::Lifecycle::ActivateRoots(scene);
     engine::SceneManager::sceneLoaded.Invoke(scene, engine::LoadSceneMode::Single);
     player = game::Player::Find();
     globals = game::Globals::singleton();
-    camera = engine::Runtime::FindObjectOfType<game::GameCamera>();
+    camera = engine::Lifecycle::FindObjectOfType<game::GameCamera>();
     sandbox = game::SandboxManager::singleton();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(globals, nullptr);

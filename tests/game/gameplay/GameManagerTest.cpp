@@ -20,7 +20,7 @@ namespace {
 
 std::vector<GameManager*> AllManagers() {
   std::vector<GameManager*> all;
-  engine::Runtime::FindObjectsOfType(all, true);
+  engine::Lifecycle::FindObjectsOfType(all, true);
   std::vector<GameManager*> live;
   for (GameManager* m : all)
     if (!m->IsDestroyRequested()) live.push_back(m);

@@ -359,7 +359,7 @@ class GameSceneTest : public flocktest::FlockTest {
     scene = engine::SceneManager::GetActiveScene();
     player = game::Player::Find();
     globals = game::Globals::singleton();
-    camera = engine::Runtime::FindObjectOfType<game::GameCamera>();
+    camera = engine::Lifecycle::FindObjectOfType<game::GameCamera>();
     sandbox = game::SandboxManager::singleton();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(camera, nullptr);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics2D.h"
@@ -25,7 +25,7 @@ class SandboxManagerTest : public ::testing::Test {
   void TearDown() override { Clean(); }
   static void Clean() {
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
     engine::Time::Reset();
     engine::Time::SetTimeScale(1.0f);
     engine::Physics2D::ResetSettings();

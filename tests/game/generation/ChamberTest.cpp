@@ -203,7 +203,7 @@ TEST_F(ChamberTest, DestroyRuntimeObjectsRemovesOnlyWhatStillExists) {
   p.RuntimeTrigger = triggerGo->AddComponent<game::Trigger>();
   engine::Object::DestroyImmediate(chamberGo);  // gone already, trigger with it
   p.DestroyRuntimeObjects();
-  engine::Runtime::EndOfFrame();
+  engine::Lifecycle::EndOfFrame();
   EXPECT_FALSE(p.RuntimeChamber);
   EXPECT_FALSE(p.RuntimeTrigger);
 
@@ -212,7 +212,7 @@ TEST_F(ChamberTest, DestroyRuntimeObjectsRemovesOnlyWhatStillExists) {
   p.RuntimeChamber = other->AddComponent<game::Chamber>();
   p.RuntimePickup = pickupGo->AddComponent<game::Pickup>();
   p.DestroyRuntimeObjects();
-  engine::Runtime::EndOfFrame();
+  engine::Lifecycle::EndOfFrame();
   EXPECT_FALSE(p.RuntimeChamber);
   EXPECT_FALSE(p.RuntimePickup);
 }

@@ -93,7 +93,7 @@ TEST_F(ChooseMyColorTest, ThemesGiveTheKnownColours) {
     MyLevelManager::level_no = c.levelNo;
     engine::SceneManager::LoadSceneNow("game_base");
     // The level manager's creation step has the colours before any start step.
-    auto* levels = engine::Runtime::FindObjectOfType<MyLevelManager>();
+    auto* levels = engine::Lifecycle::FindObjectOfType<MyLevelManager>();
     ASSERT_NE(levels, nullptr);
     ExpectColor(levels->color_water_color, c.water, "water body");
     Frame();

@@ -20,7 +20,7 @@ namespace {
 
 /// The level manager of the active scene.
 MyLevelManager* Levels() {
-  return engine::Runtime::FindObjectOfType<MyLevelManager>(true);
+  return engine::Lifecycle::FindObjectOfType<MyLevelManager>(true);
 }
 
 float ScrollValue() {
@@ -294,7 +294,7 @@ TEST_F(MyLevelManagerTest, EveryLevelLaysOutWithTheShippedChambers) {
     EXPECT_EQ(lastNumber, levelLevel);
     chains[static_cast<size_t>(n)] = chain;
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
   }
   engine::Log::SetEchoToStderr(true);
   EXPECT_EQ(chains[99], chains[1]);

@@ -157,7 +157,7 @@ TEST_F(PickupSelectionTest, AnOffScreenPickUpCannotBeTaken) {
     return true;
   };
   pickup->ProcessEntry(*Biped());  // no sprite seen by any camera
-  engine::Runtime::EndOfFrame();
+  engine::Lifecycle::EndOfFrame();
   EXPECT_EQ(offered, 0);
   EXPECT_TRUE(engine::Handle<game::Pickup>(pickup));
 }

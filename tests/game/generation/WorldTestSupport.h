@@ -13,8 +13,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Random.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
@@ -128,7 +128,7 @@ class WorldTest : public ::testing::Test {
     EXPECT_NE(m, nullptr);
     if (!m) return nullptr;
     if (tune) tune(*m);
-    engine::Runtime::ActivateRoots(scene);
+    engine::Lifecycle::ActivateRoots(scene);
     return m;
   }
 
@@ -160,7 +160,7 @@ class WorldTest : public ::testing::Test {
     const Placement* p = Find(m, number);
     ASSERT_NE(p, nullptr) << "chamber " << number << " is not in the window";
     p->RuntimeTrigger->ProcessEntry(*Biped(), true);
-    engine::Runtime::EndOfFrame();
+    engine::Lifecycle::EndOfFrame();
   }
 
   /// Every pair of window chambers that are not neighbours in the chain stays apart, and

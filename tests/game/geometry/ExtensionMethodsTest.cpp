@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Random.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 
 namespace game {
@@ -202,12 +202,12 @@ class TransformHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
     scene = engine::SceneManager::CreateEmptyScene("geometry");
   }
   void TearDown() override {
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
   }
   engine::Scene* scene = nullptr;
 };

@@ -7,7 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/Material.h"

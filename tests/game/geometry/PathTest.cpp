@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/JsonUtility.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 
 namespace game {
@@ -33,12 +33,12 @@ class PathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
     scene = engine::SceneManager::CreateEmptyScene("path");
   }
   void TearDown() override {
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
   }
   engine::Scene* scene = nullptr;
 };

@@ -54,7 +54,7 @@ TEST_F(InvestmentManagerTest, TheFirstCatalogueStaysForTheWholeRun) {
   Frame();
   EXPECT_EQ(InvestmentManager::singleton(), first);
   std::vector<InvestmentManager*> all;
-  engine::Runtime::FindObjectsOfType(all, true);
+  engine::Lifecycle::FindObjectsOfType(all, true);
   EXPECT_EQ(all.size(), 1u);
   EXPECT_TRUE(first->UnlockableCostumes()[2].Unlocked());
   engine::SceneManager::UnloadAll();

@@ -6,8 +6,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
@@ -58,7 +58,7 @@ class AdManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
     engine::RewardedAdService::SetInstance(nullptr);
     AdManager::WHAT_REWARD = 0;
   }

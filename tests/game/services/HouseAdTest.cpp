@@ -7,8 +7,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -51,7 +51,7 @@ class HouseAdTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
     engine::Input::Reset();
     engine::RewardedAdService::SetInstance(nullptr);
     engine::Application::SetPersistentDataPath("");

@@ -8,7 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/AssetDatabase.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Transform.h"
 #include "tests/game/gameplay/FlockTestSupport.h"
 

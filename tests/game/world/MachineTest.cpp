@@ -27,7 +27,7 @@ class MachineTest : public hazardtest::HazardTest {
     engine::Transform* t = m->transform()->Find(child);
     return t && t->gameObject()->GetComponent<engine::AudioSource>()->isPlaying();
   }
-  engine::Camera* SceneCamera() { return engine::Runtime::FindObjectOfType<engine::Camera>(); }
+  engine::Camera* SceneCamera() { return engine::Lifecycle::FindObjectOfType<engine::Camera>(); }
 };
 
 TEST_F(MachineTest, PushesWaitsReturnsAndWaitsOnItsRhythm) {

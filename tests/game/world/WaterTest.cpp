@@ -28,7 +28,7 @@ class WaterTest : public hazardtest::HazardTest {
   WaterBody* PlacePool(Vector3 at = {5, 0.5f, 0}, const char* kind = "water") {
     return Place(kind, at)->GetComponent<WaterBody>();
   }
-  engine::Camera* SceneCamera() { return engine::Runtime::FindObjectOfType<engine::Camera>(); }
+  engine::Camera* SceneCamera() { return engine::Lifecycle::FindObjectOfType<engine::Camera>(); }
   static Vector3 Handle(WaterBody* w, int node) {
     return w->GetPath()->Nodes[static_cast<size_t>(node)].TangentA;
   }

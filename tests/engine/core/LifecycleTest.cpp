@@ -7,7 +7,7 @@ using coretest::Trace;
 
 namespace {
 
-class RuntimeTest : public coretest::CoreTest {};
+class LifecycleTest : public coretest::CoreTest {};
 
 /// Makes a new object with a Recorder in its first Update.
 class SpawnOnUpdate : public Component {
@@ -35,7 +35,7 @@ Recorder* MakeRecorder(Scene* s, const std::string& tag, Transform* parent = nul
   return r;
 }
 
-TEST_F(RuntimeTest, StepsRunInLifecycleOrderAndStartOnce) {
+TEST_F(LifecycleTest, StepsRunInLifecycleOrderAndStartOnce) {
   MakeRecorder(scene, "a");
   Frame(0.02f);
   Frame(0.02f);
@@ -45,7 +45,7 @@ TEST_F(RuntimeTest, StepsRunInLifecycleOrderAndStartOnce) {
   EXPECT_EQ(Trace(), expected);
 }
 
-TEST_F(RuntimeTest, ObjectMadeDuringAFrameStartsBeforeItsFirstFrameStep) {
+TEST_F(LifecycleTest, ObjectMadeDuringAFrameStartsBeforeItsFirstFrameStep) {
   scene->CreateGameObject("spawner")->AddComponent<SpawnOnUpdate>();
   Frame();
   Frame();
@@ -57,7 +57,7 @@ TEST_F(RuntimeTest, ObjectMadeDuringAFrameStartsBeforeItsFirstFrameStep) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "late.Update"), 1);  // not in the frame it was made
 }
 
-TEST_F(RuntimeTest, DeactivationDisablesChildrenAndReactivationDoesNotAwakeAgain) {
+TEST_F(LifecycleTest, DeactivationDisablesChildrenAndReactivationDoesNotAwakeAgain) {
   Recorder* parent = MakeRecorder(scene, "p");
   MakeRecorder(scene, "c", parent->transform());
   Trace().clear();
@@ -68,7 +68,7 @@ TEST_F(RuntimeTest, DeactivationDisablesChildrenAndReactivationDoesNotAwakeAgain
   EXPECT_EQ(Trace(), (std::vector<std::string>{"p.OnEnable", "c.OnEnable"}));
 }
 
-TEST_F(RuntimeTest, DestroyIsDeferredToTheEndOfTheFrame) {
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
   Recorder* r = MakeRecorder(scene, "d");
   Handle<Recorder> h(r);
   Handle<GameObject> hg(r->gameObject());
@@ -82,7 +82,7 @@ TEST_F(RuntimeTest, DestroyIsDeferredToTheEndOfTheFrame) {
   EXPECT_NE(std::find(t.begin(), t.end(), "d.OnDestroy"), t.end());
 }
 
-TEST_F(RuntimeTest, DestroyImmediateRunsStepsAtOnce) {
+TEST_F(LifecycleTest, DestroyImmediateRunsStepsAtOnce) {
   Recorder* r = MakeRecorder(scene, "i");
   Handle<Recorder> h(r);
   Trace().clear();
@@ -91,7 +91,7 @@ TEST_F(RuntimeTest, DestroyImmediateRunsStepsAtOnce) {
   EXPECT_EQ(Trace(), (std::vector<std::string>{"i.OnDisable", "i.OnDestroy"}));
 }
 
-TEST_F(RuntimeTest, DelayedDestroyCountsGameTime) {
+TEST_F(LifecycleTest, DelayedDestroyCountsGameTime) {
   Recorder* r = MakeRecorder(scene, "t");
   Handle<Recorder> h(r);
   Object::Destroy(r->gameObject(), 0.1f);
@@ -106,7 +106,7 @@ TEST_F(RuntimeTest, DelayedDestroyCountsGameTime) {
   EXPECT_FALSE(h);
 }
 
-TEST_F(RuntimeTest, HandleToDestroyedComponentReadsNoneWhileSlotIsReused) {
+TEST_F(LifecycleTest, HandleToDestroyedComponentReadsNoneWhileSlotIsReused) {
   Recorder* r = MakeRecorder(scene, "h");
   Handle<Recorder> h(r);
   Object::DestroyImmediate(r);
@@ -116,7 +116,7 @@ TEST_F(RuntimeTest, HandleToDestroyedComponentReadsNoneWhileSlotIsReused) {
   EXPECT_EQ(Handle<Recorder>(other).Get(), other);
 }
 
-TEST_F(RuntimeTest, TimeScaleZeroStopsGameTimeAndPhysicsStepsButNotFrameSteps) {
+TEST_F(LifecycleTest, TimeScaleZeroStopsGameTimeAndPhysicsStepsButNotFrameSteps) {
   Recorder* r = MakeRecorder(scene, "s");
   Frame(0.02f);
   int fixedBefore = r->fixedUpdates;
@@ -130,7 +130,7 @@ TEST_F(RuntimeTest, TimeScaleZeroStopsGameTimeAndPhysicsStepsButNotFrameSteps) {
   EXPECT_EQ(r->updates, 6);
 }
 
-TEST_F(RuntimeTest, FixedStepsFollowTheAccumulatorWithACatchUpCap) {
+TEST_F(LifecycleTest, FixedStepsFollowTheAccumulatorWithACatchUpCap) {
   Recorder* r = MakeRecorder(scene, "f");
   Frame(0.05f);  // two steps, 0.01 left over
   EXPECT_EQ(r->fixedUpdates, 2);
@@ -141,13 +141,13 @@ TEST_F(RuntimeTest, FixedStepsFollowTheAccumulatorWithACatchUpCap) {
   EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), Time::maximumDeltaTime());
 }
 
-TEST_F(RuntimeTest, FindObjectOfTypeSkipsInactiveUnlessAsked) {
+TEST_F(LifecycleTest, FindObjectOfTypeSkipsInactiveUnlessAsked) {
   Recorder* r = MakeRecorder(scene, "find");
   r->gameObject()->SetActive(false);
   EXPECT_EQ(scene->FindObjectOfType<Recorder>(), nullptr);
   EXPECT_EQ(scene->FindObjectOfType<Recorder>(true), r);
   r->gameObject()->SetActive(true);
-  EXPECT_EQ(Runtime::FindObjectOfType<Recorder>(), r);
+  EXPECT_EQ(Lifecycle::FindObjectOfType<Recorder>(), r);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -72,9 +72,9 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 
 }  // namespace
 
-GameObject* Runtime::NewGameObject(Scene& scene, std::string name, Transform* parent,
-                                   const ComponentType* transformType,
-                                   std::unique_ptr<Component> transformInstance) {
+GameObject* Lifecycle::NewGameObject(Scene& scene, std::string name, Transform* parent,
+                                     const ComponentType* transformType,
+                                     std::unique_ptr<Component> transformInstance) {
   Scene* target = parent ? parent->gameObject()->scene() : &scene;
   std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
   GameObject* go = owned.get();
@@ -96,14 +96,14 @@ GameObject* Runtime::NewGameObject(Scene& scene, std::string name, Transform* pa
   return go;
 }
 
-Component* Runtime::AttachComponent(GameObject* go, std::unique_ptr<Component> c) {
+Component* Lifecycle::AttachComponent(GameObject* go, std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->_gameObject = go;
   go->_components.push_back(std::move(c));
   return raw;
 }
 
-void Runtime::MarkTemplate(GameObject* root) {
+void Lifecycle::MarkTemplate(GameObject* root) {
   std::vector<GameObject*> all;
   CollectSubtree(root, all);
   for (GameObject* g : all) {
@@ -112,7 +112,7 @@ void Runtime::MarkTemplate(GameObject* root) {
   }
 }
 
-void Runtime::AwakeAndEnable(Component* c) {
+void Lifecycle::AwakeAndEnable(Component* c) {
   GameObject* go = c->gameObject();
   if (!c->_awoken) {
     c->_awoken = true;
@@ -133,7 +133,7 @@ void Runtime::AwakeAndEnable(Component* c) {
   }
 }
 
-void Runtime::DisableComponent(Component* c) {
+void Lifecycle::DisableComponent(Component* c) {
   if (!c->_enableCalled) return;
   c->_enableCalled = false;
   c->OnDisable();
@@ -159,31 +159,31 @@ void RunActivation(const std::vector<GameObject*>& list) {
   std::vector<ObjectId> ids;
   ids.reserve(list.size());
   for (GameObject* g : list) ids.push_back(g->GetInstanceID());
-  Runtime::MarkActiveInHierarchy(list);
+  Lifecycle::MarkActiveInHierarchy(list);
   for (ObjectId id : ids) {
     auto* g = static_cast<GameObject*>(Object::Resolve(id));
     if (!g) continue;
     for (size_t i = 0; i < g->components().size(); ++i) {
       if (!g->activeInHierarchy()) break;  // a step switched it off
-      Runtime::AwakeAndEnable(g->components()[i].get());
+      Lifecycle::AwakeAndEnable(g->components()[i].get());
       if (!Object::Resolve(id)) break;
     }
   }
 }
 }  // namespace
 
-void Runtime::MarkActiveInHierarchy(const std::vector<GameObject*>& list) {
+void Lifecycle::MarkActiveInHierarchy(const std::vector<GameObject*>& list) {
   for (GameObject* g : list) g->_activeInHierarchy = true;
 }
 
-void Runtime::ActivateHierarchy(GameObject* go) {
+void Lifecycle::ActivateHierarchy(GameObject* go) {
   if (go->_isTemplate) return;
   std::vector<GameObject*> list;
   MarkActive(go, list);
   RunActivation(list);
 }
 
-void Runtime::ActivateRoots(Scene* scene) {
+void Lifecycle::ActivateRoots(Scene* scene) {
   // The whole scene is marked active first: a creation step may look for any object of it.
   std::vector<GameObject*> list;
   std::vector<Transform*> roots = scene->_roots;
@@ -194,7 +194,7 @@ void Runtime::ActivateRoots(Scene* scene) {
   RunActivation(list);
 }
 
-void Runtime::DeactivateHierarchy(GameObject* go) {
+void Lifecycle::DeactivateHierarchy(GameObject* go) {
   std::vector<GameObject*> all;
   CollectSubtree(go, all);
   std::vector<GameObject*> wasActive;
@@ -207,7 +207,7 @@ void Runtime::DeactivateHierarchy(GameObject* go) {
     for (size_t i = 0; i < g->_components.size(); ++i) DisableComponent(g->_components[i].get());
 }
 
-void Runtime::RunPendingStarts() {
+void Lifecycle::RunPendingStarts() {
   auto& pending = S().pendingStart;
   for (size_t i = 0; i < pending.size(); ++i) {
     auto* c = static_cast<Component*>(Object::Resolve(pending[i]));
@@ -220,20 +220,20 @@ void Runtime::RunPendingStarts() {
   pending.clear();
 }
 
-void Runtime::RunFixedUpdate() {
+void Lifecycle::RunFixedUpdate() {
   RunHook(HOOK_FIXED_UPDATE, [](Component* c) { c->FixedUpdate(); });
 }
-void Runtime::RunUpdate() {
+void Lifecycle::RunUpdate() {
   RunHook(HOOK_UPDATE, [](Component* c) { c->Update(); });
 }
-void Runtime::RunLateUpdate() {
+void Lifecycle::RunLateUpdate() {
   RunHook(HOOK_LATE_UPDATE, [](Component* c) { c->LateUpdate(); });
 }
-void Runtime::RunGUI() {
+void Lifecycle::RunGUI() {
   RunHook(HOOK_GUI, [](Component* c) { c->OnGUI(); });
 }
 
-void Runtime::QueueDestroy(Object* obj, float delaySec) {
+void Lifecycle::QueueDestroy(Object* obj, float delaySec) {
   if (delaySec > 0.0f) {
     S().delayed.push_back({obj->GetInstanceID(), Time::time() + delaySec});
     return;
@@ -243,7 +243,7 @@ void Runtime::QueueDestroy(Object* obj, float delaySec) {
   S().destroyQueue.push_back(obj->GetInstanceID());
 }
 
-void Runtime::DestroyNow(Object* obj) {
+void Lifecycle::DestroyNow(Object* obj) {
   if (auto* t = dynamic_cast<Transform*>(obj)) obj = t->gameObject();
   if (auto* c = dynamic_cast<Component*>(obj)) {
     GameObject* go = c->gameObject();
@@ -301,7 +301,7 @@ void Runtime::DestroyNow(Object* obj) {
   }
 }
 
-void Runtime::DestroyScene(Scene* scene) {
+void Lifecycle::DestroyScene(Scene* scene) {
   // The whole scene goes: mark it all first, so that the disable and destroy steps of one root
   // (physics exits, for one) never reach objects of a root that is destroyed after it.
   for (auto& g : scene->_objects) {
@@ -313,7 +313,7 @@ void Runtime::DestroyScene(Scene* scene) {
   scene->_systems.clear();
 }
 
-void Runtime::MoveToScene(GameObject* root, Scene* to) {
+void Lifecycle::MoveToScene(GameObject* root, Scene* to) {
   Scene* from = root->scene();
   if (from == to) return;
   Transform* t = root->transform();
@@ -337,7 +337,7 @@ void Runtime::MoveToScene(GameObject* root, Scene* to) {
   }
 }
 
-void Runtime::EndOfFrame() {
+void Lifecycle::EndOfFrame() {
   auto& st = S();
   float now = Time::time();
   for (size_t i = 0; i < st.delayed.size();) {
@@ -360,14 +360,14 @@ void Runtime::EndOfFrame() {
   SceneManager::ProcessPendingLoad();
 }
 
-std::vector<Scene*> Runtime::LoadedScenes() {
+std::vector<Scene*> Lifecycle::LoadedScenes() {
   std::vector<Scene*> out;
   if (Scene* a = SceneManager::GetActiveScene()) out.push_back(a);
   if (Scene* p = SceneManager::persistentScene()) out.push_back(p);
   return out;
 }
 
-size_t Runtime::registeredCount(Hook hook) {
+size_t Lifecycle::registeredCount(Hook hook) {
   auto& list = S().hooks[HookIndex(hook)];
   size_t n = 0;
   for (ObjectId id : list)
@@ -375,7 +375,7 @@ size_t Runtime::registeredCount(Hook hook) {
   return n;
 }
 
-void Runtime::ResetAll() {
+void Lifecycle::ResetAll() {
   auto& st = S();
   for (auto& h : st.hooks) h.clear();
   st.pendingStart.clear();

@@ -9,9 +9,10 @@
 
 namespace engine {
 
-/// The engine's world: the lists of components to step, deferred destruction and copies of
-/// templates. The frame loop (engine/runtime) calls the phases in order.
-class Runtime {
+/// The lifecycle of scene objects: the lists of components to step, creation, deferred
+/// destruction and copies of templates. The frame loop (engine/runtime/Engine) calls the
+/// phases in order.
+class Lifecycle {
  public:
   // Frame phases.
   static void RunPendingStarts();
