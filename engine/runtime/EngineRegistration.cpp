@@ -23,8 +23,8 @@
 #include "engine/render/SpriteFrames.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
-#include "engine/render/sandbox/SandboxLabel.h"
-#include "engine/render/sandbox/SandboxMover.h"
+#include "engine/render/demo/DemoLabel.h"
+#include "engine/render/demo/DemoMover.h"
 #include "engine/runtime/Registry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -67,8 +67,8 @@ void RegisterEngine(Registry& r) {
   r.Component<MeshFilter>();
   r.Component<MeshRenderer>();
   r.Component<ParticleSystem>();
-  r.Component<SandboxLabel>();
-  r.Component<SandboxMover>();
+  r.Component<DemoLabel>();
+  r.Component<DemoMover>();
 
   r.Component<AudioSource>().Method("Play", &AudioSource::Play);
 

@@ -1,4 +1,4 @@
-#include "engine/render/sandbox/SandboxLabel.h"
+#include "engine/render/demo/DemoLabel.h"
 
 #include <cstdio>
 
@@ -8,9 +8,9 @@
 
 namespace engine {
 
-QT_DEFINE_COMPONENT(SandboxLabel)
+QT_DEFINE_COMPONENT(DemoLabel)
 
-void SandboxLabel::Reflect(FieldVisitor& v) {
+void DemoLabel::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
   QT_FIELD(_font);
   QT_FIELD(_text);
@@ -21,7 +21,7 @@ void SandboxLabel::Reflect(FieldVisitor& v) {
   QT_FIELD(_showFrameRate);
 }
 
-void SandboxLabel::OnGUI() {
+void DemoLabel::OnGUI() {
   if (!_font) return;
   std::string text = _text;
   if (_showFrameRate) {

@@ -7,10 +7,11 @@
 
 namespace engine {
 
-/// Engine sandbox only: a line of text on the screen, placed by its top-left corner in
-/// fractions of the screen (0,0 bottom-left), with the frame rate appended when asked.
-class SandboxLabel : public Component {
-  QT_COMPONENT(SandboxLabel, Component)
+/// Engine demo scene (scenes/engine_demo.json) only: a line of text on the screen, placed by its
+/// top-left corner in fractions of the screen (0,0 bottom-left), with the frame rate appended when
+/// asked.
+class DemoLabel : public Component {
+  QT_COMPONENT(DemoLabel, Component)
 
  public:
   void Reflect(FieldVisitor& v) override;

@@ -6,12 +6,12 @@
 
 namespace engine {
 
-/// Engine sandbox only: walks its object with the "Horizontal"/"Vertical" axes (facing by
-/// negative x scale), turns `camera` a quarter on the "Rotate" button, puffs `puff` and plays
-/// the object's AudioSource at a random pitch on "Jump", and toggles `fountain` emission on
-/// "Fire".
-class SandboxMover : public Component {
-  QT_COMPONENT(SandboxMover, Component)
+/// Engine demo scene (scenes/engine_demo.json) only: walks its object with the
+/// "Horizontal"/"Vertical" axes (facing by negative x scale), turns `camera` a quarter on the
+/// "Rotate" button, puffs `puff` and plays the object's AudioSource at a random pitch on "Jump",
+/// and toggles `fountain` emission on "Fire".
+class DemoMover : public Component {
+  QT_COMPONENT(DemoMover, Component)
 
  public:
   void Reflect(FieldVisitor& v) override;

@@ -1,4 +1,4 @@
-#include "engine/render/sandbox/SandboxMover.h"
+#include "engine/render/demo/DemoMover.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
@@ -8,9 +8,9 @@
 
 namespace engine {
 
-QT_DEFINE_COMPONENT(SandboxMover)
+QT_DEFINE_COMPONENT(DemoMover)
 
-void SandboxMover::Reflect(FieldVisitor& v) {
+void DemoMover::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
   QT_FIELD(_speed);
   QT_FIELD(_turnDegPerSec);
@@ -20,7 +20,7 @@ void SandboxMover::Reflect(FieldVisitor& v) {
   QT_FIELD(_fountain);
 }
 
-void SandboxMover::Update() {
+void DemoMover::Update() {
   Transform* t = transform();
   float h = Input::GetAxis("Horizontal"), vert = Input::GetAxis("Vertical");
   // Move in screen directions, whatever the camera's roll.
