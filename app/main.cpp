@@ -75,11 +75,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
+#if !defined(__EMSCRIPTEN__)  // in a browser the console keeps the log
   if (o.logFile.empty()) {
     std::string path = engine::Application::persistentDataPath() + "/" + DEFAULT_LOG_FILE;
     if (!engine::Log::OpenFile(path))
       engine::Log::Warning("app", "cannot write the log file " + path);
   }
+#endif
   engine::Application::SetHeadless(o.headless);
   if (!LoadBuildList(error)) {
     std::fprintf(stderr, "quarterturn: %s\n", error.c_str());

@@ -48,12 +48,26 @@ std::string DefaultPersistentPath() {
   return home + "/.local/share/quarterturn";
 }
 
+/// The assets of an installed game: beside the program, at the same place relative to it as
+/// the install put them (bin/ and share/quarterturn/assets/). Empty when not installed.
+std::string InstalledAssetsPath() {
+#if defined(QT_INSTALLED_ASSETS_REL) && defined(__linux__)
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  std::filesystem::path assets = (exe.parent_path() / QT_INSTALLED_ASSETS_REL).lexically_normal();
+  if (std::filesystem::is_directory(assets, ec)) return assets.string();
+#endif
+  return {};
+}
+
 }  // namespace
 
 const std::string& Application::dataPath() {
   AppState& s = S();
   if (!s.dataPathSet) {
     std::string env = Env("QT_ASSETS");
+    if (env.empty()) env = InstalledAssetsPath();
     s.dataPath = env.empty() ? std::string(QT_ASSETS_DIR) : env;
     s.dataPathSet = true;
   }

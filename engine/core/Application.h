@@ -6,7 +6,8 @@ namespace engine {
 
 class Application {
  public:
-  /// The assets folder (read-only game data): $QT_ASSETS, else the source tree's assets/.
+  /// The assets folder (read-only game data): $QT_ASSETS, else an installed game's own
+  /// (share/quarterturn/assets beside its bin/), else the source tree's assets/.
   /// An empty path given to the setters goes back to the default.
   static const std::string& dataPath();
   static void SetDataPath(std::string path);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "engine/audio/Music.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/runtime/Registry.h"
 
 namespace engine {
@@ -79,48 +81,70 @@ int Engine::Run(const Options& o) {
   using Clock = std::chrono::steady_clock;
   try {
     SceneManager::LoadSceneNow(first);
-    auto last = Clock::now();
-    auto next = last;
-    while (o.frames < 0 || _frameIndex < static_cast<uint64_t>(o.frames)) {
-      auto now = Clock::now();
-      float dt = o.fixedDtSec > 0 ? o.fixedDtSec : std::chrono::duration<float>(now - last).count();
-      if (_frameIndex == 0 && o.fixedDtSec <= 0) dt = 1.0f / 60.0f;
-      last = now;
-      RunFrame(dt);
-      if (Application::quitRequested()) break;
-      bool quit = false;
-      for (auto& m : _modules) quit = quit || m->WantsQuit();
-      if (quit) break;
-      // Pace to the target frame rate without drifting: deadlines advance by whole periods.
-      int fps = Application::targetFrameRate();
-      bool paced = false;
-      for (auto& m : _modules) paced = paced || m->PacesFrames();
-      if (paced) {
-        next = Clock::now();
-      } else if (!o.headless && fps > 0) {
-        auto period =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-        next += period;
-        auto t = Clock::now();
-        if (next > t)
-          std::this_thread::sleep_until(next);
-        else if (t - next > period * 4)
-          next = t;
-      }
-    }
   } catch (const AssetError& e) {
     Log::Error("assets", e.what());
     return 1;
   }
-  if (!o.reportFile.empty()) {
-    std::ofstream out(o.reportFile, std::ios::trunc);
-    out << BuildReport().ToJson() << "\n";
-    if (!out) {
-      Log::Error("core", "cannot write report " + o.reportFile);
-      return 1;
+  struct Pacing {
+    Clock::time_point last, next;
+    int rc = -1;
+  };
+  auto pacing = std::make_shared<Pacing>();
+  pacing->last = pacing->next = Clock::now();
+  // One pass of the loop; false once the run is over (frame count, quit, a bad asset).
+  auto frame = [this, &o, pacing]() -> bool {
+    if (o.frames >= 0 && _frameIndex >= static_cast<uint64_t>(o.frames)) return false;
+    Pacing& p = *pacing;
+    try {
+      auto now = Clock::now();
+      float dt =
+          o.fixedDtSec > 0 ? o.fixedDtSec : std::chrono::duration<float>(now - p.last).count();
+      if (_frameIndex == 0 && o.fixedDtSec <= 0) dt = 1.0f / 60.0f;
+      p.last = now;
+      RunFrame(dt);
+    } catch (const AssetError& e) {
+      Log::Error("assets", e.what());
+      p.rc = 1;
+      return false;
     }
-  }
-  return Application::exitCode();
+    if (Application::quitRequested()) return false;
+    for (auto& m : _modules)
+      if (m->WantsQuit()) return false;
+    if (MainLoop::OwnedByHost()) return true;
+    // Pace to the target frame rate without drifting: deadlines advance by whole periods.
+    int fps = Application::targetFrameRate();
+    bool paced = false;
+    for (auto& m : _modules) paced = paced || m->PacesFrames();
+    if (paced) {
+      p.next = Clock::now();
+    } else if (!o.headless && fps > 0) {
+      auto period =
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      p.next += period;
+      auto t = Clock::now();
+      if (p.next > t)
+        std::this_thread::sleep_until(p.next);
+      else if (t - p.next > period * 4)
+        p.next = t;
+    }
+    return true;
+  };
+  auto finish = [this, &o, pacing]() -> int {
+    if (pacing->rc >= 0) return pacing->rc;
+    if (!o.reportFile.empty()) {
+      std::ofstream out(o.reportFile, std::ios::trunc);
+      out << BuildReport().ToJson() << "\n";
+      if (!out) {
+        Log::Error("core", "cannot write report " + o.reportFile);
+        return 1;
+      }
+    }
+    int rc = Application::exitCode();
+    // In a browser nothing after Run gets to tear down, so the end of the loop does.
+    if (MainLoop::OwnedByHost()) Shutdown();
+    return rc;
+  };
+  return MainLoop::Run(frame, finish);
 }
 
 void Engine::Shutdown() {

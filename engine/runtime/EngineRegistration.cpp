@@ -11,6 +11,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/sdl/PlatformBootstrap.h"
+#include "engine/platform/web/WebPage.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
@@ -101,7 +102,11 @@ void RegisterEngine(Registry& r) {
   r.SceneCheck(&Canvas::CheckRectTransforms);
   r.SceneCheck(&UIAction::CheckAuthored);
 
-  // Start-up: the window or offscreen target, input and the replay, drawing, sound.
+  // Start-up: the window or offscreen target, input and the replay, drawing, sound. In a
+  // browser the page's ties come first, so the console has the platform's lines too.
+#if defined(__EMSCRIPTEN__)
+  r.StartUp("web page", &WebPage::Setup);
+#endif
   r.StartUp("platform", &PlatformBootstrap::Setup);
 }
 
