@@ -49,10 +49,13 @@ void ChamberDressing::Dress(Chamber& chamber) {
   WallTrim::MeshData backdrop;
   engine::Color inside = WallTrim::InteriorFor(background);
   inside.a = BACKDROP_ALPHA;
-  for (engine::Vector2 p : {engine::Vector2{box.xMin(), box.yMin()},
-                            {box.xMax(), box.yMin()},
-                            {box.xMax(), box.yMax()},
-                            {box.xMin(), box.yMax()}}) {
+  // A hair larger than the box, so neighbouring backdrops overlap instead of leaving a line
+  // of sky where the rasteriser rounds their shared edge away.
+  const float m = BACKDROP_OVERLAP;
+  for (engine::Vector2 p : {engine::Vector2{box.xMin() - m, box.yMin() - m},
+                            {box.xMax() + m, box.yMin() - m},
+                            {box.xMax() + m, box.yMax() + m},
+                            {box.xMin() - m, box.yMax() + m}}) {
     backdrop.vertices.push_back({p.x, p.y, 0});
     backdrop.colors.push_back(inside);
   }

@@ -14,8 +14,11 @@ class ChamberDressing {
   static constexpr const char* TRIM_NAME = "Trim";
   /// Sorting order of the backdrop in the "Background" layer: over the sky layers.
   static constexpr int BACKDROP_ORDER = 10;
-  /// How much of the sky's hills show through the backdrop.
-  static constexpr float BACKDROP_ALPHA = 0.9f;
+  /// Opaque: a see-through backdrop over the whole view costs the software renderer a blend
+  /// of every pixel (about 2 ms a frame at 720p), an opaque one a plain fill.
+  static constexpr float BACKDROP_ALPHA = 1.0f;
+  /// World units the backdrop reaches past the chamber's box on every side.
+  static constexpr float BACKDROP_OVERLAP = 0.03f;
 
   static void Dress(Chamber& chamber);
 };

@@ -102,8 +102,8 @@ WallTrim::Style WallTrim::ForTheme(Color background, Color fill) {
   const Color inside = InteriorFor(background);
   // The rim keeps the theme's hue, lightened until it stands out from the room it faces. On
   // a pale theme no lighter tint can do that; there the dark wall itself carries the edge and
-  // the rim only softens it.
-  s.rim = Mix(background, fill, 0.25f);
+  // the rim is a highlight along it.
+  s.rim = Mix(background, Color::white(), 0.6f);
   for (float t = 0.45f; t <= 1.0001f; t += 0.05f) {
     Color light = Mix(background, Color::white(), t);
     if (Contrast(light, inside) >= MIN_EDGE_CONTRAST) {

@@ -75,7 +75,8 @@ TEST_F(ChamberDressingTest, ThemedChambersGetABackdropAndTrimmedWalls) {
   ASSERT_TRUE(backdrop);
   auto* back = backdrop->GetComponent<engine::MeshRenderer>();
   EXPECT_EQ(back->sortingLayerName(), "Background");
-  EXPECT_EQ(backdrop->GetComponent<engine::MeshFilter>()->sharedMesh()->bounds().size().x, 10.0f);
+  EXPECT_NEAR(backdrop->GetComponent<engine::MeshFilter>()->sharedMesh()->bounds().size().x,
+              10.0f + 2 * game::ChamberDressing::BACKDROP_OVERLAP, 1e-5f);
   engine::Transform* solid = chamber->transform()->GetChild(0);
   ASSERT_EQ(solid->childCount(), 1u);
   engine::GameObject* trim = solid->GetChild(0)->gameObject();
