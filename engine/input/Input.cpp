@@ -1,7 +1,5 @@
 #include "engine/input/Input.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/input/KeyNames.h"
 
 namespace engine {
 
@@ -53,7 +52,7 @@ std::vector<std::string> KeyList(const json& j, const std::string& where) {
   for (auto& k : j) {
     if (!k.is_string()) throw std::runtime_error(where + ": expected a key name");
     std::string name = k.get<std::string>();
-    if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN)
+    if (!KeyNames::IsKey(name))
       throw std::runtime_error(where + ": unknown key name \"" + name + "\"");
     out.push_back(Lower(name));
   }

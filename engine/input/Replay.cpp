@@ -1,7 +1,5 @@
 #include "engine/input/Replay.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +7,7 @@
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/input/GamePadMapping.h"
+#include "engine/input/KeyNames.h"
 
 namespace engine {
 
@@ -112,8 +111,7 @@ Replay Replay::Parse(const std::string& text, const std::string& file) {
     } else if (type == "key_down" || type == "key_up") {
       ev.type = type == "key_down" ? Event::Type::KeyDown : Event::Type::KeyUp;
       ev.key = c.String("key");
-      if (SDL_GetKeyFromName(ev.key.c_str()) == SDLK_UNKNOWN)
-        c.Fail("key", "unknown key name \"" + ev.key + "\"");
+      if (!KeyNames::IsKey(ev.key)) c.Fail("key", "unknown key name \"" + ev.key + "\"");
       c.OnlyFields({"key"});
     } else if (type == "pad_down" || type == "pad_up") {
       ev.type = type == "pad_down" ? Event::Type::PadDown : Event::Type::PadUp;

@@ -1,34 +1,11 @@
 #include "engine/render/Font.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/render/FontFace.h"
+
 namespace engine {
-
-namespace {
-
-bool EnsureTtf(std::string& error) {
-  if (TTF_WasInit() > 0) return true;
-  if (TTF_Init() != 0) {
-    error = std::string("cannot start the font library: ") + TTF_GetError();
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-struct Font::Open {
-  TTF_Font* font = nullptr;
-  explicit Open(TTF_Font* f) : font(f) {}
-  Open(const Open&) = delete;
-  Open& operator=(const Open&) = delete;
-  ~Open() {
-    if (font && TTF_WasInit() > 0) TTF_CloseFont(font);
-  }
-};
 
 Font::~Font() = default;
 
@@ -38,7 +15,7 @@ std::shared_ptr<Font> Font::Load(const std::string& fullPath, std::string& error
     error = "cannot open font file";
     return nullptr;
   }
-  if (!EnsureTtf(error)) return nullptr;
+  if (!FontFace::StartLibrary(error)) return nullptr;
   std::shared_ptr<Font> f(new Font());
   f->_path = fullPath;
   std::string stem = fullPath;
@@ -46,34 +23,32 @@ std::shared_ptr<Font> Font::Load(const std::string& fullPath, std::string& error
     std::string bold = stem.substr(0, stem.size() - 4) + "-Bold" + stem.substr(stem.size() - 4);
     if (std::filesystem::is_regular_file(bold, ec)) f->_boldPath = bold;
   }
-  if (!f->Handle(16, false)) {
-    error = std::string("not a readable font: ") + TTF_GetError();
-    return nullptr;
-  }
+  if (!f->Face(16, false, &error)) return nullptr;
   return f;
 }
 
-void* Font::Handle(int pixelSize, bool bold) const {
+const FontFace* Font::Face(int pixelSize, bool bold, std::string* error) const {
   pixelSize = std::clamp(pixelSize, 1, 1024);
   auto key = std::make_pair(pixelSize, bold);
   auto it = _open.find(key);
-  if (it != _open.end()) return it->second ? it->second->font : nullptr;
-  std::string error;
-  TTF_Font* font = nullptr;
-  if (EnsureTtf(error)) {
-    const std::string& file = bold && !_boldPath.empty() ? _boldPath : _path;
-    font = TTF_OpenFont(file.c_str(), pixelSize);
-    if (font && bold && _boldPath.empty()) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  }
-  auto open = font ? std::make_shared<Open>(font) : nullptr;
-  _open[key] = open;
-  return font;
+  if (it != _open.end()) return it->second.get();
+  std::string why;
+  const std::string& file = bold && !_boldPath.empty() ? _boldPath : _path;
+  std::shared_ptr<FontFace> face = FontFace::Open(file, pixelSize, bold && _boldPath.empty(), why);
+  if (!face && error) *error = why;
+  _open[key] = face;
+  return face.get();
+}
+
+void* Font::Handle(int pixelSize, bool bold) const {
+  const FontFace* face = Face(pixelSize, bold);
+  return face ? face->native() : nullptr;
 }
 
 Vector2 Font::Measure(const std::string& text, int pixelSize, bool bold) const {
   if (text.empty()) return {0, 0};
-  auto* font = static_cast<TTF_Font*>(Handle(pixelSize, bold));
-  if (!font) return {0, 0};
+  const FontFace* face = Face(pixelSize, bold);
+  if (!face) return {0, 0};
   int widest = 0, lines = 0;
   size_t start = 0;
   while (true) {
@@ -81,8 +56,7 @@ Vector2 Font::Measure(const std::string& text, int pixelSize, bool bold) const {
     std::string line =
         text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     int w = 0, h = 0;
-    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0)
-      widest = std::max(widest, w);
+    if (!line.empty() && face->SizeOf(line, w, h)) widest = std::max(widest, w);
     ++lines;
     if (end == std::string::npos) break;
     start = end + 1;
@@ -91,13 +65,13 @@ Vector2 Font::Measure(const std::string& text, int pixelSize, bool bold) const {
 }
 
 float Font::LineHeight(int pixelSize, bool bold) const {
-  auto* font = static_cast<TTF_Font*>(Handle(pixelSize, bold));
-  return font ? static_cast<float>(TTF_FontLineSkip(font)) : 0.0f;
+  const FontFace* face = Face(pixelSize, bold);
+  return face ? static_cast<float>(face->LineSkip()) : 0.0f;
 }
 
 float Font::Ascent(int pixelSize, bool bold) const {
-  auto* font = static_cast<TTF_Font*>(Handle(pixelSize, bold));
-  return font ? static_cast<float>(TTF_FontAscent(font)) : 0.0f;
+  const FontFace* face = Face(pixelSize, bold);
+  return face ? static_cast<float>(face->Ascent()) : 0.0f;
 }
 
 }  // namespace engine

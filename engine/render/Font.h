@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class FontFace;
+
 /// A TrueType font (asset kind "font": a .ttf path under assets/). Sizes are in pixels.
 /// Bold uses the "<name>-Bold.ttf" file next to the regular one when it exists, else a
 /// synthesised bold. Fonts open lazily per (pixel size, bold) and stay open while the Font
@@ -35,14 +37,16 @@ class Font {
   /// Pixels from the top of a line box down to its baseline.
   float Ascent(int pixelSize, bool bold = false) const;
 
-  /// The backend's font handle (a TTF_Font*) for (size, bold); null if it cannot open.
+  /// The font library's handle for (size, bold), for the backend that draws with it; null if
+  /// it cannot open.
   void* Handle(int pixelSize, bool bold) const;
 
  private:
   Font() = default;
-  struct Open;
+  /// The face for (size, bold), opened once; null (with `error` when given) if it cannot open.
+  const FontFace* Face(int pixelSize, bool bold, std::string* error = nullptr) const;
   std::string _path, _boldPath;
-  mutable std::map<std::pair<int, bool>, std::shared_ptr<Open>> _open;
+  mutable std::map<std::pair<int, bool>, std::shared_ptr<FontFace>> _open;
 };
 
 }  // namespace engine

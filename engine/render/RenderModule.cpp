@@ -1,11 +1,9 @@
 #include "engine/render/RenderModule.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/ImageCodec.h"
 
 namespace engine {
 
@@ -29,23 +27,7 @@ void RenderModule::Render() {
 
 bool RenderModule::WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h,
                             std::string& error) {
-  if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) {
-    error = "no picture to write";
-    return false;
-  }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32,
-                                                      w * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    error = SDL_GetError();
-    return false;
-  }
-  int rc = IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) {
-    error = IMG_GetError();
-    return false;
-  }
-  return true;
+  return ImageCodec::WritePng(path, rgba, w, h, error);
 }
 
 void RenderModule::AfterGUI(uint64_t frameIndex) {

@@ -1,23 +1,17 @@
 #include "engine/render/Texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cassert>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "engine/render/ImageCodec.h"
 
 namespace engine {
 
 namespace {
 
 bool g_decodeOnLoad = true;
-
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 uint32_t ReadBigEndian32(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -39,34 +33,6 @@ bool PngHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
   if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384) return false;
   w = static_cast<int>(uw);
   h = static_cast<int>(uh);
-  return true;
-}
-
-bool DecodePng(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
-               std::string& error) {
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) {
-    error = SDL_GetError();
-    return false;
-  }
-  SurfacePtr loaded(IMG_LoadPNG_RW(rw));
-  SDL_RWclose(rw);
-  if (!loaded) {
-    error = std::string("not a readable PNG: ") + IMG_GetError();
-    return false;
-  }
-  SurfacePtr conv(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!conv) {
-    error = std::string("cannot convert pixels: ") + SDL_GetError();
-    return false;
-  }
-  w = conv->w;
-  h = conv->h;
-  rgba.resize(static_cast<size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(rgba.data() + static_cast<size_t>(y) * w * 4,
-                static_cast<const uint8_t*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch,
-                static_cast<size_t>(w) * 4);
   return true;
 }
 
@@ -121,7 +87,7 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::string& fullPath, std::stri
   std::string::size_type slash = fullPath.find_last_of('/');
   t->_name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
   if (decodePixels) {
-    if (!DecodePng(bytes, w, h, t->_pixels, error)) return nullptr;
+    if (!ImageCodec::DecodePng(bytes, w, h, t->_pixels, error)) return nullptr;
     t->_decoded = true;
   }
   t->_width = w;
@@ -135,8 +101,8 @@ const std::vector<uint8_t>& Texture::pixels() const {
     std::vector<unsigned char> bytes;
     std::string error;
     int w = 0, h = 0;
-    if (!ReadFile(_path, bytes) || !DecodePng(bytes, w, h, _pixels, error) || w != _width ||
-        h != _height)
+    if (!ReadFile(_path, bytes) || !ImageCodec::DecodePng(bytes, w, h, _pixels, error) ||
+        w != _width || h != _height)
       _pixels.clear();
   }
   return _pixels;
