@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace engine;
 
@@ -92,9 +93,7 @@ TEST_F(AudioTest, SourcePlaysRestartsAndLayersOneShots) {
 }
 
 TEST_F(AudioTest, MixerPlaysWithPitchOnTheDummyDevice) {
-  const char* was = std::getenv("SDL_AUDIODRIVER");
-  std::string old = was ? was : "";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   std::string error;
   auto mixer = MixerAudioBackend::Open(error);
   ASSERT_TRUE(mixer) << error;
@@ -113,10 +112,6 @@ TEST_F(AudioTest, MixerPlaysWithPitchOnTheDummyDevice) {
   AssetDatabase::Clear();
   AudioBackend::Install(nullptr);
   mixer.reset();
-  if (was)
-    setenv("SDL_AUDIODRIVER", old.c_str(), 1);
-  else
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(AudioTest, NoDeviceRunsSilentAndSaysSoOnce) {

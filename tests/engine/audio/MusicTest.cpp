@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/audio/AudioSettings.h"
@@ -11,6 +10,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace engine;
 
@@ -96,9 +96,7 @@ TEST_F(MusicTest, VolumePreferencesDefaultToFullAndReadWholeNumbers) {
 }
 
 TEST_F(MusicTest, MixerStreamsAndRefusesABrokenFile) {
-  const char* was = std::getenv("SDL_AUDIODRIVER");
-  std::string old = was ? was : "";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   {
     std::string error;
     auto mixer = MixerAudioBackend::Open(error);
@@ -115,8 +113,4 @@ TEST_F(MusicTest, MixerStreamsAndRefusesABrokenFile) {
     EXPECT_FALSE(mixer->MusicPlaying());
     AudioBackend::Install(nullptr);
   }
-  if (was)
-    setenv("SDL_AUDIODRIVER", old.c_str(), 1);
-  else
-    unsetenv("SDL_AUDIODRIVER");
 }
