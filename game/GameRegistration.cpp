@@ -41,8 +41,16 @@
 #include "game/input/XboxInput.h"
 #include "game/persistence/InvestmentManager.h"
 #include "game/services/AdManager.h"
+#include "game/ui/Exit.h"
+#include "game/ui/ExitListener.h"
+#include "game/ui/MySoundUi.h"
+#include "game/ui/UIAnimationSet.h"
 #include "game/ui/UIButtonPress.h"
+#include "game/ui/UICoinCounter.h"
+#include "game/ui/UIDesignPreview.h"
+#include "game/ui/UISettingsScreen.h"
 #include "game/ui/UISignal.h"
+#include "game/ui/UISounds.h"
 #include "game/world/AudioEffect.h"
 #include "game/world/Beam.h"
 #include "game/world/Livable.h"
@@ -120,6 +128,20 @@ void RegisterGame(engine::Registry& r) {
   // ui/
   r.Component<UISignal>();
   r.Component<UIButtonPress>();
+  r.Component<UIAnimationSet>()
+      .Method("Play",
+              static_cast<void (UIAnimationSet::*)(const std::string&)>(&UIAnimationSet::Play))
+      .Method("Pause", &UIAnimationSet::Pause)
+      .Method("PauseAll", &UIAnimationSet::PauseAll)
+      .Method("Stop", &UIAnimationSet::Stop)
+      .Method("StopAll", &UIAnimationSet::StopAll);
+  r.Component<ExitListener>();
+  r.Component<Exit>().Method("clickYes", &Exit::clickYes).Method("clickNo", &Exit::clickNo);
+  r.Component<MySoundUi>().Method("playSplash", &MySoundUi::playSplash);
+  r.Component<UISounds>();
+  r.Component<UICoinCounter>();
+  r.Component<UIDesignPreview>();
+  r.Component<UISettingsScreen>();
 
   // diagnostics/
   r.Component<Development::Debug>();

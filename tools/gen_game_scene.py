@@ -13,6 +13,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import menu_parts  # noqa: E402
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 ASSETS = os.path.join(ROOT, "assets")
 PARTS = os.path.join(ASSETS, "scenes", "parts")
@@ -331,7 +334,66 @@ def build():
                 {"name": "Projectiles"}]
     objects += chamber_manager
     objects.append(ads)
+    menus_part(objects)
     return {"objects": objects}
+
+
+# ---- Menus: focus, animation and the settings screen -----------------------------------------
+
+def menus_part(objects):
+    """The game scene's menus work with keys and pads (each panel a focus scope that keeps
+    presses meant for the game from confirming it at once), pop in, and the level-complete
+    panel celebrates. The settings screen waits under the menu canvas for the pause panel
+    (show "MenuCanvas/Settings"); the heads-up display counts coins and pulses on each one;
+    the focus ring and the button sounds come last."""
+    by_name = {o["name"]: o for o in objects}
+    menu_canvas = by_name["MenuCanvas"]
+    panels = {c["name"]: c for c in menu_canvas["children"]}
+    delay = 0.5  # seconds: a jump or turn pressed as the panel appears confirms nothing
+    panels["ContinueMenu"]["components"].append({
+        "type": "FocusScope", "firstSelected": "MenuCanvas/ContinueMenu/Panel/Resume",
+        "submitDelaySec": delay})
+    panels["LevelComplete"]["components"].append({
+        "type": "FocusScope", "firstSelected": "MenuCanvas/LevelComplete/Panel/Next",
+        "submitDelaySec": delay})
+    # These panels open while the game is paused, when game time (and so any start delay)
+    # stands still: their animations start at once.
+    for name in ("ContinueMenu", "LevelComplete"):
+        panel = panels[name]["children"][0]
+        panel["components"].append(menu_parts.animations(menu_parts.pop_in()))
+    # The celebration: the trophy bounces in over a slowly turning burst, the title pops.
+    done_panel = panels["LevelComplete"]["children"][0]
+    done = {c["name"]: c for c in done_panel["children"]}
+    trophy = done["Trophy"]
+    done["Trophy"]["components"].append(menu_parts.animations(menu_parts.anim(
+        "show", 0.6, on_enable=True,
+        Scale=menu_parts.scale_track((0, 0), (0.45, 1.32), (0.72, 0.9), (1, 1)))))
+    rays = icon("Rays", "art/ui/icon_effect.png", 190, pos=trophy["anchoredPosition"],
+                color=[1, 0.86, 0.35, 0.22])
+    rays["components"].append(menu_parts.animations(menu_parts.anim(
+        "spin", 7.0, on_enable=True, loop=True, rotation={"use": True, "rotation": [0, 0, -360]})))
+    done_panel["children"].insert(done_panel["children"].index(trophy), rays)
+    done["Title"]["components"].append(menu_parts.animations(menu_parts.anim(
+        "show", 0.45, on_enable=True,
+        Scale=menu_parts.scale_track((0, 0.4), (0.6, 1.15), (1, 1)))))
+    menu_canvas["children"].append(menu_parts.settings_screen("MenuCanvas/Settings"))
+
+    hud = by_name["Canvas"]["children"][0]
+    hud["children"].append({
+        "name": "CoinPanel", "transform": "RectTransform", "anchorMin": [1, 1],
+        "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-20, -90],
+        "sizeDelta": [150, 52],
+        "components": [
+            {"type": "Image", "sprite": PANEL, "imageType": "Sliced",
+             "color": [0.04, 0.05, 0.09, 0.5], "raycastTarget": False},
+            {"type": "UICoinCounter", "_text": "Canvas/HUD/CoinPanel/Coins",
+             "onGain": [action("Canvas/HUD/CoinPanel", "UIAnimationSet.Play", string="pulse")]},
+            menu_parts.animations(menu_parts.pulse(amount=1.25))],
+        "children": [icon("CoinIcon", "art/ui/icon_coin.png", 36, pos=(-44, 0)),
+                     text("Coins", "0", 28, pos=(20, 0), box=(80, 40), align="MiddleRight",
+                          bold=True)]})
+    objects.append(menu_parts.focus_ring_canvas())
+    objects.append(menu_parts.ui_sounds())
 
 
 def with_saws(scene):

@@ -3,25 +3,27 @@
 
 The menu has the run-wide managers (the unlockables catalogue, the application manager with
 the default profile, the level manager), a camera and two sky layers in the free-mode theme,
-and a canvas: the logo, the coin count, free play, the highest level reached, and the level
-list, 100 buttons in a scroll view. The bottom band of the screen is left free for the shop
-and designer, the leaderboard and the daily reward.
+the back key's exit listener and the menu sounds, and a canvas: the logo, the coin count, free
+play, the highest level reached, the band of meta-game tiles (the ninja's designer and shop,
+and the online screens' tiles from online_band_tiles()), settings and quit at the top left,
+and the screens they open (the level list, the designer, settings, controls, the online
+screens from online_screens(), the exit confirmation). The focus ring has its own canvas on
+top. Shared parts (the standard screen, widgets, the settings screen) are in menu_parts.py.
 
 The output is deterministic; run from anywhere:  python3 tools/gen_title_menu.py
 """
 import json
 import os
+import sys
 
-NAVY = [0.12, 0.13, 0.22, 1]
-WHITE = [1, 1, 1, 1]
-CREAM = [0.99, 0.97, 0.91, 1]
-GOLD_BUTTON = [1.0, 0.84, 0.36, 1]
-BOLD = "fonts/DejaVuSans-Bold.ttf"
-# The display face for titles, numbers and buttons; DejaVu stays for small text.
-DISPLAY = "fonts/Quicksand-Bold.ttf"
-DISPLAY_MIN_SIZE = 20
-# Nine-slice borders of the rounded sprites, in texture pixels (their .png.json files).
-SLICED = {"art/ui/button.png": 32, "art/ui/panel.png": 40}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from menu_parts import (BOLD, BUTTON, CREAM, GOLD, NAVY, NAVY_SOFT, ROUND, SHADE, TINT,  # noqa
+                        WHITE, anim, animations, button, centred, click, controls_screen,
+                        focus_ring_canvas, image, label_button, obj, pop_in, pulse, rect,
+                        round_button, scale_track, screen, settings_screen, show, stretch, text,
+                        ui_sounds)
+
+GOLD_BUTTON = GOLD
 
 # Free-mode theme (level 0 of assets/settings/levels.json).
 CAMERA = [0.72, 0.63, 0.03, 1]
@@ -34,69 +36,9 @@ CELL, GAP = 78, 16
 VIEW_W, VIEW_H = 960, 440
 PAD_TOP = 14
 
-
-def rect(anchor_min, anchor_max, pivot, pos, size):
-    return {"transform": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max,
-            "pivot": pivot, "anchoredPosition": pos, "sizeDelta": size}
-
-
-def centred(pos, size):
-    return rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], pos, size)
-
-
-def stretch(left=0, bottom=0, right=0, top=0):
-    return rect([0, 0], [1, 1], [0.5, 0.5], [(left - right) / 2.0, (bottom - top) / 2.0],
-                [-(left + right), -(bottom + top)])
-
-
-def obj(name, transform=None, components=(), children=(), **extra):
-    o = {"name": name}
-    if transform:
-        o.update(transform)
-    o.update(extra)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def image(sprite=None, color=WHITE, raycast=True, corner=None, **extra):
-    """An image; the rounded button and panel sprites are nine-sliced, `corner` canvas units
-    per corner (their border by default)."""
-    c = {"type": "Image", "color": color}
-    if sprite:
-        c["sprite"] = sprite
-        border = SLICED.get(sprite)
-        if border:
-            c["imageType"] = "Sliced"
-            if corner:
-                c["pixelsPerUnitMultiplier"] = border / float(corner)
-    if not raycast:
-        c["raycastTarget"] = False
-    c.update(extra)
-    return c
-
-
-def text(value, size, color=NAVY, bold=False, align="MiddleCenter"):
-    c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
-         "raycastTarget": False, "horizontalOverflow": "Overflow"}
-    if bold:
-        c["font"] = DISPLAY if size >= DISPLAY_MIN_SIZE else BOLD
-    return c
-
-
-def button(on_click, colors=None):
-    c = {"type": "Button", "onClick": on_click}
-    if colors:
-        c["colors"] = colors
-    return c
-
-
-def click(target, call, **arg):
-    l = {"target": target, "call": call}
-    l.update(arg)
-    return l
+# The band of tiles under the play buttons: one tile per meta-game screen, centred as a row.
+TILE_W, TILE_H, TILE_GAP = 132, 100, 12
+BAND_Y = -236
 
 
 def managers():
@@ -146,6 +88,17 @@ def managers():
     return [catalogue, signal, manager, levels, music]
 
 
+def menu_services():
+    """The back key's exit confirmation, the menu's splash and the buttons' sounds."""
+    exit_listener = obj("ExitListener", components=[
+        {"type": "ExitListener", "ExitPanel": "Canvas/ExitPanel"}])
+    splash = obj("MenuSound", components=[
+        {"type": "MySoundUi", "splashSound": "MenuSound"},
+        {"type": "AudioSource", "clip": "sounds/menu_splash.wav", "volume": 0.8,
+         "playOnAwake": False}])
+    return [exit_listener, splash, ui_sounds()]
+
+
 def world():
     camera = obj("Main Camera", position=[0, 0, -10], components=[
         {"type": "Camera", "orthographicSize": 5, "backgroundColor": CAMERA, "depth": 0}])
@@ -156,7 +109,8 @@ def world():
         {"type": "SpriteRenderer", "sprite": "art/sky/sky_front.png", "color": SKY_FRONT,
          "sortingLayer": "Background", "sortingOrder": 1}])
     ninja = obj("Ninja", position=[-4.6, -3.25, 0], components=[
-        {"type": "SpriteRenderer", "sprite": "art/ninja/ninja_classic.png", "sortingOrder": 10}])
+        {"type": "SpriteRenderer", "sprite": "art/ninja/ninja_classic.png", "sortingOrder": 10},
+        {"type": "UIDesignPreview"}])
     return [camera, back, front, ninja]
 
 
@@ -222,34 +176,89 @@ def levels_panel():
                components=[text("Stars mark the levels you have finished", 18,
                                 [0.12, 0.13, 0.22, 0.7])])
     window = obj("Window", centred([0, -8], [1040, 620]),
-                 components=[image("art/ui/panel.png", CREAM)],
+                 components=[image("art/ui/panel.png", CREAM), animations(pop_in())],
                  children=[title, hint, scroll, bar, close])
     # The shade catches clicks so that nothing behind the open list reacts.
-    return obj("LevelsPanel", stretch(), components=[image(None, [0.05, 0.05, 0.1, 0.6])],
-               children=[window])
+    return obj("LevelsPanel", stretch(), components=[
+        image(None, SHADE),
+        {"type": "FocusScope", "onBack": [show("Canvas/LevelsPanel", False)]}],
+        children=[window])
+
+
+def band_tile(name, caption, icon, on_click, icon_color=GOLD_BUTTON, icon_components=()):
+    """A tile of the band: an icon over a caption. `icon_components` go on the icon (a
+    preview that follows the player's choice)."""
+    return obj(name, centred([0, 0], [TILE_W, TILE_H]),
+               components=[image(BUTTON, WHITE), button(on_click, TINT)],
+               children=[
+                   obj("Icon", stretch(36, 34, 36, 12),
+                       components=[image(icon, icon_color, raycast=False, preserveAspect=True)]
+                       + list(icon_components)),
+                   obj("Caption", rect([0, 0], [1, 0], [0.5, 0], [0, 8], [0, 26]),
+                       components=[text(caption, 19, NAVY, bold=True)])])
+
+
+def my_band_tiles():
+    """The tiles this menu itself puts into the band."""
+    return []
+
+
+def online_band_tiles():
+    """The tiles of the online screens (leaderboard, daily reward), each a band_tile(...)
+    that opens its screen, in the order they stand in the band."""
+    return []
+
+
+def online_screens():
+    """The online screens, each a full-screen object under the canvas (menu_parts.screen gives
+    the standard look and keyboard / gamepad focus), opened by their band tiles."""
+    return []
+
+
+def band():
+    """The row of meta-game tiles below the play buttons, centred, each popping in a little
+    after the one before it."""
+    tiles = my_band_tiles() + online_band_tiles()
+    width = len(tiles) * TILE_W + max(0, len(tiles) - 1) * TILE_GAP
+    for i, t in enumerate(tiles):
+        t["anchoredPosition"] = [-width / 2.0 + TILE_W / 2.0 + i * (TILE_W + TILE_GAP), 0]
+        t.setdefault("components", []).append(animations(pop_in(0.22 + 0.05 * i, start=0)))
+    return obj("Band", centred([0, BAND_Y], [max(width, 1), TILE_H]), children=tiles)
+
+
+def corner():
+    """Settings and quit, small and round at the top left."""
+    return [
+        round_button("Settings", "art/ui/icon_settings.png", [52, -58], 64,
+                     [show("Canvas/Settings", True)], anchor=(0, 1)),
+        round_button("Quit", "art/ui/icon_quit.png", [128, -58], 64,
+                     [show("Canvas/ExitPanel", True)], anchor=(0, 1))]
 
 
 def menu():
     free = obj("FreePlay", centred([0, 22], [420, 104]),
-               components=[image("art/ui/button.png", NAVY),
-                           button([click("GameManager", "GameManager.StartFreeGame")])],
+               components=[image(BUTTON, NAVY),
+                           button([click("GameManager", "GameManager.StartFreeGame")], TINT),
+                           animations(pop_in(0.05, start=0))],
                children=[
                    obj("Icon", rect([0, 0.5], [0, 0.5], [0.5, 0.5], [66, 0], [56, 56]),
                        components=[image("art/ui/icon_play.png", GOLD_BUTTON, raycast=False)]),
                    obj("Label", stretch(80, 0, 0, 0),
                        components=[text("Free play", 42, WHITE, bold=True)])])
     reached = obj("PlayReached", centred([-108, -104], [204, 112]),
-                  components=[image("art/ui/button.png", WHITE),
-                              button([click("MyLevelManager", "MyLevelManager.levelClaimClicked")])],
+                  components=[image(BUTTON, WHITE),
+                              button([click("MyLevelManager", "MyLevelManager.levelClaimClicked")],
+                                     TINT),
+                              animations(pop_in(0.12, start=0))],
                   children=[
                       obj("Caption", rect([0, 1], [1, 1], [0.5, 1], [0, -10], [0, 26]),
                           components=[text("Play level", 22, NAVY, bold=True)]),
                       obj("Number", stretch(0, 6, 0, 30),
                           components=[text("1", 48, NAVY, bold=True)])])
     levels = obj("Levels", centred([108, -104], [204, 112]),
-                 components=[image("art/ui/button.png", WHITE),
-                             button([click("Canvas/LevelsPanel", "GameObject.SetActive",
-                                           bool=True)])],
+                 components=[image(BUTTON, WHITE),
+                             button([show("Canvas/LevelsPanel", True)], TINT),
+                             animations(pop_in(0.16, start=0))],
                  children=[
                      obj("Caption", rect([0, 1], [1, 1], [0.5, 1], [0, -10], [0, 26]),
                          components=[text("All levels", 22, NAVY, bold=True)]),
@@ -257,24 +266,53 @@ def menu():
                          components=[image("art/ui/icon_star.png", GOLD_BUTTON, raycast=False,
                                            preserveAspect=True)])])
     return obj("Menu", stretch(), comment=(
-        "The band below the buttons is kept free for the shop and designer, the leaderboard "
-        "and the daily reward."), children=[free, reached, levels])
+        "The title menu's own focus scope: keys and pads move among these buttons while no "
+        "screen is open. The band holds one tile per meta-game screen."),
+        components=[{"type": "FocusScope", "firstSelected": "Canvas/Menu/FreePlay"}],
+        children=[free, reached, levels, band()] + corner())
+
+
+def exit_panel():
+    path = "Canvas/ExitPanel"
+    win = path + "/Window"
+    kids = [obj("Question", centred([0, 18], [440, 60]),
+                components=[text("Leave the game?", 24, NAVY_SOFT)]),
+            label_button("No", win + "/No", "Stay", [-106, -78], [190, 72],
+                         [click(path, "Exit.clickNo")], color=[0.36, 0.38, 0.48, 1]),
+            label_button("Yes", win + "/Yes", "Quit", [106, -78], [190, 72],
+                         [click(path, "Exit.clickYes")], color=[0.86, 0.3, 0.3, 1])]
+    s = screen("ExitPanel", path, "See you soon!", [520, 300], kids,
+               on_back=[click(path, "Exit.clickNo")], first="No", closable=False)
+    s["components"].append({"type": "Exit"})
+    return s
 
 
 def canvas():
-    logo = obj("Logo", rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -34], [765, 170]),
-               components=[image("art/title_logo.png", WHITE, raycast=False)])
+    logo = obj("Logo", rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 190], [765, 170]),
+               components=[image("art/title_logo.png", WHITE, raycast=False),
+                           animations(anim("show", 0.55, on_enable=True, position={
+                               "use": True, "position": [0, -34, 0],
+                               "anchor": {"min": [0.5, 1], "max": [0.5, 1]}}))])
     coins = obj("Coins", rect([1, 1], [1, 1], [1, 1], [-26, -26], [176, 64]),
-                components=[image("art/ui/button.png", [0.12, 0.13, 0.22, 0.78], raycast=False, corner=22)],
+                components=[image(BUTTON, [0.12, 0.13, 0.22, 0.78], raycast=False, corner=22),
+                            {"type": "UICoinCounter",
+                             "onGain": [click("Canvas/Coins", "UIAnimationSet.Play",
+                                              string="pulse")],
+                             "onSpend": [click("Canvas/Coins", "UIAnimationSet.Play",
+                                               string="dip")]},
+                            animations(pulse(), pulse("dip", 0.86, 0.28))],
                 children=[
                     obj("Icon", rect([0, 0.5], [0, 0.5], [0.5, 0.5], [34, 0], [46, 46]),
                         components=[image("art/ui/icon_coin.png", WHITE, raycast=False)]),
                     obj("Count", stretch(64, 0, 18, 0),
                         components=[text("0", 32, WHITE, bold=True, align="MiddleRight")])])
+    screens = [levels_panel(), settings_screen("Canvas/Settings")]
+    screens += online_screens()
+    screens.append(exit_panel())
     return obj("Canvas", rect([0, 0], [0, 0], [0, 0], [0, 0], [1280, 720]),
                components=[{"type": "Canvas", "referenceResolution": [1280, 720],
                             "matchWidthOrHeight": 0.5}],
-               children=[logo, coins, menu(), levels_panel()])
+               children=[logo, coins, menu()] + screens)
 
 
 def pretty(value, indent=0, width=100):
@@ -294,8 +332,8 @@ def pretty(value, indent=0, width=100):
 
 
 def main():
-    objects = managers() + world() + [obj("EventSystem", components=[{"type": "EventSystem"}]),
-                                      canvas()]
+    objects = (managers() + world() + [obj("EventSystem", components=[{"type": "EventSystem"}])]
+               + menu_services() + [canvas(), focus_ring_canvas()])
     doc = {"comment": "Written by tools/gen_title_menu.py; edit the script, not this file.",
            "objects": objects}
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -30,6 +30,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusHighlight.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -39,7 +41,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UIAction.h"
 
 namespace engine {
@@ -91,6 +95,10 @@ void RegisterEngine(Registry& r) {
       .Method("ActivateInputField", &InputField::ActivateInputField)
       .Method("DeactivateInputField", &InputField::DeactivateInputField);
   r.Component<EventSystem>();
+  r.Component<Slider>().Method("set_value", &Slider::SetValue);
+  r.Component<Toggle>().Method("set_isOn", &Toggle::SetIsOn);
+  r.Component<FocusScope>();
+  r.Component<FocusHighlight>();
 
   // Methods every scene may call on any object or component.
   r.Method("GameObject", "SetActive", UIArgType::Bool,

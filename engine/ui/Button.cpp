@@ -13,9 +13,15 @@ void Button::OnPointerClick(const PointerEventData&) {
   Press();
 }
 
+Event<Button*>& Button::AnyPressed() {
+  static Event<Button*> event;
+  return event;
+}
+
 void Button::Press() {
   if (!IsInteractable()) return;
   onClick.Invoke();
+  AnyPressed().Invoke(this);
 }
 
 }  // namespace engine

@@ -1,14 +1,18 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IPointerHandler.h"
 #include "engine/ui/IScrollHandler.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -88,7 +92,9 @@ EventSystem* EventSystem::current() {
 }
 
 void EventSystem::Update() {
-  if (current() == this) Process();
+  if (current() != this) return;
+  Process();
+  Navigate();
 }
 
 Graphic* EventSystem::RaycastAll(Vector2 screen) {
@@ -135,6 +141,16 @@ void EventSystem::Process() {
     if (mouseMakesTouchZero && t.fingerId == 0) continue;  // the mouse pointer stands for it
     raw.push_back({t.fingerId, t.position, held(t), true});
   }
+
+  // Any use of the pointer hands the focus back to it.
+  bool pointerUsed = Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1);
+  for (const Touch& t : touches) pointerUsed = pointerUsed || t.phase == TouchPhase::Began;
+  if (mouse) {
+    auto it = _pointers.find(PointerEventData::MOUSE_POINTER_ID);
+    if (it != _pointers.end() && !(it->second.data.position == Input::mousePosition()))
+      pointerUsed = true;
+  }
+  if (pointerUsed) _navigationActive = false;
 
   for (auto& [id, s] : _pointers) s.seen = false;
   for (const RawPointer& r : raw) {
@@ -296,6 +312,148 @@ void EventSystem::Release(PointerState& s, GameObject* hitObject) {
   s.data.pointerDrag = nullptr;
   s.press.Reset();
   s.drag.Reset();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+
+using Move = Selectable::MoveDirection;
+
+/// The direction held on keys, axes, d-pads and sticks now, or -1. Vertical wins a tie, as
+/// menus are mostly columns.
+int HeldDirection() {
+  float x = Input::GetAxis("Horizontal"), y = Input::GetAxis("Vertical");
+  if (Input::GetKey("Left")) x -= 1;
+  if (Input::GetKey("Right")) x += 1;
+  if (Input::GetKey("Up")) y += 1;
+  if (Input::GetKey("Down")) y -= 1;
+  for (int i = 0; i < 4; ++i) {
+    GamePadState p = Input::GetGamePad(i);
+    if (!p.connected) continue;
+    if (p.dpadLeft) x -= 1;
+    if (p.dpadRight) x += 1;
+    if (p.dpadUp) y += 1;
+    if (p.dpadDown) y -= 1;
+    if (std::fabs(p.leftStickAxis.x) >= EventSystem::STICK_THRESHOLD) x += p.leftStickAxis.x;
+    if (std::fabs(p.leftStickAxis.y) >= EventSystem::STICK_THRESHOLD) y += p.leftStickAxis.y;
+  }
+  if (std::fabs(y) >= 0.5f && std::fabs(y) >= std::fabs(x))
+    return static_cast<int>(y > 0 ? Move::Up : Move::Down);
+  if (std::fabs(x) >= 0.5f) return static_cast<int>(x > 0 ? Move::Right : Move::Left);
+  return -1;
+}
+
+bool TextFieldTyping() {
+  EventSystem* es = EventSystem::current();
+  GameObject* sel = es ? es->currentSelectedGameObject() : nullptr;
+  auto* field = sel ? sel->GetComponent<InputField>() : nullptr;
+  return field && field->isFocused();
+}
+
+Selectable* NavigableOn(GameObject* go) {
+  auto* s = go ? go->GetComponent<Selectable>() : nullptr;
+  return s && s->IsNavigable() ? s : nullptr;
+}
+
+}  // namespace
+
+bool EventSystem::BackPressedThisFrame() const {
+  return _backPressedFrame == Time::frameCount();
+}
+
+bool EventSystem::BackUsedThisFrame() const {
+  return _backUsedFrame == Time::frameCount();
+}
+
+void EventSystem::FocusDefault(FocusScope* scope) {
+  Selectable* pick = nullptr;
+  if (GameObject* last = scope->lastSelected(); last && scope->Contains(last))
+    pick = NavigableOn(last);
+  if (!pick)
+    pick = scope->firstSelected() && scope->firstSelected()->IsNavigable() ? scope->firstSelected()
+                                                                           : nullptr;
+  if (!pick) {
+    std::vector<Selectable*> all;
+    scope->gameObject()->GetComponentsInChildren<Selectable>(all);
+    for (Selectable* s : all)
+      if (s->IsNavigable()) {
+        pick = s;
+        break;
+      }
+  }
+  SetSelectedGameObject(pick ? pick->gameObject() : nullptr);
+}
+
+void EventSystem::Navigate() {
+  // Edges of the pads' buttons, against the state of the previous frame.
+  bool padSubmit = false, padBack = false;
+  for (int i = 0; i < 4; ++i) {
+    GamePadState p = Input::GetGamePad(i);
+    const GamePadState& was = _previousPads[i];
+    padSubmit = padSubmit || (p.a && !was.a);
+    padBack = padBack || (p.b && !was.b) || (p.back && !was.back);
+    _previousPads[i] = p;
+  }
+  bool submit = Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter") ||
+                Input::GetButtonDown("Submit") || padSubmit;
+  bool back = Input::GetKeyDown("Escape") || Input::GetButtonDown("Cancel") || padBack;
+  uint64_t frame = Time::frameCount();
+  if (back) _backPressedFrame = frame;
+  int held = HeldDirection();
+  float now = Time::unscaledTime();
+  int step = -1;
+  if (held != _heldDirection) {
+    step = held;
+    _repeatAtSec = now + REPEAT_DELAY_SEC;
+  } else if (held >= 0 && now >= _repeatAtSec) {
+    step = held;
+    _repeatAtSec = now + REPEAT_INTERVAL_SEC;
+  }
+  _heldDirection = held;
+
+  if (_navigationBlocked || TextFieldTyping()) {
+    if (back) _backUsedFrame = frame;
+    return;
+  }
+  auto* top = FocusScope::Top();
+  if (!top) {
+    _lastTop.Reset();
+    return;
+  }
+  GameObject* sel = _selected.Get();
+  Selectable* current = top->Contains(sel) ? NavigableOn(sel) : nullptr;
+  if (current) {
+    top->SetLastSelected(sel);
+  } else if (_lastTop.Get() != top || sel) {
+    // A screen that just opened, or the focus left it (its element hid): start from its default.
+    FocusDefault(top);
+    current = NavigableOn(_selected.Get());
+  }
+  _lastTop = top;
+
+  // Whoever steps, confirms or goes back with keys or a pad wants to see the focus.
+  if (step >= 0 || submit || back) _navigationActive = true;
+  if (!current && (step >= 0 || submit)) {
+    FocusDefault(top);
+    current = NavigableOn(_selected.Get());
+    step = -1;
+    submit = false;
+  }
+  if (step >= 0 && current && !current->OnMove(static_cast<Move>(step))) {
+    std::vector<Selectable*> all;
+    top->gameObject()->GetComponentsInChildren<Selectable>(all);
+    if (Selectable* next = Selectable::FindInDirection(current, static_cast<Move>(step), all))
+      SetSelectedGameObject(next->gameObject());
+  }
+  if (submit && current && now - top->openedAt() >= top->submitDelaySec())
+    if (Selectable* s = NavigableOn(_selected.Get())) s->OnSubmit();
+  if (back && top->onBack.persistentCount() + top->onBack.listenerCount() > 0) {
+    _backUsedFrame = frame;
+    top->onBack.Invoke();
+  }
 }
 
 }  // namespace engine

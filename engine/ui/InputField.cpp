@@ -168,6 +168,7 @@ void InputField::ActivateInputField() {
   if (EventSystem* es = EventSystem::current())
     if (es->currentSelectedGameObject() != gameObject()) es->SetSelectedGameObject(gameObject());
   _focused = true;
+  _activatedFrame = Time::frameCount();
   _repeatKey = nullptr;
   _blinkStart = Time::unscaledTime();
   UpdateLabel();
@@ -216,8 +217,10 @@ void InputField::Update() {
   const std::string& typed = Input::inputString();
   if (!typed.empty() && !Insert(typed))
     Log::Warning("ui", "typed text that is not valid UTF-8 was refused");
-  if (Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter") ||
-      Input::GetKeyDown("Escape")) {
+  // The Enter that started typing (through the focus) must not end it at once.
+  bool justStarted = _activatedFrame == Time::frameCount();
+  if (!justStarted && (Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter") ||
+                       Input::GetKeyDown("Escape"))) {
     DeactivateInputField();
     return;
   }

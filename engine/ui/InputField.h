@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -59,6 +60,8 @@ class InputField : public Selectable {
 
   void OnPointerDown(const PointerEventData& e) override;
   void OnDeselect() override;
+  /// Enter or A starts typing.
+  void OnSubmit() override { ActivateInputField(); }
 
   /// Authored listeners run after each change of the text, and when editing ends.
   UIAction onValueChanged;
@@ -83,6 +86,7 @@ class InputField : public Selectable {
   Color _caretColor{0.2f, 0.2f, 0.2f, 1};
 
   bool _focused = false;
+  uint64_t _activatedFrame = ~0ull;
   int _caret = 0;
   float _blinkStart = 0;
   const char* _repeatKey = nullptr;

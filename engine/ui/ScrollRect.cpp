@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
 
@@ -228,6 +229,7 @@ bool ScrollRect::PointerInViewport(Vector2 screen, Vector2& local) const {
 void ScrollRect::OnBeginDrag(const PointerEventData& e) {
   RectTransform* c = _content.Get();
   if (!c || !isActiveAndEnabled()) return;
+  _revealing = false;
   // From the press point, so the content stays under the finger across the drag threshold.
   if (!PointerInViewport(e.pressPosition, _pointerStart)) return;
   _contentStart = c->anchoredPosition();
@@ -266,16 +268,74 @@ void ScrollRect::OnScroll(const PointerEventData& e) {
     if (std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
     delta.y = 0;
   }
+  _revealing = false;
   Vector2 p = c->anchoredPosition() + delta * _scrollSensitivity;
   if (_movementType != MovementType::Unrestricted) p += CalculateOffset(p - c->anchoredPosition());
   _velocity = {};
   SetContentPosition(p);
 }
 
+void ScrollRect::Reveal(RectTransform* item) {
+  RectTransform* c = _content.Get();
+  RectTransform* v = viewport();
+  if (!c || !v) return;
+  Vector3 corners[4];
+  item->GetWorldCorners(corners);
+  RectTransform::Affine vm = v->worldMatrix();
+  Vector2 lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+  Vector2 hi{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+  for (const Vector3& w : corners) {
+    Vector2 l;
+    if (!vm.InverseApply({w.x, w.y}, l)) return;
+    lo = {std::min(lo.x, l.x), std::min(lo.y, l.y)};
+    hi = {std::max(hi.x, l.x), std::max(hi.y, l.y)};
+  }
+  Box view = ViewBounds();
+  // A little of the next row shows, so the player sees there is more.
+  const float margin = 12.0f;
+  Vector2 move;
+  bool on[2] = {_horizontal, _vertical};
+  for (int a = 0; a < 2; ++a) {
+    if (!on[a]) continue;
+    float over = Axis(hi, a) + margin - Axis(view.max, a);
+    float under = Axis(view.min, a) - (Axis(lo, a) - margin);
+    if (over > 0)
+      Axis(move, a) = -over;
+    else if (under > 0)
+      Axis(move, a) = under;
+  }
+  if (move.x == 0 && move.y == 0) return;
+  Vector2 target = c->anchoredPosition() + move;
+  if (_movementType != MovementType::Unrestricted) target += CalculateOffset(move);
+  _revealTarget = target;
+  _revealing = true;
+  _velocity = {};
+}
+
 void ScrollRect::LateUpdate() {
   RectTransform* c = _content.Get();
   if (!c) return;
   float dt = Time::unscaledDeltaTime();
+  EventSystem* es = EventSystem::current();
+  GameObject* focus = es ? es->currentSelectedGameObject() : nullptr;
+  if (focus != _lastFocus.Get()) {
+    _lastFocus = focus;
+    bool inContent = false;
+    for (Transform* t = focus ? focus->transform() : nullptr; t; t = t->parent())
+      if (t == c) inContent = true;
+    if (inContent && es->navigationActive() && focus != c->gameObject())
+      if (auto* r = RectTransform::Of(focus->transform())) Reveal(r);
+  }
+  if (_revealing && !_dragging) {
+    Vector2 p = c->anchoredPosition();
+    float k = dt > 0 ? 1.0f - std::exp(-dt * 16.0f) : 1.0f;
+    p = Vector2::Lerp(p, _revealTarget, k);
+    if ((p - _revealTarget).Magnitude() < 0.5f) {
+      p = _revealTarget;
+      _revealing = false;
+    }
+    SetContentPosition(p);
+  }
   Vector2 offset = CalculateOffset({});
   if (!_dragging && dt > 0 &&
       (offset.x != 0 || offset.y != 0 || _velocity.x != 0 || _velocity.y != 0)) {

@@ -12,7 +12,8 @@ class RectTransform;
 class Scrollbar;
 
 /// A scroll view: moves its `content` inside its `viewport` (its own rectangle when unset)
-/// by dragging, the mouse wheel and its scroll bars. The content must be a child of the
+/// by dragging, the mouse wheel and its scroll bars; an element of the content that gets the
+/// keyboard / gamepad focus is scrolled into view. The content must be a child of the
 /// viewport; a RectMask2D on the viewport clips it. Movement and the spring back past the ends
 /// run on unscaled time.
 class ScrollRect : public Component, public IDragHandler, public IScrollHandler {
@@ -96,7 +97,13 @@ class ScrollRect : public Component, public IDragHandler, public IScrollHandler 
   Connection _horizontalBarMoved;
   Connection _verticalBarMoved;
 
+  /// Starts scrolling so that `item` (inside the content) is in view with a margin.
+  void Reveal(RectTransform* item);
+
   bool _dragging = false;
+  Handle<GameObject> _lastFocus;
+  bool _revealing = false;
+  Vector2 _revealTarget;
   Vector2 _pointerStart, _contentStart, _velocity, _previous;
   bool _hasPrevious = false;
 };

@@ -16,6 +16,9 @@ class Scrollbar : public Selectable, public IDragHandler {
  public:
   enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
+  /// A scroll bar follows its view; the focus moves through the view's items instead.
+  Scrollbar() { SetNavigable(false); }
+
   void Reflect(FieldVisitor& v) override;
   void Awake() override;
   void OnEnable() override;

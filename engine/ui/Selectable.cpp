@@ -20,6 +20,7 @@ void Selectable::ColorBlock::Reflect(FieldVisitor& v) {
 void Selectable::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
   QT_FIELD_AS("interactable", _interactable);
+  QT_FIELD_AS("navigable", _navigable);
   QT_FIELD_AS("transition", _transition);
   QT_FIELD_AS("colors", _colors);
   QT_FIELD_AS("targetGraphic", _targetGraphic);
@@ -130,6 +131,51 @@ void Selectable::OnSelect() {
 void Selectable::OnDeselect() {
   _selected = false;
   UpdateTint(false);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+Selectable* Selectable::FindInDirection(const Selectable* from, MoveDirection direction,
+                                        const std::vector<Selectable*>& candidates) {
+  RectTransform* fromRect = from ? from->rectTransform() : nullptr;
+  if (!fromRect) return nullptr;
+  Vector2 dir;
+  switch (direction) {
+    case MoveDirection::Left:
+      dir = {-1, 0};
+      break;
+    case MoveDirection::Up:
+      dir = {0, 1};
+      break;
+    case MoveDirection::Right:
+      dir = {1, 0};
+      break;
+    case MoveDirection::Down:
+      dir = {0, -1};
+      break;
+  }
+  Rect a = fromRect->screenRect();
+  // From the edge facing the step, so a wide button reaches its neighbours as a narrow one does.
+  Vector2 start = a.center() + Vector2{dir.x * a.width * 0.5f, dir.y * a.height * 0.5f};
+  Selectable* best = nullptr;
+  float bestScore = 0.0f;
+  for (Selectable* c : candidates) {
+    if (!c || c == from || !c->IsNavigable()) continue;
+    RectTransform* r = c->rectTransform();
+    if (!r) continue;
+    Vector2 to = r->screenRect().center() - start;
+    float along = Vector2::Dot(dir, to);
+    if (along <= 0.5f) continue;
+    // Close and in line scores high: the cosine of the angle over the distance.
+    float score = along / to.SqrMagnitude();
+    if (score > bestScore) {
+      bestScore = score;
+      best = c;
+    }
+  }
+  return best;
 }
 
 }  // namespace engine

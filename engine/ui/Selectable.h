@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/ui/IPointerHandler.h"
 
@@ -16,6 +18,8 @@ class Selectable : public Component, public IPointerHandler {
 
  public:
   enum class Transition { None = 0, ColorTint = 1 };
+  /// A step of keyboard or gamepad navigation, on screen (Up is towards the top).
+  enum class MoveDirection { Left = 0, Up = 1, Right = 2, Down = 3 };
   enum class SelectionState {
     Normal = 0,
     Highlighted = 1,
@@ -45,6 +49,9 @@ class Selectable : public Component, public IPointerHandler {
   void SetInteractable(bool on);
   /// True when it and its object are active and it is interactable.
   bool IsInteractable() const { return _interactable && isActiveAndEnabled(); }
+  /// Whether keyboard and gamepad focus may land here (interactable, and not opted out).
+  bool IsNavigable() const { return _navigable && IsInteractable(); }
+  void SetNavigable(bool on) { _navigable = on; }
 
   Graphic* targetGraphic() const;
   void SetTargetGraphic(Graphic* g);
@@ -65,12 +72,26 @@ class Selectable : public Component, public IPointerHandler {
   /// Called by the EventSystem when the selection moves to or away from this element.
   virtual void OnSelect();
   virtual void OnDeselect();
+  /// A navigation step while this element has the focus; true when the element used it (a
+  /// slider turns left and right into its value), false to let the focus move on.
+  virtual bool OnMove(MoveDirection direction) {
+    (void)direction;
+    return false;
+  }
+  /// Enter or the gamepad's A while this element has the focus.
+  virtual void OnSubmit() {}
+
+  /// The navigable Selectable that a step from `from` in `direction` reaches among
+  /// `candidates`: the nearest one beyond `from`'s edge, favouring those in line with it.
+  static Selectable* FindInDirection(const Selectable* from, MoveDirection direction,
+                                     const std::vector<Selectable*>& candidates);
 
  protected:
   void UpdateTint(bool instant);
 
  private:
   bool _interactable = true;
+  bool _navigable = true;
   Transition _transition = Transition::ColorTint;
   ColorBlock _colors;
   Handle<Graphic> _targetGraphic;
@@ -82,3 +103,4 @@ class Selectable : public Component, public IPointerHandler {
 }  // namespace engine
 
 QT_ENUM_NAMES(engine::Selectable::Transition, "None", "ColorTint")
+QT_ENUM_NAMES(engine::Selectable::MoveDirection, "Left", "Up", "Right", "Down")

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "game/bipeds/Biped.h"
+#include "game/gameplay/GameSettings.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
 #include "game/input/Controller.h"
@@ -29,7 +30,9 @@ GameCamera::GameCamera(const GameCamera& o)
       _nauseaCoolRate(o._nauseaCoolRate),
       _nauseatedRotationAddition(o._nauseatedRotationAddition),
       _shakeDuration(o._shakeDuration),
-      _shakeIntensity(o._shakeIntensity) {}
+      _shakeIntensity(o._shakeIntensity),
+      _reducedShakeScale(o._reducedShakeScale),
+      _reducedSpinScale(o._reducedSpinScale) {}
 
 void GameCamera::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);
@@ -42,6 +45,8 @@ void GameCamera::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(_nauseatedRotationAddition);
   QT_FIELD(_shakeDuration);
   QT_FIELD(_shakeIntensity);
+  QT_FIELD(_reducedShakeScale);
+  QT_FIELD(_reducedSpinScale);
 }
 
 void GameCamera::Awake() {
@@ -128,13 +133,16 @@ void GameCamera::UpdatePosition() {
 
 void GameCamera::UpdateRotation() {
   float dt = engine::Time::deltaTime();
+  bool reduced = GameSettings::ReducedTurn();
   if (_nauseous) {
     _shakeKillTime = 0.0f;
-    AddRoll(_nauseatedRotationAddition * _recentMoveDirection * dt);
+    float spin = _nauseatedRotationAddition * (reduced ? _reducedSpinScale : 1.0f);
+    AddRoll(spin * _recentMoveDirection * dt);
     return;
   }
   engine::Transform* t = transform();
-  float k = engine::Mathf::Clamp01(_rotationCorrectionRate * dt);
+  // With the reduced turn the view snaps to the new quarter instead of swinging round to it.
+  float k = reduced ? 1.0f : engine::Mathf::Clamp01(_rotationCorrectionRate * dt);
   t->SetRotation(
       engine::Quaternion::Lerp(t->rotation(), engine::Quaternion::RollDeg(_targetAngle), k));
 }
@@ -153,7 +161,8 @@ void GameCamera::UpdateShake() {
   if (_nauseous || now > _shakeKillTime) return;
   float fraction = _shakeDuration != 0.0f ? (_shakeKillTime - now) / _shakeDuration : 0.0f;
   float sign = engine::Random::Range(0, 2) == 1 ? 1.0f : -1.0f;
-  AddRoll(_shakeIntensity * fraction * sign);
+  float intensity = _shakeIntensity * (GameSettings::ReducedShake() ? _reducedShakeScale : 1.0f);
+  AddRoll(intensity * fraction * sign);
 }
 
 void GameCamera::Rotate(float direction) {

@@ -88,7 +88,10 @@ class GameCamera : public Controllable {
   float _nauseaLevel = 0.0f;
   float _shakeDuration = 0.6f;   ///< seconds
   float _shakeIntensity = 4.0f;  ///< degrees
-  float _shakeKillTime = 0.0f;   ///< game time
+  /// With the comfort settings: how much of the shake and of the dizzy spin is left.
+  float _reducedShakeScale = 0.2f;
+  float _reducedSpinScale = 0.25f;
+  float _shakeKillTime = 0.0f;  ///< game time
   engine::Handle<engine::Camera> _camera;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/runtime/Options.h"
 #include "game/generation/MyLevelManager.h"
 #include "game/persistence/InvestmentManager.h"
@@ -38,6 +39,9 @@ void GameManager::Awake() {
   gameObject()->DontDestroyOnLoad();
   engine::Application::SetRunInBackground(true);
   engine::Application::SetTargetFrameRate(60);
+  // A game left while paused (a finished level, the continue menu) must not leave the menu's
+  // own game time standing still.
+  engine::Time::SetTimeScale(1.0f);
   GameSaveManager::Initialize();
   LoadProfile();
   _sceneLoaded = engine::SceneManager::sceneLoaded.Add(this, &GameManager::SceneLoaded);

@@ -13,6 +13,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Report.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusScope.h"
 #include "game/bipeds/Biped.h"
 #include "game/bipeds/BipedAnimator.h"
 #include "game/camera/GameCamera.h"
@@ -104,6 +106,22 @@ void ChainFields(engine::Report& r, ChamberManager& m) {
   r.SetString("pickupsWaiting", waiting);
 }
 
+// The menus: the screen that has the keyboard and gamepad focus (the top focus scope) and the
+// element focused in it, by name; scenarios walk the menus by these.
+void MenuFields(engine::Report& r) {
+  engine::FocusScope* top = engine::FocusScope::Top();
+  if (top)
+    r.SetString("screen", top->gameObject()->name());
+  else
+    r.SetNull("screen");
+  engine::EventSystem* es = engine::EventSystem::current();
+  engine::GameObject* focus = es ? es->currentSelectedGameObject() : nullptr;
+  if (top && focus && top->Contains(focus))
+    r.SetString("focus", focus->name());
+  else
+    r.SetNull("focus");
+}
+
 }  // namespace
 
 void RunReport::Fill(engine::Report& r) {
@@ -119,6 +137,7 @@ void RunReport::Fill(engine::Report& r) {
   r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
   engine::Scene* s = engine::SceneManager::GetActiveScene();
   if (s && s->name() == GameManager::GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);
+  MenuFields(r);
 }
 
 }  // namespace game

@@ -20,6 +20,10 @@ void ChooseMyColor::Reflect(engine::FieldVisitor& v) {
 void ChooseMyColor::Start() {
   engine::Scene* s = scene();
   myLevelManagerScript = s ? s->FindObjectOfType<MyLevelManager>() : nullptr;
+  Apply();
+}
+
+void ChooseMyColor::Apply() {
   MyLevelManager* theme = myLevelManagerScript.Get();
   if (!theme) return;
   if (engine::ParticleSystem* ps = waterSplashPS.Get())

@@ -20,6 +20,8 @@ class ChooseMyColor : public engine::Component {
  public:
   void Reflect(engine::FieldVisitor& v) override;
   void Start() override;
+  /// Puts the theme's current colours on again (after the high-contrast choice changed).
+  void Apply();
 
   engine::Handle<engine::ParticleSystem> waterSplashPS;
   engine::Handle<engine::ParticleSystem> waterBubblesSplashPS;

@@ -15,6 +15,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameSettings.h"
 
 namespace game {
 
@@ -289,6 +290,18 @@ void MyLevelManager::initColors() {
   color_camera = pick(camera_colors, 1.0f);
   color_sky_front = pick(sky_front_colors, 1.0f);
   color_sky_back = pick(sky_back_colors, 1.0f);
+  if (GameSettings::HighContrast()) {
+    // The walls are near-black silhouettes: behind them goes a pale wash of the theme, and the
+    // sky layers fade almost into it, so nothing but the walls, the ninja and the pick-ups
+    // stands out.
+    auto pale = [](engine::Color c, float towardWhite) {
+      return engine::Color{c.r + (1 - c.r) * towardWhite, c.g + (1 - c.g) * towardWhite,
+                           c.b + (1 - c.b) * towardWhite, c.a};
+    };
+    color_camera = pale(color_camera, 0.72f);
+    color_sky_back = color_camera * engine::Color{0.95f, 0.95f, 0.95f, 1};
+    color_sky_front = color_camera * engine::Color{0.91f, 0.91f, 0.91f, 1};
+  }
 }
 
 engine::Color MyLevelManager::ParseColor(const std::string& text, int redStart, int greenStart,

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Prefs.h"
+#include "engine/core/Screen.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
@@ -14,6 +15,9 @@ SdlPlatformModule::SdlPlatformModule(RenderDevice* device, bool deviceInput)
 
 void SdlPlatformModule::BeginFrame(uint64_t frameIndex) {
   if (_input) _input->BeginPoll();
+  // The settings screen stores the choice itself; here it only reaches the window.
+  if (int request = Screen::TakeFullScreenRequest(); request >= 0 && _device)
+    _device->SetFullscreen(request == 1);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) _quit = true;

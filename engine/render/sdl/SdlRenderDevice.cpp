@@ -384,7 +384,12 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
     if (!_pending.empty()) flush();
     float x0 = std::min(A->position.x, C->position.x), x1 = std::max(A->position.x, C->position.x);
     float y0 = std::min(A->position.y, C->position.y), y1 = std::max(A->position.y, C->position.y);
-    SDL_FRect dst{x0, h - y1, x1 - x0, y1 - y0};
+    // Edges snap to whole pixels, each on its own: neighbours that share an edge (the slices
+    // of a nine-sliced panel being scaled) then meet exactly, with no gap between them.
+    float left = std::round(x0), right = std::round(x1);
+    float top = std::round(h - y1), bottom = std::round(h - y0);
+    if (right <= left || bottom <= top) continue;
+    SDL_FRect dst{left, top, right - left, bottom - top};
     Uint8 r = ToByte(A->color.r), g = ToByte(A->color.g), bl = ToByte(A->color.b),
           al = ToByte(A->color.a);
     if (tex) {

@@ -234,6 +234,21 @@ TEST_F(DrawingTest, OverlayOrderClipsAndText) {
   EXPECT_EQ(litOutside, 0);
 }
 
+TEST_F(DrawingTest, NeighbouringQuadsAtFractionalEdgesLeaveNoGap) {
+  // The slices of a nine-sliced panel being scaled meet at edges between pixels.
+  Open(64, 16);
+  device->Clear(Color::black());
+  auto tex = AssetDatabase::Load<Texture>("art/halves.png");
+  DrawList list;
+  float edges[] = {3.9f, 18.2f, 31.95f, 46.9f, 60.2f};
+  for (int i = 0; i + 1 < 5; ++i)
+    list.AddQuad(Rect(edges[i], 2.4f, edges[i + 1] - edges[i], 11.3f), Color::white(), tex.get(), 0,
+                 Rect(0, 0, 1, 0.5f));
+  pipeline.DrawOverlay(*device, list);
+  Read();
+  for (int x = 4; x < 60; ++x) EXPECT_COLOR(At(x, 8), Color(1, 0, 0));
+}
+
 TEST_F(DrawingTest, ScreenshotPngRoundTrip) {
   Open(8, 4);
   device->Clear({0, 1, 0, 1});

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Lifecycle.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -167,6 +171,34 @@ TEST_F(GameCameraTest, ShakeFadesAndFreezesItsAmplitudeWhilePaused) {
     Frames(1);
     EXPECT_NEAR(std::fabs(camera->Roll() - before), 2.0f, 1e-3f);
   }
+}
+
+TEST_F(GameCameraTest, ComfortSettingsSnapTheTurnAndSoftenShakeAndSpin) {
+  // The frames save the preferences: into a folder of this test's own.
+  std::string dir =
+      std::filesystem::temp_directory_path() / ("qt_camera_prefs_" + std::to_string(::getpid()));
+  engine::Application::SetPersistentDataPath(dir);
+  engine::Prefs::ResetForTests();
+  engine::Prefs::SetInt("reduced_turn", 1);
+  engine::Prefs::SetInt("reduced_shake", 1);
+  Frames(1);
+  controller->Rotate();
+  Frames(1);
+  EXPECT_NEAR(camera->Roll(), 90.0f, 1e-3f) << "the view is on the new quarter at once";
+
+  camera->StartShake();  // 0.5 s at 4 degrees, a fifth of it left
+  Frames(1, 0.1f);
+  EXPECT_NEAR(std::fabs(camera->Roll() - 90.0f), 4.0f * 0.8f * 0.2f, 1e-3f);
+  Frames(20, 0.1f);
+
+  for (int i = 0; i < 3; ++i) controller->Rotate();  // nauseous: the spin at a quarter speed
+  ASSERT_TRUE(camera->Nauseous());
+  float before = camera->Roll();
+  Frames(1, 0.1f);
+  EXPECT_NEAR(camera->Roll() - before, 9.0f * 0.25f, 1e-3f);
+  engine::Prefs::ResetForTests();
+  engine::Application::SetPersistentDataPath("");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GameCameraTest, ShakeOfZeroDurationAddsNothing) {

@@ -97,6 +97,16 @@ TEST_F(GameManagerTest, ReturningToTheMenuLeavesOneManagerWithTheProfileAsLastSa
   EXPECT_EQ(TextOf(COINS), "9");
 }
 
+TEST_F(GameManagerTest, TheMenuRunsAtFullSpeedAfterAGameLeftWhilePaused) {
+  LoadMenu();
+  GameManager::singleton()->StartFreeGame();
+  EXPECT_EQ(SceneAfterLoad(), "game_base");
+  engine::Time::SetTimeScale(0.0f);  // a finished level, the continue menu
+  GameManager::singleton()->ReturnToMenu();
+  EXPECT_EQ(SceneAfterLoad(), "title_menu");
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
 TEST_F(GameManagerTest, LoadingTheGameSceneEndsTheLastGameScoreAndTheMenuDoesNot) {
   struct Case {
     const char* scene;
