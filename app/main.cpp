@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -12,6 +11,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/FileService.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Options.h"
 #include "engine/runtime/Registry.h"
@@ -24,12 +24,14 @@ constexpr const char* DEFAULT_LOG_FILE = "quarterturn.log";
 
 bool LoadBuildList(std::string& error) {
   const std::string rel = "settings/build.json";
-  std::ifstream in(engine::AssetDatabase::FullPath(rel));
-  if (!in) {
-    error = rel + ": cannot open file";
+  std::string text;
+  try {
+    text = engine::AssetDatabase::ReadFile(rel, engine::FileService::MAX_SETTINGS_BYTES);
+  } catch (const engine::AssetError& e) {
+    error = e.what();
     return false;
   }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     error = rel + ": not valid JSON";
     return false;
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
   // A player's terminal shows what needs their attention; the log file keeps every line.
   engine::Log::SetConsoleLevel(o.verbose ? engine::Log::Level::Info : engine::Log::Level::Warning);
   if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile)) {
-    std::fprintf(stderr, "quarterturn: cannot open log file %s\n", o.logFile.c_str());
+    std::fprintf(stderr, "quarterturn: %s\n", engine::Log::fileError().c_str());
     return 2;
   }
   if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
@@ -103,6 +105,16 @@ int main(int argc, char** argv) {
   int rc = engine::Registry::instance().RunStartUp(o);
   if (rc < 0) rc = engine::Engine::instance().Run(o);
   engine::Engine::instance().Shutdown();
-  engine::Log::CloseFile();
+  // A run whose saves did not reach their files did not succeed, whatever else it did.
+  for (const std::string& line : engine::Registry::instance().RunExitChecks()) {
+    engine::Log::Error("core", line);
+    if (rc == 0) rc = 1;
+  }
+  std::string logError = engine::Log::CloseFile();
+  if (!logError.empty() && !o.logFile.empty()) {
+    std::fprintf(stderr, "quarterturn: the log file %s is incomplete: %s\n", o.logFile.c_str(),
+                 logError.c_str());
+    if (rc == 0) rc = 1;
+  }
   return rc;
 }

@@ -39,6 +39,7 @@
 #include "game/input/Inputter.h"
 #include "game/input/UIInput.h"
 #include "game/input/XboxInput.h"
+#include "game/persistence/GameSaveManager.h"
 #include "game/persistence/InvestmentManager.h"
 #include "game/services/AdManager.h"
 #include "game/ui/Exit.h"
@@ -167,6 +168,11 @@ void RegisterGame(engine::Registry& r) {
 
   // Start-up, after the engine's platform: --seed, or --dump-chain which ends the program.
   r.StartUp("chain", &ChainDump::StartUp);
+  // At exit: changes the save file could not take.
+  r.ExitCheck("save", [] {
+    const std::string& error = GameSaveManager::unsavedError();
+    return error.empty() ? error : "the last changes were not saved: " + error;
+  });
 
   r.Report(&RunReport::Fill);
 }

@@ -24,6 +24,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/FileService.h"
 #include "game/GameRegistration.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/ChamberSource.h"
@@ -34,12 +35,10 @@ namespace fs = std::filesystem;
 namespace {
 
 bool ReadFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  engine::FileReadResult r =
+      engine::FileService::ReadWhole(p.string(), engine::FileService::MAX_DOCUMENT_BYTES);
+  out = std::move(r.data);
+  return r.ok();
 }
 
 std::vector<fs::path> Files(const fs::path& dir, const char* ext) {

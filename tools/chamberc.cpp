@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/platform/FileService.h"
 #include "game/generation/ChamberSource.h"
 
 namespace fs = std::filesystem;
@@ -22,12 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 bool ReadFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  engine::FileReadResult r =
+      engine::FileService::ReadWhole(p.string(), engine::FileService::MAX_DOCUMENT_BYTES);
+  out = std::move(r.data);
+  return r.ok();
 }
 
 }  // namespace

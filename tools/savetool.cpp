@@ -45,13 +45,12 @@ int Usage(const std::string& problem) {
   return EXIT_USAGE;
 }
 
-bool ReadAll(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
+/// The whole file within `maxBytes`; false with the reason in `error`.
+bool ReadAll(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
+  engine::FileReadResult r = engine::FileService::ReadWhole(path, maxBytes);
+  out = std::move(r.data);
+  error = r.error;
+  return r.ok();
 }
 
 const char* TypeName(engine::NrbfType t) {
@@ -167,15 +166,9 @@ json Entry(const GameSaveManager::SaveData::SaveValue& v, RecordDumper& records)
 }
 
 int Dump(const std::string& path) {
-  std::error_code ec;
-  uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > GameSaveManager::MAX_FILE_BYTES) {
-    std::cerr << "savetool: " << path << " is larger than any save file the game reads\n";
-    return EXIT_BAD_FILE;
-  }
-  std::string text;
-  if (ec || !ReadAll(path, text)) {
-    std::cerr << "savetool: cannot read " << path << "\n";
+  std::string text, error;
+  if (!ReadAll(path, GameSaveManager::MAX_FILE_BYTES, text, error)) {
+    std::cerr << "savetool: " << error << " (no save file the game would read)\n";
     return EXIT_BAD_FILE;
   }
   std::vector<uint8_t> bytes(text.begin(), text.end());
@@ -256,9 +249,9 @@ bool ParseEntry(const json& e, GameSaveManager::SaveData& data, std::string& err
 }
 
 int Write(const std::string& jsonPath, const std::string& outPath) {
-  std::string text;
-  if (!ReadAll(jsonPath, text)) {
-    std::cerr << "savetool: cannot read " << jsonPath << "\n";
+  std::string text, error;
+  if (!ReadAll(jsonPath, engine::FileService::MAX_DOCUMENT_BYTES, text, error)) {
+    std::cerr << "savetool: " << error << "\n";
     return EXIT_BAD_FILE;
   }
   json doc = json::parse(text, nullptr, false);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 
@@ -46,13 +47,12 @@ std::shared_ptr<void> AudioClip::LoadAsset(const std::string& full, const std::s
 AudioClip::~AudioClip() = default;
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& fullPath, std::string& error) {
-  std::ifstream in(fullPath, std::ios::binary);
-  if (!in) {
-    error = "cannot open sound file";
+  FileReadResult file = FileService::ReadWhole(fullPath, FileService::MAX_MEDIA_BYTES);
+  if (!file) {
+    error = file.status == FileReadResult::Status::Missing ? "cannot open sound file" : file.error;
     return nullptr;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes(file.data.begin(), file.data.end());
   auto clip = std::make_shared<AudioClip>();
   clip->_path = fullPath;
   auto slash = fullPath.find_last_of('/');

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSettings.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 
@@ -36,7 +37,11 @@ void Music::Play(const std::string& assetPath, float fadeSec) {
   // The stream starts at the level it should have, not at whatever the last one had.
   ApplyVolume();
   std::string error;
-  if (!b.PlayMusic(AssetDatabase::FullPath(assetPath), fadeSec, error)) {
+  std::string full = AssetDatabase::FullPath(assetPath);
+  // The mixer streams the file by name, so only its size can be checked here.
+  FileReadResult probe = FileService::Probe(full, FileService::MAX_MEDIA_BYTES);
+  if (!probe && probe.status != FileReadResult::Status::Missing) error = probe.error;
+  if (!error.empty() || !b.PlayMusic(full, fadeSec, error)) {
     s.current.clear();
     if (s.reported.insert(assetPath).second)
       Log::Warning("audio", "music \"" + assetPath + "\" not played: " + error);

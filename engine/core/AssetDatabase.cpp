@@ -1,5 +1,7 @@
 #include "engine/core/AssetDatabase.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -7,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 
@@ -40,6 +43,39 @@ bool AssetDatabase::HasLoader(const std::string& kind) {
 std::string AssetDatabase::FullPath(const std::string& relPath) {
   if (!relPath.empty() && relPath[0] == '/') return relPath;
   return Application::dataPath() + "/" + relPath;
+}
+
+namespace {
+bool Read(const std::string& relPath, size_t maxBytes, std::string& out, bool missingIsError) {
+  FileReadResult r = FileService::ReadWhole(AssetDatabase::FullPath(relPath), maxBytes);
+  switch (r.status) {
+    case FileReadResult::Status::Ok:
+      out = std::move(r.data);
+      return true;
+    case FileReadResult::Status::Missing:
+      if (!missingIsError) return false;
+      throw AssetError(relPath, "", "", "cannot open file");
+    case FileReadResult::Status::TooLarge:
+      throw AssetError(relPath, "", "", "larger than " + std::to_string(maxBytes) + " bytes");
+    case FileReadResult::Status::Failed:
+      break;
+  }
+  throw AssetError(relPath, "", "",
+                   r.errorCode == EINVAL
+                       ? std::string("not a regular file")
+                       : "cannot read file: " + std::string(std::strerror(r.errorCode)));
+}
+}  // namespace
+
+std::string AssetDatabase::ReadFile(const std::string& relPath, size_t maxBytes) {
+  std::string out;
+  Read(relPath, maxBytes, out, true);
+  return out;
+}
+
+bool AssetDatabase::ReadFileIfPresent(const std::string& relPath, size_t maxBytes,
+                                      std::string& out) {
+  return Read(relPath, maxBytes, out, false);
 }
 
 std::shared_ptr<void> AssetDatabase::Load(const std::string& kind, const std::string& relPath) {

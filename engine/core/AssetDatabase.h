@@ -34,6 +34,12 @@ class AssetDatabase {
   }
   /// assets folder + "/" + relPath
   static std::string FullPath(const std::string& relPath);
+  /// The bytes of a file under assets/ (or at an absolute path), when it is a regular file of
+  /// at most `maxBytes` (FileService's caps); otherwise throws AssetError naming the file:
+  /// "cannot open file", "not a regular file", "larger than N bytes", or the system's reason.
+  static std::string ReadFile(const std::string& relPath, size_t maxBytes);
+  /// Like ReadFile, but a missing file gives false instead of an error.
+  static bool ReadFileIfPresent(const std::string& relPath, size_t maxBytes, std::string& out);
   static void Clear();
 
   /// Template (a root object with children, loaded from a JSON file under assets/, kept

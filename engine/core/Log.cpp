@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/platform/FileService.h"
+
 namespace engine {
 
 namespace {
@@ -16,7 +18,8 @@ struct ListenerEntry {
 struct LogState {
   bool echo = true;
   Log::Level consoleLevel = Log::Level::Info;
-  std::FILE* file = nullptr;
+  AppendFile file;
+  bool fileFailureShown = false;
   std::vector<ListenerEntry> listeners;
   int nextId = 1;
   bool dispatching = false;
@@ -53,10 +56,16 @@ std::string Tagged(std::string_view tag, std::string_view message) {
 void Log::Write(std::string_view line, Level level) {
   LogState& s = S();
   if (s.echo && level >= s.consoleLevel) WriteLine(stderr, line);
-  if (s.file) {
-    WriteLine(s.file, line);
-    // A crash right after must not lose the line that explains it.
-    std::fflush(s.file);
+  if (s.file.isOpen() && s.file.failure().ok()) {
+    // Written at once: a crash right after must not lose the line that explains it.
+    std::string withEnd(line);
+    withEnd += '\n';
+    if (!s.file.Write(withEnd) && !s.fileFailureShown) {
+      // The file cannot say it; the terminal can, once.
+      s.fileFailureShown = true;
+      std::string said = "[core] " + s.file.failure().error + "; the log file misses what follows";
+      WriteLine(stderr, said);
+    }
   }
   // A listener that logs would otherwise feed itself forever.
   if (s.dispatching || s.listeners.empty()) return;
@@ -88,14 +97,18 @@ void Log::Error(std::string_view tag, std::string_view message) {
 
 bool Log::OpenFile(const std::string& path) {
   CloseFile();
-  S().file = std::fopen(path.c_str(), "w");
-  return S().file != nullptr;
+  S().fileFailureShown = false;
+  return S().file.Open(path);
 }
 
-void Log::CloseFile() {
+std::string Log::CloseFile() {
   LogState& s = S();
-  if (s.file) std::fclose(s.file);
-  s.file = nullptr;
+  if (!s.file.isOpen()) return {};
+  return s.file.Close().error;
+}
+
+std::string Log::fileError() {
+  return S().file.failure().error;
 }
 
 void Log::SetEchoToStderr(bool echo) {

@@ -22,8 +22,15 @@ class Log {
   static void Warning(std::string_view tag, std::string_view message);
   static void Error(std::string_view tag, std::string_view message);
 
+  /// Starts writing every line to `path` too (emptied first). False when it cannot be opened
+  /// (fileError() says why).
   static bool OpenFile(const std::string& path);
-  static void CloseFile();
+  /// Closes the file; returns the first failure of its whole life (a line not written, a
+  /// failed flush), empty when every line reached it. A failure is also said once on standard
+  /// error when it happens.
+  static std::string CloseFile();
+  /// The first failure of the open file so far, or of the last attempt to open one.
+  static std::string fileError();
   /// Standard error can be silenced (benchmarks, quiet tests); listeners and the file still get
   /// lines.
   static void SetEchoToStderr(bool echo);

@@ -172,6 +172,8 @@ void Prefs::Load() {
   s.dirty = false;
   s.loaded = true;
   std::string path = FilePath();
+  // Older builds named their temporaries "prefs.json.XXXXXX".
+  FileService::RemoveStaleTemporaries(path, {std::string(FILE_NAME) + ".XXXXXX"});
   FileReadResult text = FileService::ReadWhole(path, Prefs::MAX_FILE_BYTES);
   if (text.status == FileReadResult::Status::Missing) return;  // first run
   if (!text) {
@@ -197,6 +199,10 @@ void Prefs::ResetForTests() {
 
 bool Prefs::dirty() {
   return S().dirty;
+}
+
+const std::string& Prefs::lastSaveError() {
+  return S().lastSaveError;
 }
 
 }  // namespace engine

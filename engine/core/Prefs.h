@@ -32,6 +32,8 @@ class Prefs {
   /// Drops everything in memory without touching the file (tests).
   static void ResetForTests();
   static bool dirty();
+  /// Why the last save failed; empty once one succeeded.
+  static const std::string& lastSaveError();
 };
 
 }  // namespace engine

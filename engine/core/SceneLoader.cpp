@@ -11,6 +11,7 @@
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Lifecycle.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 
@@ -458,13 +459,9 @@ class Builder {
 };
 
 json ReadJson(const std::string& relPath) {
-  std::string full = AssetDatabase::FullPath(relPath);
-  std::ifstream in(full, std::ios::binary);
-  if (!in) throw AssetError(relPath, "", "", "cannot open file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text = AssetDatabase::ReadFile(relPath, FileService::MAX_DOCUMENT_BYTES);
   try {
-    return json::parse(ss.str());
+    return json::parse(text);
   } catch (const json::parse_error& e) {
     throw AssetError(relPath, "", "", std::string("not valid JSON: ") + e.what());
   }

@@ -11,6 +11,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/input/KeyNames.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 
@@ -59,10 +60,13 @@ std::vector<std::string> KeyList(const json& j, const std::string& where) {
   return out;
 }
 
-/// Merges one settings file into `s`; throws with the field on a malformed file.
-void ReadSettings(const std::string& path, State& s) {
-  std::ifstream in(path);
-  json j = json::parse(in);
+/// Merges one settings file into `s`; false when there is none; throws with the field on a
+/// malformed file (or why it cannot be read).
+bool ReadSettings(const std::string& path, State& s) {
+  FileReadResult file = FileService::ReadWhole(path, FileService::MAX_SETTINGS_BYTES);
+  if (file.status == FileReadResult::Status::Missing) return false;
+  if (!file) throw std::runtime_error(file.error);
+  json j = json::parse(file.data);
   if (!j.is_object()) throw std::runtime_error("expected an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key() == "buttons") {
@@ -89,6 +93,7 @@ void ReadSettings(const std::string& path, State& s) {
       throw std::runtime_error(it.key() + ": unknown field");
     }
   }
+  return true;
 }
 
 void EnsureSettings() {
@@ -106,28 +111,25 @@ bool Input::LoadSettings(std::string& error) {
   s.axes.clear();
   const std::string rel = "settings/input.json";
   std::string path = AssetDatabase::FullPath(rel);
-  if (std::ifstream(path).good()) {
-    try {
-      ReadSettings(path, s);
-    } catch (const std::exception& e) {
-      error = rel + ": " + e.what();
-      s.buttons.clear();
-      s.axes.clear();
-      return false;
-    }
+  try {
+    ReadSettings(path, s);
+  } catch (const std::exception& e) {
+    error = rel + ": " + e.what();
+    s.buttons.clear();
+    s.axes.clear();
+    return false;
   }
   // The player's own bindings replace the shipped ones name by name; a broken file of theirs
   // is reported and skipped rather than stopping the game.
   std::string user = Application::persistentDataPath() + "/input.json";
-  if (std::ifstream(user).good()) {
-    State copy = s;
-    try {
-      ReadSettings(user, copy);
+  State copy = s;
+  try {
+    if (ReadSettings(user, copy)) {
       s.buttons = std::move(copy.buttons);
       s.axes = std::move(copy.axes);
-    } catch (const std::exception& e) {
-      Log::Warning("input", user + ": " + e.what() + " (ignored)");
     }
+  } catch (const std::exception& e) {
+    Log::Warning("input", user + ": " + e.what() + " (ignored)");
   }
   return true;
 }

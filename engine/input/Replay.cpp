@@ -1,6 +1,7 @@
 #include "engine/input/Replay.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/input/GamePadMapping.h"
 #include "engine/input/KeyNames.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 
@@ -66,11 +68,23 @@ struct Checker {
 }  // namespace
 
 Replay Replay::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw AssetError(path, "", "", "cannot open replay file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), path);
+  FileReadResult file = FileService::ReadWhole(path, FileService::MAX_DOCUMENT_BYTES);
+  switch (file.status) {
+    case FileReadResult::Status::Ok:
+      return Parse(file.data, path);
+    case FileReadResult::Status::Missing:
+      throw AssetError(path, "", "", "cannot open replay file");
+    case FileReadResult::Status::TooLarge:
+      throw AssetError(path, "", "",
+                       "a replay file larger than " +
+                           std::to_string(FileService::MAX_DOCUMENT_BYTES) + " bytes");
+    case FileReadResult::Status::Failed:
+      break;
+  }
+  throw AssetError(path, "", "",
+                   file.errorCode == EINVAL
+                       ? std::string("not a regular file (a replay is a JSON file)")
+                       : file.error);
 }
 
 Replay Replay::Parse(const std::string& text, const std::string& file) {

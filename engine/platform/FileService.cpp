@@ -1,10 +1,13 @@
 #include "engine/platform/FileService.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +136,27 @@ FileReadResult FileService::ReadWhole(const std::string& path, size_t maxBytes) 
   return r;
 }
 
+FileReadResult FileService::Probe(const std::string& path, size_t maxBytes) {
+  using Status = FileReadResult::Status;
+  int code = Injected(FileStep::Open, path);
+  int fd = code ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (!code) code = errno;
+    if (code == ENOENT) return ReadFailure(Status::Missing, "no file " + path, code);
+    return ReadFailure(Status::Failed, Describe(FileStep::Open, path, code), code);
+  }
+  struct stat st {};
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) return ReadFailure(Status::Failed, path + " is not a regular file", EINVAL);
+  if (static_cast<uint64_t>(st.st_size) > maxBytes)
+    return ReadFailure(Status::TooLarge,
+                       path + " is larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
+  FileReadResult r;
+  r.status = Status::Ok;
+  return r;
+}
+
 FileWriteResult FileService::ReplaceWhole(const std::string& path, std::string_view text) {
   return ReplaceWhole(
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -146,6 +170,17 @@ FileWriteResult FileService::ReplaceWhole(const std::string& path, std::span<con
   int code = Injected(FileStep::CreateTemporary, path);
   int fd = code ? -1 : ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return fail(FileStep::CreateTemporary, code ? code : errno);
+  // Held until the rename is done, so that a start-up sweep for stale temporaries (in another
+  // instance of the game) can tell this one is still being written. A second descriptor, since
+  // the writing one is closed before the rename.
+  int lock = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
+  struct LockHolder {
+    int fd;
+    ~LockHolder() {
+      if (fd >= 0) ::close(fd);
+    }
+  } holder{lock};
 
   FileStep failed = FileStep::Write;
   code = Injected(FileStep::Write, path);
@@ -186,6 +221,136 @@ FileWriteResult FileService::ReplaceWhole(const std::string& path, std::span<con
 
   if (const ReplaceListener& listener = H().replaced) listener(path);
   return {};
+}
+
+FileWriteResult FileService::WriteOutput(const std::string& path, std::string_view text) {
+  return WriteOutput(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+FileWriteResult FileService::WriteOutput(const std::string& path, std::span<const uint8_t> bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A pipe, a terminal or /dev/stdout cannot be replaced (and a device must never be): the
+    // bytes go straight in.
+    AppendFile out;
+    if (!out.Open(path)) return out.failure();
+    out.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return out.Close();
+  }
+  // Replacing a link would put a file in its place; the file it names is what was meant.
+  std::string target = path;
+  struct stat lst {};
+  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  return ReplaceWhole(target, bytes);
+}
+
+namespace {
+
+bool IsTemporarySuffix(std::string_view s) {
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool IsDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+/// Whether `name` is `pattern` with its trailing "XXXXXX" (six characters) or "<pid>" (digits)
+/// filled in; a pattern without either mark is one name.
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  for (std::string_view mark : {"XXXXXX", "<pid>"}) {
+    if (pattern.size() < mark.size() ||
+        pattern.compare(pattern.size() - mark.size(), mark.size(), mark) != 0)
+      continue;
+    std::string prefix = pattern.substr(0, pattern.size() - mark.size());
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string_view rest = std::string_view(name).substr(prefix.size());
+    return mark == "XXXXXX" ? IsTemporarySuffix(rest) : IsDigits(rest);
+  }
+  return name == pattern;
+}
+
+}  // namespace
+
+int FileService::RemoveStaleTemporaries(const std::string& path,
+                                        const std::vector<std::string>& legacyPatterns) {
+  std::string folder = FolderOf(path);
+  std::vector<std::string> patterns = legacyPatterns;
+  patterns.push_back(NameOf(TemporaryPrefix(path)) + "XXXXXX");
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    bool ours = false;
+    for (const std::string& p : patterns) ours = ours || MatchesPattern(name, p);
+    if (!ours) continue;
+    std::string candidate = (folder == "/" ? "" : folder) + "/" + name;
+    struct stat st {};
+    if (::lstat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    // A replace in progress holds its temporary locked; only abandoned ones give the lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(candidate.c_str()) == 0) ++removed;
+    ::close(fd);
+  }
+  ::closedir(dir);
+  if (removed > 0)
+    Log::Info("files", "removed " + std::to_string(removed) +
+                           " temporary file(s) that an interrupted save of " + path + " left");
+  return removed;
+}
+
+AppendFile::~AppendFile() {
+  if (_fd >= 0) ::close(_fd);
+}
+
+bool AppendFile::Open(const std::string& path) {
+  if (_fd >= 0) Close();
+  _path = path;
+  _failure = {};
+  int code = Injected(FileStep::Open, path);
+  _fd = code ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (_fd < 0) {
+    if (!code) code = errno;
+    _failure = {Describe(FileStep::Open, path, code), code};
+    return false;
+  }
+  return true;
+}
+
+bool AppendFile::Write(std::string_view bytes) {
+  if (_fd < 0 || !_failure.ok()) return false;
+  int code = Injected(FileStep::Write, _path);
+  if (!code) code = WriteAll(_fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (code) _failure = {Describe(FileStep::Write, _path, code), code};
+  return code == 0;
+}
+
+FileWriteResult AppendFile::Close() {
+  if (_fd < 0) return _failure;
+  if (_failure.ok()) {
+    // Some file systems (network ones, full ones with delayed allocation) say no only here.
+    int code = Injected(FileStep::Sync, _path);
+    if (!code && ::fsync(_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+      code = errno;
+    if (code) _failure = {Describe(FileStep::Sync, _path, code), code};
+  }
+  if (::close(_fd) != 0 && _failure.ok())
+    _failure = {Describe(FileStep::Write, _path, errno), errno};
+  _fd = -1;
+  return _failure;
 }
 
 std::string FileService::TemporaryPrefix(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -64,15 +65,39 @@ struct FileReadResult {
 /// files elsewhere as well (a browser's IndexedDB) copies them there.
 class FileService {
  public:
+  /// Caps of whole-file reads, by what is read. A file past its cap (or an endless one such as
+  /// /dev/zero, which is not a regular file) is refused with one line saying so.
+  static constexpr size_t MAX_SETTINGS_BYTES = size_t{1} << 20;   ///< small settings, secrets
+  static constexpr size_t MAX_DOCUMENT_BYTES = size_t{64} << 20;  ///< scenes, replays, sources
+  static constexpr size_t MAX_MEDIA_BYTES = size_t{256} << 20;    ///< pictures, fonts, sounds
+
   /// Reads a whole file when it holds at most `maxBytes`.
   static FileReadResult ReadWhole(const std::string& path, size_t maxBytes);
+  /// Checks, without reading it, that `path` is a regular file of at most `maxBytes` (for files
+  /// a library opens by name itself: fonts, music). Ok, Missing, TooLarge or Failed as
+  /// ReadWhole would say; `data` stays empty.
+  static FileReadResult Probe(const std::string& path, size_t maxBytes);
   /// Replaces the file at `path` whole with `bytes`; the file gets owner-only permissions.
   static FileWriteResult ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes);
   static FileWriteResult ReplaceWhole(const std::string& path, std::string_view text);
 
+  /// Writes a file the player asked for (a report, a screenshot): a regular file, or none yet,
+  /// is replaced whole as by ReplaceWhole; anything else (a pipe, /dev/stdout) is written
+  /// straight into. A link is followed to what it names. Every step is checked.
+  static FileWriteResult WriteOutput(const std::string& path, std::span<const uint8_t> bytes);
+  static FileWriteResult WriteOutput(const std::string& path, std::string_view text);
+
   /// Temporary files of a replace of `path` are named this plus six random characters, in the
   /// same folder (".save.dat.tmp.Ab3xYz"); what a crash leaves behind can be found by it.
   static std::string TemporaryPrefix(const std::string& path);
+  /// Removes the temporaries that replaces of `path` killed half-way left beside it: files
+  /// named TemporaryPrefix(path) + six characters, and the names older builds used, given as
+  /// patterns in the same folder ("prefs.json.XXXXXX", ".save.dat.XXXXXX" with six characters,
+  /// "device_id.tmp.<pid>" with digits, or one plain name). A temporary that a running replace
+  /// still holds (another instance of the game) is left alone, and so is every other file. The
+  /// owner of a file calls this when it first reads the file. Returns how many were removed.
+  static int RemoveStaleTemporaries(const std::string& path,
+                                    const std::vector<std::string>& legacyPatterns = {});
 
   /// Returns the errno a step must fail with, or 0 to let it run. Tests only.
   using FaultHook = std::function<int(FileStep step, const std::string& path)>;
@@ -82,6 +107,33 @@ class FileService {
   /// Called with the target's path after each successful replace. Null removes it.
   using ReplaceListener = std::function<void(const std::string& path)>;
   static void SetReplaceListener(ReplaceListener listener);
+};
+
+/// A file written line by line while the program runs (the log): each write is checked, and
+/// the first failure is kept, so that the end of the run can say the file is incomplete.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  ~AppendFile();
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+
+  /// Creates or empties the file; false with `error` set when it cannot be opened.
+  bool Open(const std::string& path);
+  bool isOpen() const { return _fd >= 0; }
+  /// Writes the bytes now (no buffering: a crash right after keeps them). False once any write
+  /// failed; later writes are not tried again.
+  bool Write(std::string_view bytes);
+  /// Flushes and closes; the result carries the first failure of the file's whole life.
+  FileWriteResult Close();
+  /// The first failure so far (empty while all is well).
+  const FileWriteResult& failure() const { return _failure; }
+  const std::string& path() const { return _path; }
+
+ private:
+  int _fd = -1;
+  std::string _path;
+  FileWriteResult _failure;
 };
 
 /// Makes file steps fail while it lives (tests): `step` on files whose path contains

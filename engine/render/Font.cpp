@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/platform/FileService.h"
 #include "engine/render/FontFace.h"
 
 namespace engine {
@@ -11,8 +12,10 @@ Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const std::string& fullPath, std::string& error) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(fullPath, ec)) {
-    error = "cannot open font file";
+  // The font library reads the file by name (once per size), so only its size is checked.
+  FileReadResult probe = FileService::Probe(fullPath, FileService::MAX_MEDIA_BYTES);
+  if (!probe) {
+    error = probe.status == FileReadResult::Status::Missing ? "cannot open font file" : probe.error;
     return nullptr;
   }
   if (!FontFace::StartLibrary(error)) return nullptr;
@@ -21,7 +24,7 @@ std::shared_ptr<Font> Font::Load(const std::string& fullPath, std::string& error
   std::string stem = fullPath;
   if (stem.size() > 4 && (stem.ends_with(".ttf") || stem.ends_with(".otf"))) {
     std::string bold = stem.substr(0, stem.size() - 4) + "-Bold" + stem.substr(stem.size() - 4);
-    if (std::filesystem::is_regular_file(bold, ec)) f->_boldPath = bold;
+    if (FileService::Probe(bold, FileService::MAX_MEDIA_BYTES)) f->_boldPath = bold;
   }
   if (!f->Face(16, false, &error)) return nullptr;
   return f;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/platform/FileService.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
@@ -27,15 +28,37 @@ float Number(const json& j, const char* field) {
   return static_cast<float>(d);
 }
 
+/// The text of a settings file beside or of an asset, within the cap; false with `error`
+/// ("cannot open <what> file", or why it cannot be read) otherwise.
+bool ReadText(const std::string& full, const char* what, std::string& text, std::string& error) {
+  FileReadResult r = FileService::ReadWhole(full, FileService::MAX_DOCUMENT_BYTES);
+  if (r) {
+    text = std::move(r.data);
+    return true;
+  }
+  if (r.status == FileReadResult::Status::Missing)
+    error = std::string("cannot open ") + what + " file";
+  else if (r.status == FileReadResult::Status::TooLarge)
+    error = std::string(what) + " file larger than " +
+            std::to_string(FileService::MAX_DOCUMENT_BYTES) + " bytes";
+  else
+    error = r.error;
+  return false;
+}
+
 /// The sidecar "<png>.json" with pixels per unit, pivot, border and rect (all optional).
 bool ApplySidecar(const std::string& full, const std::string& rel, Texture& tex, Rect& rect,
                   Vector2& pivot, float& ppu, SpriteBorder& border, std::string& error) {
   std::string side = full + ".json";
   std::error_code ec;
   if (!std::filesystem::exists(side, ec)) return true;
-  std::ifstream in(side);
+  std::string text;
+  if (!ReadText(side, "sidecar", text, error)) {
+    error = rel + ".json: " + error;
+    return false;
+  }
   try {
-    json j = json::parse(in);
+    json j = json::parse(text);
     if (!j.is_object()) throw std::runtime_error("expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
@@ -122,14 +145,11 @@ std::shared_ptr<void> RenderAssets::LoadFont(const std::string& full, const std:
 
 std::shared_ptr<void> RenderAssets::LoadMaterial(const std::string& full, const std::string& rel,
                                                  std::string& error) {
-  std::ifstream in(full);
-  if (!in) {
-    error = "cannot open material file";
-    return nullptr;
-  }
+  std::string text;
+  if (!ReadText(full, "material", text, error)) return nullptr;
   auto m = std::make_shared<Material>(rel);
   try {
-    json j = json::parse(in);
+    json j = json::parse(text);
     if (!j.is_object()) throw std::runtime_error("expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
@@ -163,11 +183,8 @@ std::shared_ptr<void> RenderAssets::LoadMaterial(const std::string& full, const 
 
 std::shared_ptr<void> RenderAssets::LoadSpriteFrames(const std::string& full,
                                                      const std::string& rel, std::string& error) {
-  std::ifstream in(full);
-  if (!in) {
-    error = "cannot open frames file";
-    return nullptr;
-  }
+  std::string text;
+  if (!ReadText(full, "frames", text, error)) return nullptr;
   auto set = std::make_shared<SpriteFrames>();
   auto sprite = [](const json& v, const std::string& field) {
     if (!v.is_string()) throw std::runtime_error(field + ": expected a sprite path");
@@ -178,7 +195,7 @@ std::shared_ptr<void> RenderAssets::LoadSpriteFrames(const std::string& full,
     }
   };
   try {
-    json j = json::parse(in);
+    json j = json::parse(text);
     if (!j.is_object()) throw std::runtime_error("expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();

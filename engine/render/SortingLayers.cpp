@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/platform/FileService.h"
 
 namespace engine {
 
@@ -36,10 +37,10 @@ bool SortingLayers::Reload(std::string& error) {
   layers.loaded = true;
   layers.SetDefaults();
   const std::string rel = "settings/sorting_layers.json";
-  std::ifstream in(AssetDatabase::FullPath(rel));
-  if (!in) return true;
+  std::string text;
   try {
-    nlohmann::json j = nlohmann::json::parse(in);
+    if (!AssetDatabase::ReadFileIfPresent(rel, FileService::MAX_SETTINGS_BYTES, text)) return true;
+    nlohmann::json j = nlohmann::json::parse(text);
     if (!j.is_array() || j.empty()) throw std::runtime_error("expected a list of layer names");
     std::vector<std::string> n;
     for (size_t i = 0; i < j.size(); ++i) {
@@ -48,6 +49,9 @@ bool SortingLayers::Reload(std::string& error) {
       n.push_back(j[i].get<std::string>());
     }
     layers.Set(std::move(n));
+  } catch (const AssetError& e) {
+    error = e.what();
+    return false;
   } catch (const std::exception& e) {
     error = rel + ": " + e.what();
     return false;

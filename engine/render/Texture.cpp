@@ -2,8 +2,8 @@
 
 #include <cassert>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "engine/platform/FileService.h"
 
 #include "engine/render/ImageCodec.h"
 
@@ -17,11 +17,14 @@ uint32_t ReadBigEndian32(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+bool ReadFile(const std::string& path, std::vector<unsigned char>& out, std::string& error) {
+  FileReadResult r = FileService::ReadWhole(path, FileService::MAX_MEDIA_BYTES);
+  if (!r) {
+    error = r.status == FileReadResult::Status::Missing ? "cannot open image file" : r.error;
+    return false;
+  }
+  out.assign(r.data.begin(), r.data.end());
+  return true;
 }
 
 /// Size from the IHDR chunk; false when the bytes are not a PNG.
@@ -73,10 +76,7 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
 std::shared_ptr<Texture> Texture::LoadPng(const std::string& fullPath, std::string& error,
                                           bool decodePixels) {
   std::vector<unsigned char> bytes;
-  if (!ReadFile(fullPath, bytes)) {
-    error = "cannot open image file";
-    return nullptr;
-  }
+  if (!ReadFile(fullPath, bytes, error)) return nullptr;
   int w = 0, h = 0;
   if (!PngHeaderSize(bytes, w, h)) {
     error = "not a PNG image";
@@ -101,7 +101,7 @@ const std::vector<uint8_t>& Texture::pixels() const {
     std::vector<unsigned char> bytes;
     std::string error;
     int w = 0, h = 0;
-    if (!ReadFile(_path, bytes) || !ImageCodec::DecodePng(bytes, w, h, _pixels, error) ||
+    if (!ReadFile(_path, bytes, error) || !ImageCodec::DecodePng(bytes, w, h, _pixels, error) ||
         w != _width || h != _height)
       _pixels.clear();
   }

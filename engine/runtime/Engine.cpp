@@ -15,6 +15,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/platform/FileService.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/runtime/Registry.h"
 
@@ -132,10 +133,10 @@ int Engine::Run(const Options& o) {
   auto finish = [this, &o, pacing]() -> int {
     if (pacing->rc >= 0) return pacing->rc;
     if (!o.reportFile.empty()) {
-      std::ofstream out(o.reportFile, std::ios::trunc);
-      out << BuildReport().ToJson() << "\n";
-      if (!out) {
-        Log::Error("core", "cannot write report " + o.reportFile);
+      FileWriteResult written =
+          FileService::WriteOutput(o.reportFile, BuildReport().ToJson() + "\n");
+      if (!written) {
+        Log::Error("core", "the report was not written: " + written.error);
         return 1;
       }
     }

@@ -3,13 +3,16 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/FileService.h"
 #include "engine/platform/sdl/PlatformBootstrap.h"
 #include "engine/platform/web/WebPage.h"
 #include "engine/render/Camera.h"
@@ -27,6 +30,8 @@
 #include "engine/render/demo/DemoLabel.h"
 #include "engine/render/demo/DemoMover.h"
 #include "engine/runtime/Registry.h"
+#include "engine/services/DeviceIdentity.h"
+#include "engine/services/EmbeddedBackendTransport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -115,7 +120,26 @@ void RegisterEngine(Registry& r) {
 #if defined(__EMSCRIPTEN__)
   r.StartUp("web page", &WebPage::Setup);
 #endif
+  // What interrupted saves of the engine's own files left in the data folder (the preferences
+  // sweep theirs as they load, the save store its own).
+  r.StartUp("stale temporaries", [](const Options&) {
+    const std::string& folder = Application::persistentDataPath();
+    // Older builds wrote these through "device_id.tmp.<pid>" and "backend_secret.tmp".
+    FileService::RemoveStaleTemporaries(
+        folder + "/" + DeviceIdentity::DEVICE_ID_FILE,
+        {std::string(DeviceIdentity::DEVICE_ID_FILE) + ".tmp.<pid>"});
+    FileService::RemoveStaleTemporaries(
+        folder + "/" + EmbeddedBackendTransport::SECRET_FILE,
+        {std::string(EmbeddedBackendTransport::SECRET_FILE) + ".tmp"});
+    return -1;
+  });
   r.StartUp("platform", &PlatformBootstrap::Setup);
+
+  // At exit: preferences that the last save could not write.
+  r.ExitCheck("prefs", [] {
+    return Prefs::dirty() ? "the preferences were not saved: " + Prefs::lastSaveError()
+                          : std::string();
+  });
 }
 
 }  // namespace engine

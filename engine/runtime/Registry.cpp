@@ -46,6 +46,19 @@ void Registry::StartUp(const char* name, StartUpStep step) {
   _steps.push_back({name, std::move(step)});
 }
 
+void Registry::ExitCheck(const char* name, ExitCheckStep check) {
+  for (const auto& c : _exitChecks)
+    if (c.first == name) return Fail(std::string("exit check \"") + name + "\" listed twice");
+  _exitChecks.emplace_back(name, std::move(check));
+}
+
+std::vector<std::string> Registry::RunExitChecks() const {
+  std::vector<std::string> found;
+  for (const auto& c : _exitChecks)
+    if (std::string line = c.second(); !line.empty()) found.push_back(std::move(line));
+  return found;
+}
+
 void Registry::Report(ReportBuilder builder) {
   if (_report) return Fail("a second report builder");
   _report = std::move(builder);

@@ -41,6 +41,9 @@ class Registry {
   using StartUpStep = std::function<int(const Options&)>;
   /// Writes the run's fields into the --report summary.
   using ReportBuilder = std::function<void(Report&)>;
+  /// Asked once the run is over and the engine shut down: an output the run promised that
+  /// did not reach its file (preferences, the save file), as one line; empty when all is well.
+  using ExitCheckStep = std::function<std::string()>;
 
   /// The registry of the running program (what the lists fill).
   static Registry& instance();
@@ -57,6 +60,7 @@ class Registry {
   void AssetLoader(const std::string& kind, AssetDatabase::Loader loader);
   void SceneCheck(SceneLoader::Validator validator);
   void StartUp(const char* name, StartUpStep step);
+  void ExitCheck(const char* name, ExitCheckStep check);
   /// The one builder of the report's fields beyond "frames", "scene" and "timeScale".
   void Report(ReportBuilder builder);
 
@@ -67,6 +71,8 @@ class Registry {
 
   /// Runs the start-up steps in list order; the first exit code >= 0, or -1.
   int RunStartUp(const Options& o) const;
+  /// Runs every exit check in list order; the lines of those that found something.
+  std::vector<std::string> RunExitChecks() const;
   /// Fills `r` through the report builder, when there is one.
   void BuildReport(engine::Report& r) const;
   /// The start-up steps' names in the order they run.
@@ -80,6 +86,7 @@ class Registry {
     StartUpStep run;
   };
   std::vector<Step> _steps;
+  std::vector<std::pair<std::string, ExitCheckStep>> _exitChecks;
   ReportBuilder _report;
   std::vector<std::string> _errors;
 };

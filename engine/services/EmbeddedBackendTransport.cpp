@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/FileService.h"
 #include "engine/services/LeaderboardService.h"
 #include "engine/services/SqliteLeaderboardStore.h"
 
@@ -44,9 +45,9 @@ std::string EmbeddedBackendTransport::LoadOrMakeSecret(const std::string& folder
                                                        std::string& error) {
   std::string path = folder + "/" + SECRET_FILE;
   {
-    std::ifstream in(path);
-    std::string s;
-    if (in && std::getline(in, s) && s.size() >= 32) return s;
+    FileReadResult file = FileService::ReadWhole(path, FileService::MAX_SETTINGS_BYTES);
+    std::string s = file.data.substr(0, file.data.find('\n'));
+    if (file && s.size() >= 32) return s;
   }
   unsigned char bytes[32];
   if (RAND_bytes(bytes, sizeof bytes) != 1) {
@@ -60,19 +61,9 @@ std::string EmbeddedBackendTransport::LoadOrMakeSecret(const std::string& folder
     secret += digits[b & 15];
   }
   // Written whole under a temporary name and renamed, owner-only from the start.
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = "cannot write " + tmp;
-    return "";
-  }
-  std::string line = secret + "\n";
-  bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    error = "cannot write " + path;
+  FileWriteResult written = FileService::ReplaceWhole(path, secret + "\n");
+  if (!written) {
+    error = written.error;
     return "";
   }
   return secret;

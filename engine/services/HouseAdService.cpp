@@ -15,6 +15,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/FileService.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Font.h"
 #include "engine/runtime/Engine.h"
@@ -53,9 +54,13 @@ void WarnOnce(const std::string& line) {
 }
 
 void MergeSettings(const std::string& path, HouseAdService::Settings& s) {
-  std::ifstream in(path);
-  if (!in) return;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  FileReadResult file = FileService::ReadWhole(path, FileService::MAX_SETTINGS_BYTES);
+  if (file.status == FileReadResult::Status::Missing) return;
+  if (!file) {
+    WarnOnce(file.error + "; ignored");
+    return;
+  }
+  nlohmann::json j = nlohmann::json::parse(file.data, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     WarnOnce(path + ": not a JSON object; ignored");
     return;

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/FileService.h"
+
 namespace game {
 
 using ojson = nlohmann::ordered_json;
@@ -135,13 +137,17 @@ void RebaseTemplate(ojson& object, const ojson& root, const std::string& prefix)
 /// Loads a template JSON under the assets folder; on failure `error` names the line and file.
 bool LoadTemplateJson(const std::string& assetsDir, const std::string& path, int line,
                       const char* key, ojson& out, std::string& error) {
-  std::ifstream in(assetsDir + "/" + path, std::ios::binary);
-  if (!in) {
-    error = LineError(line, std::string(key) + ": cannot open " + path);
+  engine::FileReadResult file = engine::FileService::ReadWhole(
+      assetsDir + "/" + path, engine::FileService::MAX_DOCUMENT_BYTES);
+  if (!file) {
+    error = LineError(line, std::string(key) + ": cannot open " + path +
+                                (file.status == engine::FileReadResult::Status::Missing
+                                     ? std::string()
+                                     : " (" + file.error + ")"));
     return false;
   }
   try {
-    out = ojson::parse(in);
+    out = ojson::parse(file.data);
   } catch (const std::exception& e) {
     error = LineError(line, std::string(key) + ": " + path + " is not valid JSON: " + e.what());
     return false;

@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/platform/FileService.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/gameplay/GameManager.h"
@@ -52,13 +53,10 @@ bool IsColorText(const std::string& s) {
 
 void Load(Catalogue& c, const std::string& full) {
   const std::string file = MyLevelManager::LEVELS_FILE;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) throw engine::AssetError(file, "", "", "cannot open file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text = engine::AssetDatabase::ReadFile(file, engine::FileService::MAX_DOCUMENT_BYTES);
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(ss.str());
+    doc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     throw engine::AssetError(file, "", "", std::string("not valid JSON: ") + e.what());
   }

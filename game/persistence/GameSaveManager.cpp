@@ -1,7 +1,6 @@
 #include "game/persistence/GameSaveManager.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -33,6 +32,7 @@ struct Store {
   bool _locked = false;
   std::shared_ptr<engine::DeviceIdentity> device;
   std::optional<std::string> salt;
+  std::string unsaved;  ///< why the file is behind the record, since the last failed save
 };
 
 Store& S() {
@@ -55,10 +55,14 @@ bool IsSalt(const std::string& s) {
 
 std::string ReadSalt() {
   std::string path = engine::Application::dataPath() + "/" + GameSaveManager::SETTINGS_FILE;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return GameSaveManager::HASH;
-  std::ifstream in(path, std::ios::binary);
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  engine::FileReadResult file =
+      engine::FileService::ReadWhole(path, engine::FileService::MAX_SETTINGS_BYTES);
+  if (file.status == engine::FileReadResult::Status::Missing) return GameSaveManager::HASH;
+  if (!file) {
+    engine::Log::Error("save", file.error + "; using the built-in salt");
+    return GameSaveManager::HASH;
+  }
+  nlohmann::json doc = nlohmann::json::parse(file.data, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     engine::Log::Error("save", path + ": not a JSON object; using the built-in salt");
     return GameSaveManager::HASH;
@@ -243,6 +247,9 @@ void GameSaveManager::Initialize() {
   Store& s = S();
   s.salt = ReadSalt();
   s._locked = false;
+  // A save killed half-way leaves its temporary; older builds named them ".save.dat.XXXXXX".
+  engine::FileService::RemoveStaleTemporaries(FilePath(),
+                                              {"." + std::string(SAVE_NAME) + ".XXXXXX"});
   Load();
 }
 
@@ -254,6 +261,9 @@ void GameSaveManager::Load() {
     return;
   }
   if (!file) {
+    // Not a damaged save but a file that cannot be one (a link to a device, a huge file, an
+    // unreadable one): worth a line, unlike a save that fails its check.
+    engine::Log::Warning("save", file.error + "; starting with an empty store");
     s.data = SaveData{};
     return;
   }
@@ -266,8 +276,14 @@ SaveResult GameSaveManager::Save() {
   if (s._locked) return {};
   if (!s.data) Load();
   engine::NrbfResult<std::vector<uint8_t>> bytes = Encode(*s.data);
-  if (!bytes) return Written({"cannot encode " + FilePath() + ": " + bytes.error});
-  return Replace(*bytes.value);
+  SaveResult r =
+      bytes ? Replace(*bytes.value) : Written({"cannot encode " + FilePath() + ": " + bytes.error});
+  s.unsaved = r.error;
+  return r;
+}
+
+const std::string& GameSaveManager::unsavedError() {
+  return S().unsaved;
 }
 
 SaveResult GameSaveManager::RenewSave() {
@@ -467,6 +483,7 @@ void GameSaveManager::ResetForTests() {
   s._locked = false;
   s.device.reset();
   s.salt.reset();
+  s.unsaved.clear();
 }
 
 }  // namespace game

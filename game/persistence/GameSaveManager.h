@@ -121,6 +121,9 @@ class GameSaveManager {
   static std::string FilePath();
   /// The salt in use (the setting, else HASH).
   static const std::string& hashSalt();
+  /// Why the last save failed, while the file stays behind the record in memory; empty once a
+  /// save succeeded.
+  static const std::string& unsavedError();
   /// The record in memory; null before the first load.
   static const SaveData* data();
   /// The identity the checksum binds to; null restores this machine's.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/platform/FileService.h"
 #include "engine/render/ImageCodec.h"
 
 namespace engine {
@@ -14,6 +15,37 @@ struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+/// An SDL stream that appends what is written to `bytes` (SDL has none that grows).
+SDL_RWops* MemoryWriter(std::vector<uint8_t>& bytes) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &bytes;
+  rw->size = [](SDL_RWops* ctx) -> Sint64 {
+    return static_cast<Sint64>(
+        static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)->size());
+  };
+  rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+    auto* v = static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1);
+    // The encoder only asks where it is; the stream cannot move back.
+    if ((whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0)
+      return static_cast<Sint64>(v->size());
+    return SDL_SetError("a memory writer cannot seek");
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ctx, const void* p, size_t size, size_t n) -> size_t {
+    auto* v = static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1);
+    const auto* b = static_cast<const uint8_t*>(p);
+    v->insert(v->end(), b, b + size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  return rw;
+}
 
 }  // namespace
 
@@ -57,11 +89,17 @@ bool ImageCodec::WritePng(const std::string& path, const std::vector<uint8_t>& r
     error = SDL_GetError();
     return false;
   }
-  if (IMG_SavePNG(s.get(), path.c_str()) != 0) {
+  // Encoded in memory and written by the file service: the image library does not check that
+  // its bytes reached the disk, and a full disk would leave an empty picture behind.
+  std::vector<uint8_t> png;
+  SDL_RWops* out = MemoryWriter(png);
+  if (!out || IMG_SavePNG_RW(s.get(), out, 1) != 0) {
     error = IMG_GetError();
     return false;
   }
-  return true;
+  FileWriteResult written = FileService::WriteOutput(path, png);
+  error = written.error;
+  return written.ok();
 }
 
 }  // namespace engine

@@ -1,8 +1,12 @@
 #include "engine/platform/FileService.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +132,103 @@ TEST_F(FileServiceTest, ReadsAreCappedAndSayWhyTheyFailed) {
     EXPECT_EQ(r.status, Status::Failed);
     EXPECT_NE(r.error.find("cannot read " + _file), std::string::npos) << r.error;
   }
+}
+
+TEST_F(FileServiceTest, ProbesSayWhatAReadWouldWithoutReading) {
+  using Status = FileReadResult::Status;
+  std::ofstream(_file, std::ios::binary) << std::string(100, 'x');
+  EXPECT_EQ(FileService::Probe(_file, 100).status, Status::Ok);
+  EXPECT_TRUE(FileService::Probe(_file, 100).data.empty());
+  EXPECT_EQ(FileService::Probe(_file, 99).status, Status::TooLarge);
+  EXPECT_EQ(FileService::Probe(_dir + "/none", 100).status, Status::Missing);
+  EXPECT_EQ(FileService::Probe("/dev/zero", 100).status, Status::Failed);
+  EXPECT_EQ(FileService::ReadWhole("/dev/zero", 100).status, Status::Failed) << "never read";
+}
+
+// What the player asked the program to write: a file is replaced whole, a device or a pipe is
+// written into (never replaced), a link writes the file it names, and every failure says so.
+TEST_F(FileServiceTest, OutputsAreCheckedAndNeverReplaceADevice) {
+  ASSERT_TRUE(FileService::WriteOutput(_file, std::string_view("report")));
+  EXPECT_EQ(Contents(), "report");
+  fs::create_symlink(_file, _dir + "/link");
+  ASSERT_TRUE(FileService::WriteOutput(_dir + "/link", std::string_view("through")));
+  EXPECT_TRUE(fs::is_symlink(_dir + "/link")) << "the link stays a link";
+  EXPECT_EQ(Contents(), "through");
+  EXPECT_TRUE(FileService::WriteOutput("/dev/null", std::string_view("gone")));
+  struct stat before {};
+  ASSERT_EQ(::stat("/dev/full", &before), 0);
+  FileWriteResult full = FileService::WriteOutput("/dev/full", std::string_view("x"));
+  EXPECT_FALSE(full);
+  EXPECT_EQ(full.errorCode, ENOSPC);
+  EXPECT_NE(full.error.find("/dev/full"), std::string::npos) << full.error;
+  struct stat after {};
+  ASSERT_EQ(::stat("/dev/full", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode)) << "a device is never replaced by a file";
+  fs::create_directory(_dir + "/folder");
+  EXPECT_FALSE(FileService::WriteOutput(_dir + "/folder", std::string_view("x")));
+  EXPECT_FALSE(FileService::WriteOutput(_dir + "/no/such/file", std::string_view("x")));
+}
+
+TEST_F(FileServiceTest, AnAppendedFileKeepsItsFirstFailure) {
+  AppendFile log;
+  ASSERT_TRUE(log.Open(_file));
+  EXPECT_TRUE(log.Write("one\n"));
+  {
+    ScopedFileFault fault(FileStep::Write, ENOSPC, "store.bin");
+    EXPECT_FALSE(log.Write("two\n"));
+  }
+  EXPECT_FALSE(log.Write("three\n")) << "nothing after a lost line";
+  FileWriteResult closed = log.Close();
+  EXPECT_EQ(closed.errorCode, ENOSPC);
+  EXPECT_EQ(Contents(), "one\n");
+  {
+    ScopedFileFault fault(FileStep::Sync, EIO);
+    ASSERT_TRUE(log.Open(_file));
+    EXPECT_TRUE(log.Write("x"));
+    EXPECT_EQ(log.Close().errorCode, EIO) << "a failed flush at the end is a failure too";
+  }
+  AppendFile nowhere;
+  EXPECT_FALSE(nowhere.Open(_dir + "/no/such/file"));
+  EXPECT_FALSE(nowhere.failure().ok());
+}
+
+// A replace killed half-way leaves its temporary; the owner of the file sweeps them at the next
+// start: its own names only, never a temporary that a running replace still holds.
+TEST_F(FileServiceTest, StaleTemporariesOfAFileAndOnlyThoseAreRemoved) {
+  std::string save = _dir + "/save.dat";
+  std::vector<std::string> ours = {".save.dat.tmp.Ab3xYz", ".save.dat.tmp.000000",
+                                   ".save.dat.Qw3rTy", "save.dat.tmp.4242"};
+  std::vector<std::string> others = {"save.dat",
+                                     ".save.dat.tmp.Ab3xY",
+                                     ".save.dat.tmp.Ab3xYz1",
+                                     ".save.dat.tmp.Ab-xYz",
+                                     ".prefs.json.tmp.Ab3xYz",
+                                     "notes.tmp.Ab3xYz",
+                                     "save.dat.tmp.42a",
+                                     ".save.dat.tmp.link00",
+                                     ".save.dat.tmp.dir000"};
+  for (const std::string& n : ours) std::ofstream(_dir + "/" + n) << "half";
+  for (const std::string& n : others)
+    if (n != ".save.dat.tmp.link00" && n != ".save.dat.tmp.dir000")
+      std::ofstream(_dir + "/" + n) << "keep";
+  fs::create_symlink(_file, _dir + "/.save.dat.tmp.link00");
+  fs::create_directory(_dir + "/.save.dat.tmp.dir000");
+  // A replace still writing holds its temporary locked.
+  std::string busy = _dir + "/.save.dat.tmp.Busy01";
+  std::ofstream(busy) << "writing";
+  int held = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  others.push_back(".save.dat.tmp.Busy01");
+
+  EXPECT_EQ(FileService::RemoveStaleTemporaries(save, {".save.dat.XXXXXX", "save.dat.tmp.<pid>"}),
+            static_cast<int>(ours.size()));
+  ::close(held);
+  std::vector<std::string> left = Names();
+  std::sort(left.begin(), left.end());
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(left, others);
+  EXPECT_EQ(FileService::RemoveStaleTemporaries(_dir + "/no/such/save.dat"), 0);
 }
 
 TEST(FileServiceNames, TemporariesSitHiddenBesideTheirTarget) {

@@ -399,8 +399,11 @@ TEST_F(GameSaveManagerTest, FailedWriteReachesTheCallerAndKeepsTheOldFile) {
     ++files;
   }
   EXPECT_EQ(files, 1u) << "the temporary file is removed";
+  // Until a save gets through, the end of the run can tell the file is behind.
+  EXPECT_EQ(Store::unsavedError(), result.error);
   // The next save that can write, writes everything.
   ASSERT_TRUE(Store::Save());
+  EXPECT_EQ(Store::unsavedError(), "");
   Restart();
   EXPECT_EQ(Store::GetString("name"), "lost");
 }
