@@ -704,6 +704,17 @@ def make_effect_previews():
         puff_layer(light, cx - r * 0.08, cy - r * 0.16, r * 0.94, WHITE)
     fx.over(light, fx.alpha())
     fx.outline(1.5, (88, 96, 130))
+    # The shock ring and the pebbles the effect throws out with its clouds.
+    ring = Layer(128, 128)
+    ring.ring(64, 62, 48, 2.2, (255, 255, 255, 150))
+    lay.over(ring)
+    pebbles = Layer(128, 128)
+    for i in range(6):
+        a = math.radians(20 + i * 60 + rnd.uniform(-12, 12))
+        d = rnd.uniform(44, 52)
+        pebbles.circle(64 + d * math.cos(a), 62 - d * math.sin(a), rnd.uniform(2, 3), WHITE)
+    pebbles.outline(1.0, (88, 96, 130))
+    lay.over(pebbles)
     lay.over(fx)
     save(lay.final(), "fx", "effect_puff_preview.png")
 
@@ -740,6 +751,12 @@ def make_effect_previews():
     fx.poly(star_points(64, 62, 19, 8.5, 5), GOLD)
     fx.poly(star_points(64, 61, 12, 5.4, 5), GOLD_LIGHT)
     fx.outline(1.5)
+    ring = Layer(128, 128)
+    ring.ring(64, 62, 50, 2.4, GOLD_LIGHT + (170,))
+    for i in range(5):
+        a = math.radians(i * 72 + 40)
+        ring.poly(star_points(64 + 52 * math.cos(a), 62 - 52 * math.sin(a), 4.5, 1.2, 4), WHITE)
+    lay.over(ring)
     lay.over(fx)
     save(lay.final(), "fx", "effect_stars_preview.png")
 

@@ -261,7 +261,8 @@ def build():
 
     # Free mode plays the first piece; the levels change piece every ten levels.
     music = {"name": "Music", "components": [{"type": "MusicPlayer", "_pieces": [
-        "music/play_quarter_step.ogg", "music/play_tunnel_run.ogg"], "_levelsPerPiece": 10}]}
+        "music/play_quarter_step.ogg", "music/play_tunnel_run.ogg",
+        "music/play_lantern_drift.ogg"], "_levelsPerPiece": 10}]}
 
     globals_ = {"name": "Globals", "components": [{"type": "Globals", "bipeds": {
         "biped": "@templates/biped.json",
