@@ -71,4 +71,18 @@ void MeshRenderer::Draw(RenderBatch& batch) const {
   batch.AddIndices(tris.data(), tris.size(), base);
 }
 
+bool MeshRenderer::DescribeLook(uint64_t& hash) const {
+  auto* f = GetComponent<MeshFilter>();
+  const Mesh* m = f ? f->sharedMesh() : nullptr;
+  const Material* mat = _material.get();
+  const Texture* tex = mat ? mat->mainTexture().get() : nullptr;
+  Hash(hash, m);
+  Hash(hash, m ? m->version() : 0);
+  Hash(hash, mat);
+  Hash(hash, mat ? mat->color() : Color::white());
+  Hash(hash, tex);
+  Hash(hash, tex ? tex->revision() : 0);
+  return true;
+}
+
 }  // namespace engine

@@ -31,6 +31,7 @@ class MeshRenderer : public Renderer {
 
   Bounds bounds() const override;
   void Draw(RenderBatch& batch) const override;
+  bool DescribeLook(uint64_t& hash) const override;
 
  private:
   AssetRef<Material> _material;

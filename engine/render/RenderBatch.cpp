@@ -3,7 +3,8 @@
 namespace engine {
 
 void RenderBatch::Begin(const Texture* texture) {
-  if (!_runs.empty() && _runs.back().texture == texture) return;
+  if (!_runs.empty() && _runs.back().texture == texture && !_break) return;
+  _break = false;
   Run r;
   r.texture = texture;
   r.firstVertex = _vertices.size();
@@ -44,6 +45,7 @@ void RenderBatch::Clear() {
   _vertices.clear();
   _indices.clear();
   _runs.clear();
+  _break = false;
 }
 
 }  // namespace engine

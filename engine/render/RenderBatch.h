@@ -21,6 +21,9 @@ class RenderBatch {
 
   /// Continues the current run when it has the same texture, else starts a new one.
   void Begin(const Texture* texture);
+  /// Makes the next Begin start a new run whatever its texture.
+  void BreakRun() { _break = true; }
+
   /// Room for `n` vertices in the current run; `baseIndex` receives the run-relative index of
   /// the first one. The pointer is valid until the next Add call.
   Vertex2D* AddVertices(size_t n, int& baseIndex);
@@ -45,6 +48,7 @@ class RenderBatch {
   std::vector<Vertex2D> _vertices;
   std::vector<int> _indices;
   std::vector<Run> _runs;
+  bool _break = false;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ class RenderDevice {
   virtual void DrawTriangles(const Vertex2D* vertices, size_t vertexCount, const int* indices,
                              size_t indexCount, const Texture* texture,
                              const Rect* clip = nullptr) = 0;
+  /// Clears to `clear` and draws the camera's static layer with `draw` (DrawTriangles calls).
+  /// `key` names everything that decides the picture: a device may keep it and, while the key
+  /// stays the same, put the kept picture back instead of drawing it again.
+  virtual void DrawStaticLayer(uint64_t key, Color clear, const std::function<void()>& draw) {
+    (void)key;
+    Clear(clear);
+    draw();
+  }
   /// Draws one text command of the draw list.
   virtual void DrawText(const DrawList::Command& text) = 0;
   /// The frame drawn so far as RGBA8 rows from the top; false when nothing can be read.

@@ -77,6 +77,14 @@ Bounds Renderer::passBounds() const {
   return _passFrame == Time::frameCount() ? _passBounds : bounds();
 }
 
+void Renderer::HashBytes(uint64_t& hash, const void* bytes, size_t size) {
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= b[i];
+    hash *= 1099511628211ull;
+  }
+}
+
 const std::vector<Renderer*>& Renderer::all() {
   return Registry();
 }

@@ -44,6 +44,17 @@ class Renderer : public Component {
   Bounds passBounds() const;
   /// Appends world-space triangles, back to front.
   virtual void Draw(RenderBatch& batch) const = 0;
+  /// Adds to `hash` everything besides its pose that decides what Draw gives (sprite or mesh,
+  /// their revisions, tint), for a picture kept from frame to frame; false when the renderer
+  /// cannot tell (its drawing may change on its own), which keeps it out of such pictures.
+  virtual bool DescribeLook(uint64_t& hash) const { return false; }
+
+  /// FNV-1a over `bytes`, the hash DescribeLook feeds.
+  static void HashBytes(uint64_t& hash, const void* bytes, size_t size);
+  template <class T>
+  static void Hash(uint64_t& hash, const T& value) {
+    HashBytes(hash, &value, sizeof(T));
+  }
 
   /// Live (enabled, active) renderers of every scene, in no particular order.
   static const std::vector<Renderer*>& all();

@@ -26,9 +26,10 @@ class SpriteRenderer : public Renderer {
 
   Bounds bounds() const override;
   void Draw(RenderBatch& batch) const override;
+  bool DescribeLook(uint64_t& hash) const override;
 
  private:
-  void Corners(Vector2 out[4]) const;
+  void Corners(const LocalToWorld2D& m, Vector2 out[4]) const;
   AssetRef<Sprite> _sprite;
   Color _color = Color::white();
   bool _flipX = false, _flipY = false;

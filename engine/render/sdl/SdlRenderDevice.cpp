@@ -107,6 +107,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const Config& config, s
 
 SdlRenderDevice::~SdlRenderDevice() {
   ReleaseTextCache();
+  if (_static) SDL_DestroyTexture(_static);
   for (auto& [k, p] : _prescaled) SDL_DestroyTexture(p.texture);
   _prescaled.clear();
   _prescaledPixels = 0;
@@ -284,26 +285,34 @@ SdlRenderDevice::PrescaledImage* SdlRenderDevice::Prescaled(const Texture& textu
   return &(_prescaled[key] = {scaled, _frame, pixels, opaque});
 }
 
-void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const Vertex2D* v, size_t vertexCount,
-                                   const int* indices, size_t indexCount) {
-  if (indexCount == 0) return;
+void SdlRenderDevice::ConvertVertices(const Vertex2D* v, size_t vertexCount) {
   _scratch.resize(vertexCount);
   float h = static_cast<float>(_height);
-  bool opaque = true;
   for (size_t i = 0; i < vertexCount; ++i) {
     SDL_Vertex& s = _scratch[i];
     s.position = {v[i].position.x, h - v[i].position.y};
     s.color = {ToByte(v[i].color.r), ToByte(v[i].color.g), ToByte(v[i].color.b),
                ToByte(v[i].color.a)};
     s.tex_coord = {v[i].uv.x, v[i].uv.y};
-    opaque = opaque && s.color.a == 255;
   }
-  // Opaque solid colour needs no blending, which the software rasteriser fills faster.
+}
+
+bool SdlRenderDevice::Opaque(const int* indices, size_t indexCount) const {
+  for (size_t i = 0; i < indexCount; ++i)
+    if (_scratch[static_cast<size_t>(indices[i])].color.a != 255) return false;
+  return true;
+}
+
+void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const int* indices, size_t indexCount) {
+  if (indexCount == 0) return;
+  // Opaque solid colour needs no blending, which the software rasteriser fills faster: it
+  // blends through a temporary surface the size of each triangle's box.
+  bool opaque = !tex && Opaque(indices, indexCount);
   if (!tex)
     SDL_SetRenderDrawBlendMode(_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(_renderer, tex, _scratch.data(), static_cast<int>(vertexCount), indices,
+  SDL_RenderGeometry(_renderer, tex, _scratch.data(), static_cast<int>(_scratch.size()), indices,
                      static_cast<int>(indexCount));
-  if (!tex && opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const int* idx,
@@ -315,9 +324,18 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
   float tw = texture ? static_cast<float>(texture->width()) : 1.0f;
   float th = texture ? static_cast<float>(texture->height()) : 1.0f;
   _pending.clear();
+  bool pendingOpaque = false;
   auto flush = [&] {
-    DrawGeometry(tex, v, vertexCount, _pending.data(), _pending.size());
+    DrawGeometry(tex, _pending.data(), _pending.size());
     _pending.clear();
+  };
+  // Triangles queue up in order; a change between opaque and translucent ones starts a new
+  // call, so the opaque ones (walls) skip the blending path.
+  auto queue = [&](const int* tri, size_t count) {
+    bool opaque = !tex && Opaque(tri, count);
+    if (!_pending.empty() && opaque != pendingOpaque) flush();
+    pendingOpaque = opaque;
+    _pending.insert(_pending.end(), tri, tri + count);
   };
   size_t i = 0;
   for (; i + 6 <= indexCount; i += 6) {
@@ -373,12 +391,13 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       // SDL's software renderer takes such a triangle pair for a plain rectangle and draws the
       // texture unturned, so each triangle goes on its own.
       if (!_pending.empty()) flush();
-      DrawGeometry(tex, v, vertexCount, idx + i, 3);
-      DrawGeometry(tex, v, vertexCount, idx + i + 3, 3);
+      DrawGeometry(tex, idx + i, 3);
+      DrawGeometry(tex, idx + i + 3, 3);
       continue;
     }
     if (!quad) {
-      _pending.insert(_pending.end(), idx + i, idx + i + 6);
+      queue(idx + i, 3);
+      queue(idx + i + 3, 3);
       continue;
     }
     if (!_pending.empty()) flush();
@@ -446,8 +465,8 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     }
   }
-  _pending.insert(_pending.end(), idx + i, idx + indexCount);
-  flush();
+  for (; i + 3 <= indexCount; i += 3) queue(idx + i, 3);
+  if (!_pending.empty()) flush();
 }
 
 void SdlRenderDevice::DrawTriangles(const Vertex2D* v, size_t vertexCount, const int* indices,
@@ -457,11 +476,56 @@ void SdlRenderDevice::DrawTriangles(const Vertex2D* v, size_t vertexCount, const
   SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
   if (texture && !tex) return;
   SetClip(clip);
+  ConvertVertices(v, vertexCount);
   if (_software)
     DrawSoftware(v, vertexCount, indices, indexCount, texture, tex);
   else
-    DrawGeometry(tex, v, vertexCount, indices, indexCount);
+    DrawGeometry(tex, indices, indexCount);
   if (clip) SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+void SdlRenderDevice::DrawStaticLayer(uint64_t key, Color clear,
+                                      const std::function<void()>& draw) {
+  // The GPU blends the layers for next to nothing; the software blender pays per pixel.
+  if (!_software) {
+    Clear(clear);
+    draw();
+    return;
+  }
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  if (_staticValid && key == _staticKey && _staticWidth == _width && _staticHeight == _height) {
+    SDL_RenderCopy(_renderer, _static, nullptr, nullptr);
+    ++_staticCopies;
+    return;
+  }
+  // A layer that changes every frame (a fading tint) is not worth keeping: only a key seen
+  // twice running is.
+  bool keep = key == _seenStaticKey;
+  _seenStaticKey = key;
+  if (keep && (!_static || _staticWidth != _width || _staticHeight != _height)) {
+    if (_static) SDL_DestroyTexture(_static);
+    Uint32 format = SDL_PIXELFORMAT_RGBA32;
+    if (!_config.offscreen && _window) format = SDL_GetWindowPixelFormat(_window);
+    _static = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, _width, _height);
+    _staticWidth = _width;
+    _staticHeight = _height;
+    if (_static) SDL_SetTextureBlendMode(_static, SDL_BLENDMODE_NONE);
+  }
+  _staticValid = false;
+  SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+  if (!keep || !_static || SDL_SetRenderTarget(_renderer, _static) != 0) {
+    Clear(clear);
+    draw();
+    return;
+  }
+  Clear(clear);
+  draw();
+  SDL_SetRenderTarget(_renderer, target);
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  SDL_RenderCopy(_renderer, _static, nullptr, nullptr);
+  _staticKey = key;
+  _staticValid = true;
+  ++_staticDraws;
 }
 
 SdlRenderDevice::TextImage* SdlRenderDevice::TextLine(const Font* font, int pixelSize, bool bold,

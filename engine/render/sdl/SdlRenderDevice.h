@@ -42,6 +42,9 @@ class SdlRenderDevice : public RenderDevice {
   void Clear(Color c) override;
   void DrawTriangles(const Vertex2D* vertices, size_t vertexCount, const int* indices,
                      size_t indexCount, const Texture* texture, const Rect* clip) override;
+  /// On the software renderer the layer is drawn once into a picture of its own and copied
+  /// back as long as its key stays (a key must come twice in a row before it is kept).
+  void DrawStaticLayer(uint64_t key, Color clear, const std::function<void()>& draw) override;
   void DrawText(const DrawList::Command& text) override;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void Present() override;
@@ -59,6 +62,9 @@ class SdlRenderDevice : public RenderDevice {
   /// Cached stretched or tinted copies of textures (software renderer), and their pixels.
   size_t prescaledCount() const { return _prescaled.size(); }
   size_t prescaledPixels() const { return _prescaledPixels; }
+  /// Times the kept static layer was drawn anew, and was put back as it was.
+  uint64_t staticLayerDraws() const { return _staticDraws; }
+  uint64_t staticLayerCopies() const { return _staticCopies; }
 
  private:
   SdlRenderDevice(const Config& config);
@@ -74,8 +80,12 @@ class SdlRenderDevice : public RenderDevice {
   PrescaledImage* Prescaled(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, int w,
                             int h, uint32_t tint);
   void EvictPrescaled(size_t pixelsWanted);
-  void DrawGeometry(SDL_Texture* tex, const Vertex2D* v, size_t vertexCount, const int* indices,
-                    size_t indexCount);
+  /// Converts the vertices of one DrawTriangles call for SDL (into _scratch).
+  void ConvertVertices(const Vertex2D* v, size_t vertexCount);
+  /// Whether every vertex the indices use has full alpha (of the converted vertices).
+  bool Opaque(const int* indices, size_t indexCount) const;
+  /// Draws triangles of the converted vertices.
+  void DrawGeometry(SDL_Texture* tex, const int* indices, size_t indexCount);
   void ReleaseTextCache();
 
   Config _config;
@@ -112,6 +122,11 @@ class SdlRenderDevice : public RenderDevice {
   using PrescaleKey = std::tuple<const Texture*, uint64_t, int, int, int, int, int, int>;
   std::map<std::tuple<PrescaleKey, uint32_t>, PrescaledImage> _prescaled;
   size_t _prescaledPixels = 0;
+  SDL_Texture* _static = nullptr;
+  int _staticWidth = 0, _staticHeight = 0;
+  uint64_t _staticKey = 0, _seenStaticKey = 0;
+  bool _staticValid = false;
+  uint64_t _staticDraws = 0, _staticCopies = 0;
   /// The tint each stretch was last asked for: a tint that changes from one draw to the next
   /// (fading particles) is not worth a copy and goes on the copy drawn instead.
   std::map<PrescaleKey, uint32_t> _lastTint;
