@@ -7,7 +7,8 @@
 // The drawing goes through SDL's renderer named by SDL_RENDER_DRIVER (default here: "opengl",
 // the one a player's window uses); run with SDL_RENDER_DRIVER=software for the CPU rasteriser
 // that headless screenshots use. QT_BENCH_NORENDER=1 measures without drawing (the null
-// device); QT_BENCH_TRACE=1 prints every frame over 8 ms; QT_BENCH_FRAMES=N measures N frames.
+// device); QT_BENCH_TRACE=1 prints every frame over 8 ms (QT_BENCH_TRACE=2.5 over 2.5 ms);
+// QT_BENCH_FRAMES=N measures N frames.
 
 #include <benchmark/benchmark.h>
 
@@ -141,6 +142,9 @@ void BM_GameFrame(benchmark::State& state) {
   if (auto* render = e.FindModule<engine::RenderModule>())
     state.SetLabel(render->device().rendererName());
 
+  // QT_BENCH_TRACE=1 prints frames over 8 ms; a larger number is the threshold in ms.
+  const char* trace = std::getenv("QT_BENCH_TRACE");
+  const double traceSec = !trace ? 0.0 : std::atof(trace) > 1.0 ? std::atof(trace) / 1000.0 : 0.008;
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(MeasuredFrames()));
   int frame = 0;
@@ -153,7 +157,7 @@ void BM_GameFrame(benchmark::State& state) {
     double sec = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(sec);
     ms.push_back(sec * 1000.0);
-    if (std::getenv("QT_BENCH_TRACE") && sec > 0.008)
+    if (traceSec > 0 && sec > traceSec)
       std::fprintf(stderr, "frame %d: %.2f ms\n", frame, sec * 1000.0);
     ++frame;
   }

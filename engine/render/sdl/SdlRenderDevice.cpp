@@ -46,6 +46,17 @@ uint8_t ToByte(float v) {
   return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return static_cast<uint32_t>(r) << 24 | static_cast<uint32_t>(g) << 16 |
+         static_cast<uint32_t>(b) << 8 | a;
+}
+
+/// The pixels SDL's software renderer fills for a float rectangle: it truncates each field.
+SDL_Rect FillRectPixels(const SDL_FRect& f) {
+  return {static_cast<int>(f.x), static_cast<int>(f.y), std::max(static_cast<int>(f.w), 1),
+          std::max(static_cast<int>(f.h), 1)};
+}
+
 }  // namespace
 
 SdlRenderDevice::SdlRenderDevice(const Config& config)
@@ -108,6 +119,8 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const Config& config, s
 SdlRenderDevice::~SdlRenderDevice() {
   ReleaseTextCache();
   if (_static) SDL_DestroyTexture(_static);
+  for (Tinted& t : _tinted)
+    if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [k, p] : _prescaled) SDL_DestroyTexture(p.texture);
   _prescaled.clear();
   _prescaledPixels = 0;
@@ -129,6 +142,7 @@ void SdlRenderDevice::ReleaseTextCache() {
 
 void SdlRenderDevice::BeginFrame() {
   ++_frame;
+  _onStaticLayer = false;
   if (_config.offscreen) {
     _width = _config.width;
     _height = _config.height;
@@ -158,6 +172,7 @@ void SdlRenderDevice::BeginFrame() {
 }
 
 void SdlRenderDevice::Clear(Color c) {
+  _onStaticLayer = false;
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_SetRenderDrawColor(_renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
   SDL_RenderClear(_renderer);
@@ -196,6 +211,7 @@ SDL_Texture* SdlRenderDevice::Upload(const Texture& t) {
 }
 
 void SdlRenderDevice::SetClip(const Rect* clip) {
+  _clipped = clip != nullptr;
   if (!clip) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     return;
@@ -307,6 +323,7 @@ void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const int* indices, size_t 
   if (indexCount == 0) return;
   // Opaque solid colour needs no blending, which the software rasteriser fills faster: it
   // blends through a temporary surface the size of each triangle's box.
+  _onStaticLayer = false;
   bool opaque = !tex && Opaque(indices, indexCount);
   if (!tex)
     SDL_SetRenderDrawBlendMode(_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -336,6 +353,36 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
     if (!_pending.empty() && opaque != pendingOpaque) flush();
     pendingOpaque = opaque;
     _pending.insert(_pending.end(), tri, tri + count);
+  };
+  // A translucent solid quad whose corners SDL's rasteriser snaps onto one axis-aligned
+  // rectangle (a backdrop seen through a camera a half turn around) fills just that rectangle.
+  SDL_Rect quadPixels{0, 0, 0, 0};
+  uint32_t _scratchRgba = 0;
+  auto alignedPixels = [&](size_t at) {
+    const int* q = idx + at;
+    if (q[3] != q[0] || q[4] != q[2]) return false;
+    const SDL_Vertex* c[4] = {
+        &_scratch[static_cast<size_t>(q[0])], &_scratch[static_cast<size_t>(q[1])],
+        &_scratch[static_cast<size_t>(q[2])], &_scratch[static_cast<size_t>(q[5])]};
+    SDL_Color k = c[0]->color;
+    if (k.a == 255) return false;
+    int xs[4], ys[4];
+    for (int n = 0; n < 4; ++n) {
+      if (c[n]->color.r != k.r || c[n]->color.g != k.g || c[n]->color.b != k.b ||
+          c[n]->color.a != k.a)
+        return false;
+      xs[n] = static_cast<int>(c[n]->position.x);
+      ys[n] = static_cast<int>(c[n]->position.y);
+    }
+    bool h = ys[0] == ys[1] && xs[1] == xs[2] && ys[2] == ys[3] && xs[3] == xs[0];
+    bool v = xs[0] == xs[1] && ys[1] == ys[2] && xs[2] == xs[3] && ys[3] == ys[0];
+    if (!h && !v) return false;
+    int x0 = std::min(xs[0], xs[2]), x1 = std::max(xs[0], xs[2]);
+    int y0 = std::min(ys[0], ys[2]), y1 = std::max(ys[0], ys[2]);
+    if (x1 <= x0 || y1 <= y0) return false;
+    quadPixels = {x0, y0, x1 - x0, y1 - y0};
+    _scratchRgba = Rgba(k.r, k.g, k.b, k.a);
+    return true;
   };
   size_t i = 0;
   for (; i + 6 <= indexCount; i += 6) {
@@ -395,6 +442,10 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       DrawGeometry(tex, idx + i + 3, 3);
       continue;
     }
+    if (!quad && !tex && alignedPixels(i) && !_pending.empty()) flush();
+    if (!quad && !tex && alignedPixels(i) &&
+        BlendOverStaticLayer(quadPixels, _scratchRgba, OverMethod::Triangles, idx + i))
+      continue;
     if (!quad) {
       queue(idx + i, 3);
       queue(idx + i + 3, 3);
@@ -447,6 +498,7 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
         // An opaque copy is drawn unblended, which would lose the tint's alpha.
         if (!blended) SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
       }
+      _onStaticLayer = false;
       // The plain copy avoids the rotating path that SDL takes for any flipped copy.
       if (flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(_renderer, from, &fromRect, &dst);
@@ -458,7 +510,9 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
         SDL_SetTextureAlphaMod(from, 255);
         if (!blended) SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
       }
-    } else {
+    } else if (al == 255 || !BlendOverStaticLayer(FillRectPixels(dst), Rgba(r, g, bl, al),
+                                                  OverMethod::Rect, nullptr)) {
+      _onStaticLayer = false;
       SDL_SetRenderDrawBlendMode(_renderer, al == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(_renderer, r, g, bl, al);
       SDL_RenderFillRectF(_renderer, &dst);
@@ -496,6 +550,8 @@ void SdlRenderDevice::DrawStaticLayer(uint64_t key, Color clear,
   if (_staticValid && key == _staticKey && _staticWidth == _width && _staticHeight == _height) {
     SDL_RenderCopy(_renderer, _static, nullptr, nullptr);
     ++_staticCopies;
+    _onStaticLayer = true;
+    _blendedOver.clear();
     return;
   }
   // A layer that changes every frame (a fading tint) is not worth keeping: only a key seen
@@ -525,7 +581,113 @@ void SdlRenderDevice::DrawStaticLayer(uint64_t key, Color clear,
   SDL_RenderCopy(_renderer, _static, nullptr, nullptr);
   _staticKey = key;
   _staticValid = true;
+  for (Tinted& t : _tinted) t.valid = false;
   ++_staticDraws;
+  _onStaticLayer = true;
+  _blendedOver.clear();
+}
+
+SDL_Texture* SdlRenderDevice::TintedStaticLayer(uint32_t rgba, OverMethod method) {
+  Tinted& t = _tinted[static_cast<int>(method)];
+  if (t.valid && t.key == _staticKey && t.color == rgba) return t.texture;
+  // A colour that changes from one frame to the next is not worth a picture.
+  bool steady = rgba == t.lastAsked;
+  t.lastAsked = rgba;
+  if (!steady) return nullptr;
+  t.valid = false;
+  if (t.texture) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(t.texture, nullptr, nullptr, &w, &h);
+    if (w != _staticWidth || h != _staticHeight) {
+      SDL_DestroyTexture(t.texture);
+      t.texture = nullptr;
+    }
+  }
+  if (!t.texture) {
+    Uint32 format = SDL_PIXELFORMAT_RGBA32;
+    if (!_config.offscreen && _window) format = SDL_GetWindowPixelFormat(_window);
+    t.texture =
+        SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, _staticWidth, _staticHeight);
+    if (!t.texture) return nullptr;
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+  }
+  SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+  if (SDL_SetRenderTarget(_renderer, t.texture) != 0) return nullptr;
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  SDL_RenderCopy(_renderer, _static, nullptr, nullptr);
+  Uint8 r = rgba >> 24, g = (rgba >> 16) & 0xff, b = (rgba >> 8) & 0xff, a = rgba & 0xff;
+  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  // Blended the way the rectangles it stands in for are, over the whole picture.
+  if (method == OverMethod::Rect) {
+    SDL_SetRenderDrawColor(_renderer, r, g, b, a);
+    SDL_RenderFillRect(_renderer, nullptr);
+  } else {
+    // One triangle well past the picture: a pair forming a rectangle SDL would fill as one.
+    float w = static_cast<float>(_staticWidth), h = static_cast<float>(_staticHeight);
+    SDL_Color c{r, g, b, a};
+    SDL_Vertex t3[3] = {
+        {{0, 0}, c, {0, 0}}, {{2 * w + 2, 0}, c, {0, 0}}, {{0, 2 * h + 2}, c, {0, 0}}};
+    SDL_RenderGeometry(_renderer, nullptr, t3, 3, nullptr, 0);
+  }
+  SDL_SetRenderTarget(_renderer, target);
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  t.key = _staticKey;
+  t.color = rgba;
+  t.valid = true;
+  return t.texture;
+}
+
+bool SdlRenderDevice::BlendOverStaticLayer(const SDL_Rect& want, uint32_t rgba, OverMethod method,
+                                           const int* tri) {
+  // A chamber's backdrop is a translucent rectangle drawn right over the sky, every frame,
+  // somewhere else on the screen: each pixel it covers is the sky's pixel blended with one
+  // colour, which a picture of the whole sky blended once with it already holds.
+  if (!_onStaticLayer || _clipped || !_staticValid) return false;
+  SDL_Texture* tinted = TintedStaticLayer(rgba, method);
+  if (!tinted) return false;
+  SDL_Rect whole{0, 0, _width, _height}, rect;
+  if (!SDL_IntersectRect(&want, &whole, &rect)) return true;
+  // Where an earlier rectangle blended already, this one blends again as usual; elsewhere
+  // the pixels still show the layer and take the kept blend. Every pixel goes one way.
+  std::vector<SDL_Rect> fresh{rect}, again;
+  for (const SDL_Rect& done : _blendedOver) {
+    std::vector<SDL_Rect> next;
+    for (const SDL_Rect& piece : fresh) {
+      SDL_Rect both;
+      if (!SDL_IntersectRect(&piece, &done, &both)) {
+        next.push_back(piece);
+        continue;
+      }
+      again.push_back(both);
+      int x0 = piece.x, x1 = piece.x + piece.w, y0 = piece.y, y1 = piece.y + piece.h;
+      int bx0 = both.x, bx1 = both.x + both.w, by0 = both.y, by1 = both.y + both.h;
+      if (by0 > y0) next.push_back({x0, y0, piece.w, by0 - y0});
+      if (by1 < y1) next.push_back({x0, by1, piece.w, y1 - by1});
+      if (bx0 > x0) next.push_back({x0, by0, bx0 - x0, both.h});
+      if (bx1 < x1) next.push_back({bx1, by0, x1 - bx1, both.h});
+    }
+    fresh.swap(next);
+  }
+  for (const SDL_Rect& piece : fresh) SDL_RenderCopy(_renderer, tinted, &piece, &piece);
+  if (!again.empty()) {
+    Uint8 r = rgba >> 24, g = (rgba >> 16) & 0xff, b = (rgba >> 8) & 0xff, a = rgba & 0xff;
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (method == OverMethod::Rect) {
+      SDL_SetRenderDrawColor(_renderer, r, g, b, a);
+      SDL_RenderFillRects(_renderer, again.data(), static_cast<int>(again.size()));
+    } else {
+      // The quad's own triangles, held to the piece: SDL decides each pixel as before.
+      for (const SDL_Rect& piece : again) {
+        SDL_RenderSetClipRect(_renderer, &piece);
+        SDL_RenderGeometry(_renderer, nullptr, _scratch.data(), static_cast<int>(_scratch.size()),
+                           tri, 6);
+      }
+      SDL_RenderSetClipRect(_renderer, nullptr);
+    }
+  }
+  _blendedOver.push_back(rect);
+  ++_overCopies;
+  return true;
 }
 
 SdlRenderDevice::TextImage* SdlRenderDevice::TextLine(const Font* font, int pixelSize, bool bold,
@@ -553,6 +715,7 @@ SdlRenderDevice::TextImage* SdlRenderDevice::TextLine(const Font* font, int pixe
 }
 
 void SdlRenderDevice::DrawText(const DrawList::Command& c) {
+  _onStaticLayer = false;
   if (!c.font || c.text.empty()) return;
   if (c.clipped && (c.clip.width <= 0 || c.clip.height <= 0)) return;
   float lineHeight = c.font->LineHeight(c.pixelSize, c.bold);

@@ -15,6 +15,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_Rect;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -65,6 +66,8 @@ class SdlRenderDevice : public RenderDevice {
   /// Times the kept static layer was drawn anew, and was put back as it was.
   uint64_t staticLayerDraws() const { return _staticDraws; }
   uint64_t staticLayerCopies() const { return _staticCopies; }
+  /// Translucent rectangles drawn by copying from the static layer with their colour in it.
+  uint64_t rectanglesOverStaticLayer() const { return _overCopies; }
 
  private:
   SdlRenderDevice(const Config& config);
@@ -80,6 +83,15 @@ class SdlRenderDevice : public RenderDevice {
   PrescaledImage* Prescaled(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, int w,
                             int h, uint32_t tint);
   void EvictPrescaled(size_t pixelsWanted);
+  /// How SDL's software renderer blends a translucent solid rectangle: as a filled rectangle,
+  /// or as the two triangles of a quad (another blend, through a temporary surface).
+  enum class OverMethod { Rect = 0, Triangles = 1 };
+  /// A translucent solid rectangle of pixels `rect` drawn where the static layer still shows:
+  /// copied from a kept picture of the layer with that colour blended in by `method`. False
+  /// when it must be drawn as usual. `tri` (Triangles) are the quad's six indices.
+  bool BlendOverStaticLayer(const SDL_Rect& rect, uint32_t rgba, OverMethod method, const int* tri);
+  /// The kept picture of the static layer with `rgba` blended in by `method`, or null.
+  SDL_Texture* TintedStaticLayer(uint32_t rgba, OverMethod method);
   /// Converts the vertices of one DrawTriangles call for SDL (into _scratch).
   void ConvertVertices(const Vertex2D* v, size_t vertexCount);
   /// Whether every vertex the indices use has full alpha (of the converted vertices).
@@ -127,6 +139,21 @@ class SdlRenderDevice : public RenderDevice {
   uint64_t _staticKey = 0, _seenStaticKey = 0;
   bool _staticValid = false;
   uint64_t _staticDraws = 0, _staticCopies = 0;
+  /// Since the static layer went down this frame, nothing but BlendOverStaticLayer drew, and
+  /// only over `_blendedOver`.
+  bool _onStaticLayer = false;
+  bool _clipped = false;
+  std::vector<SDL_Rect> _blendedOver;
+  /// The static layer with one colour blended over all of it, one per method, and the colour
+  /// asked for last.
+  struct Tinted {
+    SDL_Texture* texture = nullptr;
+    uint64_t key = 0;
+    uint32_t color = 0, lastAsked = 0;
+    bool valid = false;
+  };
+  Tinted _tinted[2];
+  uint64_t _overCopies = 0;
   /// The tint each stretch was last asked for: a tint that changes from one draw to the next
   /// (fading particles) is not worth a copy and goes on the copy drawn instead.
   std::map<PrescaleKey, uint32_t> _lastTint;

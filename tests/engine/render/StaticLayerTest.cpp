@@ -2,6 +2,8 @@
 // into a kept picture once and put back while it stays the same, however the camera moves.
 
 #include "OffscreenSupport.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderPipeline.h"
 
 using namespace engine;
@@ -83,3 +85,31 @@ TEST_F(StaticLayerTest, OnlyTheLeadingLayersBelowTheCameraAreKept) {
 }
 
 }  // namespace
+
+// Translucent rectangles right over the sky (chamber backdrops) are put back from a picture of
+// the sky with their colour blended in; overlapping ones blend again where they overlap. The
+// picture must be the one blending each rectangle gives.
+TEST_F(StaticLayerTest, TranslucentRectanglesOverTheSkyLookAsIfBlended) {
+  Open(64, 32);
+  Camera* cam = MakeCamera({0, 0, -10}, 2);
+  cam->SetBackgroundColor({0.1f, 0.2f, 0.9f, 1});
+  SkyLayer(cam->transform(), {-1, -1, 10}, 4, {1, 0.4f, 0, 0.5f}, 0);
+  // Two backdrops in the world that overlap, then an opaque wall over part of them.
+  auto backdrop = [&](const char* name, std::vector<Vector3> corners) {
+    auto* go = scene->CreateGameObject(name);
+    Mesh* m = go->AddComponent<MeshFilter>()->mesh();
+    m->SetVertices(std::move(corners));
+    m->SetColors(std::vector<Color>(4, Color{0.2f, 0.1f, 0.3f, 0.9f}));
+    m->SetTriangles({0, 1, 2, 0, 2, 3});
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetSortingLayerName("Back");
+    r->SetSortingOrder(10);
+  };
+  backdrop("left", {{-3.3f, -1.7f, 0}, {0.55f, -1.7f, 0}, {0.55f, 1.6f, 0}, {-3.3f, 1.6f, 0}});
+  backdrop("right", {{0.2f, -1.2f, 0}, {3.6f, -1.2f, 0}, {3.6f, 1.9f, 0}, {0.2f, 1.9f, 0}});
+  MakeSprite("wall", {2.5f, -1.5f, 0}, 1, {0.05f, 0.05f, 0.05f, 1});
+
+  std::vector<uint8_t> blended = Draw();  // nothing kept yet: every rectangle blended
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Draw(), blended) << "frame " << i;
+  EXPECT_GE(device->rectanglesOverStaticLayer(), 4u) << "the rectangles were put back";
+}
