@@ -16,7 +16,7 @@ Collider2D::Collider2D(const Collider2D& o)
     : Component(o), _isTrigger(o._isTrigger), _offset(o._offset), _material(o._material) {}
 
 Collider2D::~Collider2D() {
-  if (_world) _world->RemoveCollider(this, false);
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->RemoveCollider(*this, false);
 }
 
 void Collider2D::Reflect(FieldVisitor& v) {
@@ -30,11 +30,12 @@ void Collider2D::SetIsTrigger(bool trigger) {
   if (trigger == _isTrigger) return;
   _isTrigger = trigger;
   // A pair cannot turn from touching into overlapping: end the collider's pairs and start over.
-  if (PhysicsWorld* w = _world) {
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) {
     ObjectId self = GetInstanceID();
-    w->RemoveCollider(this, true);
+    w->RemoveCollider(*this, true);
     if (!Object::Resolve(self)) return;  // an exit handler destroyed it
-    if (isActiveAndEnabled() && !IsDestroyRequested() && !_world) w->AddCollider(this);
+    if (isActiveAndEnabled() && !IsDestroyRequested() && !PhysicsWorld::Holding(*this))
+      w->AddCollider(*this);
   }
 }
 
@@ -47,51 +48,40 @@ void Collider2D::SetOffset(Vector2 offset) {
 void Collider2D::SetMaterial(const PhysicsMaterial2D& material) {
   if (material == _material) return;
   _material = material;
-  _recreateFixtures = true;  // contacts mix friction when they begin
-  ShapeChanged();
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->ColliderChanged(*this, true);
 }
 
 void Collider2D::ShapeChanged() {
-  _geometryDirty = true;
-  if (_world) _world->ColliderChanged(this);
-}
-
-const Collider2D::LocalGeometry& Collider2D::Geometry() {
-  if (_geometryDirty) {
-    _geometry.Clear();
-    BuildLocalGeometry(_geometry);
-    _geometryDirty = false;
-  }
-  return _geometry;
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->ColliderChanged(*this);
 }
 
 Bounds Collider2D::bounds() const {
-  if (_world) return _world->ColliderBounds(this);
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) return w->ColliderBounds(*this);
   Vector3 p = transform() ? transform()->position() : Vector3{};
   return Bounds(p, Vector3{});
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
-  if (_world) _world->BuildPending();
-  return _attachedTo;
+  PhysicsWorld* w = PhysicsWorld::Holding(*this);
+  return w ? w->AttachedRigidbody(*this) : nullptr;
 }
 
 int Collider2D::shapeCount() const {
-  if (_world) _world->BuildPending();
-  return static_cast<int>(_fixtures.size());
+  PhysicsWorld* w = PhysicsWorld::Holding(*this);
+  return w ? w->ShapeCount(*this) : 0;
 }
 
 void Collider2D::OnEnable() {
-  if (_world || !scene()) return;
-  scene()->System<PhysicsWorld>().AddCollider(this);
+  if (!scene() || PhysicsWorld::Holding(*this)) return;
+  scene()->System<PhysicsWorld>().AddCollider(*this);
 }
 
 void Collider2D::OnDisable() {
-  if (_world) _world->RemoveCollider(this, true);
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->RemoveCollider(*this, true);
 }
 
 void Collider2D::OnLayerChanged() {
-  if (_world) _world->ColliderLayerChanged(this);
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->ColliderLayerChanged(*this);
 }
 
 }  // namespace engine

@@ -16,12 +16,23 @@ class Rigidbody2D;
 /// step it pushes moved kinematic and static transforms to their bodies, takes over transforms
 /// that game code moved, rebuilds changed shapes, steps the simulation, writes the dynamic
 /// bodies' poses to their transforms and then delivers the trigger and collision reports.
+///
+/// The world keeps everything it knows of a collider or body at run time (bodies, fixtures,
+/// dirty flags) in its own records, keyed by object id; the components hold only what is
+/// authored and ask the world for the rest. Its jobs live in their own files: ContactReports
+/// (pairs and reports), ColliderShapes (shape building), BodySync (body sync and mass) and
+/// PhysicsQueries.
 class PhysicsWorld : public SceneSystem {
  public:
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// The world simulating the component, or null. Usually its scene's, but an object moved to
+  /// another scene stays in the world it joined until it leaves.
+  static PhysicsWorld* Holding(const Collider2D& c);
+  static PhysicsWorld* Holding(const Rigidbody2D& rb);
 
   void FixedStep(float dtSec) override;
 
@@ -36,21 +47,33 @@ class PhysicsWorld : public SceneSystem {
   /// Collider pairs touching after the last step.
   size_t touchingPairCount() const;
 
+  // ----- what the colliders tell and ask -----
+  void AddCollider(Collider2D& c);
+  /// Takes the collider out; its pairs end, reporting their exits when `report`.
+  void RemoveCollider(Collider2D& c, bool report);
+  /// Its shapes changed (`newMaterial`: make new fixtures, as contacts mix friction when they
+  /// begin); they are made again before the next step or query.
+  void ColliderChanged(const Collider2D& c, bool newMaterial = false);
+  void ColliderLayerChanged(const Collider2D& c);
+  Bounds ColliderBounds(const Collider2D& c);
+  Rigidbody2D* AttachedRigidbody(const Collider2D& c);
+  int ShapeCount(const Collider2D& c);
+
+  // ----- what the rigid bodies tell and ask -----
+  void AddBody(Rigidbody2D& rb);
+  /// Takes the body out, leaving its last velocity with the component.
+  void RemoveBody(Rigidbody2D& rb);
+  /// Which setting of a body changed.
+  enum class BodyChange { Settings, Drag, AngularDrag, GravityScale, CollisionDetection };
+  void BodyChanged(const Rigidbody2D& rb, BodyChange change);
+  /// The simulated motion: false (nothing written) while the body has none.
+  bool Velocity(const Rigidbody2D& rb, Vector2& velocity, float& angularDegPerSec) const;
+  bool Pose(const Rigidbody2D& rb, Vector2& position, float& angleDeg) const;
+  void SetVelocity(const Rigidbody2D& rb, Vector2 velocity);
+  void SetAngularVelocity(const Rigidbody2D& rb, float degPerSec);
+
  private:
-  friend class Collider2D;
-  friend class Rigidbody2D;
   struct Impl;
-
-  // Called by the components.
-  void AddCollider(Collider2D* c);
-  void RemoveCollider(Collider2D* c, bool report);
-  void ColliderChanged(Collider2D* c);
-  void ColliderLayerChanged(Collider2D* c);
-  void AddBody(Rigidbody2D* rb);
-  void RemoveBody(Rigidbody2D* rb);
-  void BodyChanged(Rigidbody2D* rb);
-  Bounds ColliderBounds(const Collider2D* c);
-
   Scene& _scene;
   std::unique_ptr<Impl> _impl;
 };

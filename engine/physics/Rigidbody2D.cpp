@@ -1,7 +1,5 @@
 #include "engine/physics/Rigidbody2D.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
 #include <string>
 
@@ -12,6 +10,15 @@
 namespace engine {
 
 QT_DEFINE_COMPONENT(Rigidbody2D)
+
+namespace {
+
+/// Tells the world holding the body, if any.
+void Changed(const Rigidbody2D& rb, PhysicsWorld::BodyChange change) {
+  if (PhysicsWorld* w = PhysicsWorld::Holding(rb)) w->BodyChanged(rb, change);
+}
+
+}  // namespace
 
 Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
     : Component(o),
@@ -25,7 +32,7 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       _collisionDetection(o._collisionDetection) {}
 
 Rigidbody2D::~Rigidbody2D() {
-  if (_world) _world->RemoveBody(this);
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->RemoveBody(*this);
 }
 
 void Rigidbody2D::Reflect(FieldVisitor& v) {
@@ -37,7 +44,7 @@ void Rigidbody2D::Reflect(FieldVisitor& v) {
   QT_FIELD_AS("constraints", _constraints);
   QT_FIELD_AS("simulated", _simulated);
   QT_FIELD_AS("collisionDetection", _collisionDetection);
-  if (v.IsLoading() && _world) _world->BodyChanged(this);
+  if (v.IsLoading()) Changed(*this, PhysicsWorld::BodyChange::Settings);
 }
 
 bool Rigidbody2D::RefuseNonFinite(const char* what, float x, float y) const {
@@ -51,7 +58,7 @@ bool Rigidbody2D::RefuseNonFinite(const char* what, float x, float y) const {
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
   if (type == _bodyType) return;
   _bodyType = type;
-  if (_world) _world->BodyChanged(this);
+  Changed(*this, PhysicsWorld::BodyChange::Settings);
 }
 
 void Rigidbody2D::SetMass(float mass) {
@@ -61,84 +68,90 @@ void Rigidbody2D::SetMass(float mass) {
     return;
   }
   _mass = mass;
-  if (_world) _world->BodyChanged(this);
+  Changed(*this, PhysicsWorld::BodyChange::Settings);
 }
 
 void Rigidbody2D::SetDrag(float drag) {
   _drag = drag;
-  if (_body) _body->SetLinearDamping(drag);
+  Changed(*this, PhysicsWorld::BodyChange::Drag);
 }
 
 void Rigidbody2D::SetAngularDrag(float drag) {
   _angularDrag = drag;
-  if (_body) _body->SetAngularDamping(drag);
+  Changed(*this, PhysicsWorld::BodyChange::AngularDrag);
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {
   _gravityScale = scale;
-  if (_body) _body->SetGravityScale(scale);
+  Changed(*this, PhysicsWorld::BodyChange::GravityScale);
 }
 
 void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints) {
   if (constraints == _constraints) return;
   _constraints = constraints;
-  if (_world) _world->BodyChanged(this);
+  Changed(*this, PhysicsWorld::BodyChange::Settings);
 }
 
 void Rigidbody2D::SetSimulated(bool simulated) {
   if (simulated == _simulated) return;
   _simulated = simulated;
-  if (_world) _world->BodyChanged(this);
+  Changed(*this, PhysicsWorld::BodyChange::Settings);
 }
 
 void Rigidbody2D::SetCollisionDetection(CollisionDetectionMode2D mode) {
   _collisionDetection = mode;
-  if (_body) _body->SetBullet(mode == CollisionDetectionMode2D::Continuous);
+  Changed(*this, PhysicsWorld::BodyChange::CollisionDetection);
 }
 
 Vector2 Rigidbody2D::velocity() const {
-  if (!_body) return _velocity;
-  b2Vec2 v = _body->GetLinearVelocity();
-  return {v.x, v.y};
+  Vector2 v;
+  float w;
+  if (PhysicsWorld* world = PhysicsWorld::Holding(*this); world && world->Velocity(*this, v, w))
+    return v;
+  return _velocity;
 }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
   if (RefuseNonFinite("velocity", v.x, v.y)) return;
   _velocity = v;
-  if (_body) _body->SetLinearVelocity({v.x, v.y});
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->SetVelocity(*this, v);
 }
 
 float Rigidbody2D::angularVelocity() const {
-  if (!_body) return _angularVelocityDeg;
-  return _body->GetAngularVelocity() * Mathf::Rad2Deg;
+  Vector2 v;
+  float w;
+  if (PhysicsWorld* world = PhysicsWorld::Holding(*this); world && world->Velocity(*this, v, w))
+    return w;
+  return _angularVelocityDeg;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degPerSec) {
   if (RefuseNonFinite("angular velocity", degPerSec, 0.0f)) return;
   _angularVelocityDeg = degPerSec;
-  if (_body) _body->SetAngularVelocity(degPerSec * Mathf::Deg2Rad);
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->SetAngularVelocity(*this, degPerSec);
 }
 
 Vector2 Rigidbody2D::position() const {
-  if (_body) {
-    b2Vec2 p = _body->GetPosition();
-    return {p.x, p.y};
-  }
+  Vector2 p;
+  float a;
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this); w && w->Pose(*this, p, a)) return p;
   return transform() ? transform()->position().xy() : Vector2{};
 }
 
 float Rigidbody2D::rotation() const {
-  if (_body) return _body->GetAngle() * Mathf::Rad2Deg;
+  Vector2 p;
+  float a;
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this); w && w->Pose(*this, p, a)) return a;
   return transform() ? transform()->rotation().RollDegrees() : 0.0f;
 }
 
 void Rigidbody2D::OnEnable() {
-  if (_world || !scene()) return;
-  scene()->System<PhysicsWorld>().AddBody(this);
+  if (!scene() || PhysicsWorld::Holding(*this)) return;
+  scene()->System<PhysicsWorld>().AddBody(*this);
 }
 
 void Rigidbody2D::OnDisable() {
-  if (_world) _world->RemoveBody(this);
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->RemoveBody(*this);
 }
 
 }  // namespace engine

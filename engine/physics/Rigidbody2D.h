@@ -6,12 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
-class b2Body;
-
 namespace engine {
-
-class Collider2D;
-class PhysicsWorld;
 
 enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
 
@@ -38,7 +33,9 @@ enum class CollisionDetectionMode2D { Discrete = 0, Continuous = 1 };
 /// A 2D rigid body. Dynamic bodies are moved by the simulation and write their object's
 /// transform after each physics step; kinematic and static bodies follow their transform
 /// (a kinematic body moved through its transform pushes what it meets on the way). A dynamic
-/// body whose transform is moved by game code jumps there and keeps its velocity.
+/// body whose transform is moved by game code jumps there and keeps its velocity. The component
+/// holds its authored fields and the velocity it starts or resumes with; the physics world
+/// keeps the body.
 class Rigidbody2D : public Component {
   QT_COMPONENT(Rigidbody2D, Component)
 
@@ -86,7 +83,6 @@ class Rigidbody2D : public Component {
   void OnDisable() override;
 
  private:
-  friend class PhysicsWorld;
   bool RefuseNonFinite(const char* what, float x, float y) const;
 
   RigidbodyType2D _bodyType = RigidbodyType2D::Dynamic;
@@ -98,21 +94,9 @@ class Rigidbody2D : public Component {
   bool _simulated = true;
   CollisionDetectionMode2D _collisionDetection = CollisionDetectionMode2D::Discrete;
 
-  // Run-time state (never copied).
-  Vector2 _velocity{0, 0};  ///< kept while there is no body
+  // The motion it starts with when it joins a world, and keeps when it leaves (never copied).
+  Vector2 _velocity{0, 0};
   float _angularVelocityDeg = 0.0f;
-  PhysicsWorld* _world = nullptr;
-  size_t _worldIndex = 0;
-  b2Body* _body = nullptr;
-  std::vector<Collider2D*> _attached;
-  uint64_t _syncedVersion = 0;  ///< transform version the body last agreed with
-  Vector2 _posePosition{0, 0};  ///< pose the transform shows (world)
-  float _poseAngle = 0.0f;      ///< radians
-  float _poseZ = 0.0f;
-  bool _following = false;  ///< kinematic: moving toward its transform this step
-  bool _massDirty = true;
-  bool _forceWrite = false;  ///< write the pose back even if it looks unchanged
-  Vector2 _frozenPosition{0, 0};
 };
 
 }  // namespace engine

@@ -263,3 +263,31 @@ TEST_F(PhysicsWorldTest, CopiesMakeTheirOwnBodiesAndTemplatesOwnNone) {
 }
 
 }  // namespace
+
+namespace {
+
+class PhysicsWorldKeptTest : public phystest::PhysicsTest {};
+
+TEST_F(PhysicsWorldKeptTest, AKeptObjectStaysInItsWorldAndOutlivesIt) {
+  // A crate kept across a scene load goes on falling in the world it joined, and leaves that
+  // world when it goes; when the world goes first, the crate is left without a body.
+  GameObject* crate = Crate("Kept", {0, 5});
+  crate->DontDestroyOnLoad();
+  Rigidbody2D* rb = crate->GetComponent<Rigidbody2D>();
+  auto* box = crate->GetComponent<BoxCollider2D>();
+  Frames(5);
+  ASSERT_NE(PhysicsWorld::Holding(*rb), nullptr);
+  EXPECT_EQ(PhysicsWorld::Holding(*box), PhysicsWorld::Holding(*rb));
+  EXPECT_EQ(box->shapeCount(), 1);
+  EXPECT_LT(rb->velocity().y, 0.0f);
+
+  scene = SceneManager::CreateEmptyScene("next");  // the first scene and its world go
+  EXPECT_EQ(PhysicsWorld::Holding(*rb), nullptr);
+  EXPECT_EQ(box->shapeCount(), 0);
+  Handle<GameObject> kept(crate);
+  ASSERT_TRUE(kept);
+  Object::DestroyImmediate(crate);
+  EXPECT_FALSE(kept);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "engine/physics/ContactReports.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsRecords.h"
+
+namespace engine {
+
+namespace {
+
+bool Less(ObjectId a, ObjectId b) {
+  return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+}
+
+}  // namespace
+
+size_t ContactReports::PairKeyHash::operator()(const PairKey& k) const {
+  uint64_t x = (static_cast<uint64_t>(k.a.index) << 32) ^ k.a.generation;
+  uint64_t y = (static_cast<uint64_t>(k.b.index) << 32) ^ k.b.generation;
+  x ^= y + 0x9e3779b97f4a7c15ull + (x << 6) + (x >> 2);
+  return static_cast<size_t>(x);
+}
+
+ContactReports::PairKey ContactReports::KeyOf(const Collider2D* p, const Collider2D* q) {
+  ObjectId a = p->GetInstanceID(), b = q->GetInstanceID();
+  return Less(a, b) ? PairKey{a, b} : PairKey{b, a};
+}
+
+ContactReports::Pair* ContactReports::FindPair(const PairKey& k) {
+  auto it = _pairIndex.find(k);
+  return it == _pairIndex.end() ? nullptr : &_pairs[it->second];
+}
+
+void ContactReports::ErasePair(size_t i) {
+  _pairIndex.erase(_pairs[i].key);
+  if (i + 1 != _pairs.size()) {
+    _pairs[i] = std::move(_pairs.back());
+    _pairIndex[_pairs[i].key] = i;
+  }
+  _pairs.pop_back();
+}
+
+void ContactReports::Gather(b2World& world, uint64_t stamp) {
+  for (b2Contact* ct = world.GetContactList(); ct; ct = ct->GetNext()) {
+    if (!ct->IsTouching() || !ct->IsEnabled()) continue;
+    b2Fixture* fa = ct->GetFixtureA();
+    b2Fixture* fb = ct->GetFixtureB();
+    Collider2D* ca = RecordOf(fa)->collider;
+    Collider2D* cb = RecordOf(fb)->collider;
+    PairKey key = KeyOf(ca, cb);
+    Pair* p = FindPair(key);
+    if (!p) {
+      _pairIndex.emplace(key, _pairs.size());
+      _pairs.emplace_back();
+      p = &_pairs.back();
+      p->key = key;
+      p->a = key.a == ca->GetInstanceID() ? ca : cb;
+      p->b = p->a == ca ? cb : ca;
+      p->trigger = ca->isTrigger() || cb->isTrigger();
+    }
+    if (p->stamp != stamp) {
+      p->stamp = stamp;
+      p->points.clear();
+    }
+    if (p->trigger || fa->IsSensor() || fb->IsSensor()) continue;
+    int n = ct->GetManifold()->pointCount;
+    if (n == 0) continue;
+    b2WorldManifold wm;
+    ct->GetWorldManifold(&wm);
+    // The manifold normal points from A to B; `a` wants it pointing toward itself.
+    Vector2 normal = V2(wm.normal);
+    if (p->a == ca) normal = -normal;
+    for (int i = 0; i < n; ++i) p->points.push_back({V2(wm.points[i]), normal, wm.separations[i]});
+  }
+}
+
+void ContactReports::Deliver(uint64_t stamp) {
+  _ended.clear();
+  _enters.clear();
+  _stays.clear();
+  for (size_t i = _pairs.size(); i-- > 0;) {
+    if (_pairs[i].stamp != stamp) {
+      _ended.push_back(std::move(_pairs[i]));
+      ErasePair(i);
+    }
+  }
+  std::reverse(_ended.begin(), _ended.end());
+  for (const Pair& p : _pairs) {
+    if (!p.reported) _enters.push_back(p.key);
+    if (!p.trigger) _stays.push_back(p.key);
+  }
+  // Handlers below may end more pairs (those report their own exits), so the lists hold
+  // keys and every pair is looked up again before it reports.
+  DeliverEnded(_ended);
+  for (const PairKey& k : _enters) {
+    Pair* p = FindPair(k);
+    if (!p || p->reported) continue;
+    p->reported = true;
+    DeliverPair(p->trigger ? Kind::TriggerEnter : Kind::CollisionEnter, k, p->a, p->b, &p->points,
+                true);
+  }
+  for (const PairKey& k : _stays) {
+    Pair* p = FindPair(k);
+    if (!p || !p->reported || p->stamp != stamp) continue;
+    DeliverPair(Kind::CollisionStay, k, p->a, p->b, &p->points, true);
+  }
+}
+
+void ContactReports::EndPairsOf(ObjectId id, bool report) {
+  std::vector<Pair> ended;
+  for (size_t k = _pairs.size(); k-- > 0;) {
+    if (_pairs[k].key.a == id || _pairs[k].key.b == id) {
+      ended.push_back(std::move(_pairs[k]));
+      ErasePair(k);
+    }
+  }
+  if (ended.empty()) return;
+  ++_pairRemovals;
+  if (report) DeliverEnded(ended);
+}
+
+Collision2D& ContactReports::PushCollision() {
+  if (_collisionDepth == _collisionStack.size())
+    _collisionStack.push_back(std::make_unique<Collision2D>());
+  return *_collisionStack[_collisionDepth++];
+}
+
+void ContactReports::FillCollision(Collision2D& c, Collider2D* self, Collider2D* other,
+                                   const std::vector<ContactPoint2D>* points, bool flip) const {
+  c.collider = Handle<Collider2D>(self);
+  c.otherCollider = Handle<Collider2D>(other);
+  c.gameObject = Handle<GameObject>(other->gameObject());
+  const ColliderRecord* record = _records.Collider(other->GetInstanceID());
+  c.otherRigidbody =
+      Handle<Rigidbody2D>(record && record->attachedTo ? record->attachedTo->rigidbody : nullptr);
+  c.contacts.clear();
+  if (!points) return;
+  c.contacts.assign(points->begin(), points->end());
+  if (flip)
+    for (ContactPoint2D& p : c.contacts) p.normal = -p.normal;
+}
+
+/// Calls every live component of `self`'s object; stops when the object, the other collider or
+/// (for `pair`) the pair itself goes away during the calls.
+void ContactReports::DeliverTo(Kind kind, Collider2D* self, ObjectId otherId,
+                               const Collision2D* collision, const PairKey* pair) {
+  GameObject* go = self->gameObject();
+  if (!go || go->IsDestroyRequested()) return;
+  ObjectId goId = go->GetInstanceID();
+  size_t base = _idStack.size();
+  for (const auto& comp : go->components()) _idStack.push_back(comp->GetInstanceID());
+  size_t end = _idStack.size();
+  uint64_t removals = _pairRemovals;
+  for (size_t k = base; k < end; ++k) {
+    auto* g = static_cast<GameObject*>(Object::Resolve(goId));
+    if (!g || g->IsDestroyRequested()) break;
+    auto* other = static_cast<Collider2D*>(Object::Resolve(otherId));
+    if (!other) break;
+    if (pair && removals != _pairRemovals) {
+      removals = _pairRemovals;
+      if (!FindPair(*pair)) break;
+    }
+    auto* comp = static_cast<Component*>(Object::Resolve(_idStack[k]));
+    if (!comp || comp->IsDestroyRequested() || !comp->awoken()) continue;
+    switch (kind) {
+      case Kind::TriggerEnter:
+        comp->OnTriggerEnter2D(*other);
+        break;
+      case Kind::TriggerExit:
+        comp->OnTriggerExit2D(*other);
+        break;
+      case Kind::CollisionEnter:
+        comp->OnCollisionEnter2D(*collision);
+        break;
+      case Kind::CollisionStay:
+        comp->OnCollisionStay2D(*collision);
+        break;
+      case Kind::CollisionExit:
+        comp->OnCollisionExit2D(*collision);
+        break;
+    }
+  }
+  _idStack.resize(base);
+}
+
+/// Both sides of one pair report; the colliders must be alive when called.
+void ContactReports::DeliverPair(Kind kind, const PairKey& key, Collider2D* a, Collider2D* b,
+                                 const std::vector<ContactPoint2D>* points, bool checkPair) {
+  bool collision =
+      kind == Kind::CollisionEnter || kind == Kind::CollisionStay || kind == Kind::CollisionExit;
+  Collision2D* ca = nullptr;
+  Collision2D* cb = nullptr;
+  size_t depth = _collisionDepth;
+  if (collision) {
+    // Both views are filled before any handler runs: handlers may change the pair list.
+    ca = &PushCollision();
+    cb = &PushCollision();
+    FillCollision(*ca, a, b, points, false);
+    FillCollision(*cb, b, a, points, true);
+  }
+  ObjectId ida = key.a, idb = key.b;
+  const PairKey* check = checkPair ? &key : nullptr;
+  DeliverTo(kind, a, idb, ca, check);
+  if (Object::Resolve(idb) && Object::Resolve(ida) && (!checkPair || FindPair(key)))
+    DeliverTo(kind, b, ida, cb, check);
+  _collisionDepth = depth;
+}
+
+void ContactReports::DeliverEnded(const std::vector<Pair>& list) {
+  for (const Pair& p : list) {
+    if (!p.reported) continue;
+    auto* a = static_cast<Collider2D*>(Object::Resolve(p.key.a));
+    auto* b = static_cast<Collider2D*>(Object::Resolve(p.key.b));
+    if (!a || !b) continue;
+    DeliverPair(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.key, a, b, nullptr, false);
+  }
+}
+
+}  // namespace engine
