@@ -5,7 +5,8 @@
 //
 // It taps "free play" on the title menu, places the ninja with a tap, presses the on-screen
 // turn button, then walks left with one finger while a second finger presses turn (several
-// fingers at once), and reloads the page to find the profile kept. It takes a screenshot of
+// fingers at once), turns once more with the keyboard, reloads the page to find the profile
+// kept, and starts free play again with a mouse click. It takes a screenshot of
 // every step, reads the game's report from the page, measures the figures (download size,
 // time to the title menu, frame times) and fails with one line per fault: the game does not
 // start, the ninja is not placed, the world does not turn, the profile is lost.
@@ -330,6 +331,19 @@ async function play(dt, url) {
   } catch (e) {
     failures.push(e.message);
   }
+  // The keyboard turns the world as well (the R key).
+  if (!PHONE) {
+    const angle3 = rep.worldAngle;
+    const key = { key: 'r', code: 'KeyR', windowsVirtualKeyCode: 82, nativeVirtualKeyCode: 82 };
+    await dt.send('Input.dispatchKeyEvent', { type: 'keyDown', text: 'r', ...key });
+    await sleep(80);
+    await dt.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    try {
+      rep = await waitFor('the R key did not turn the world', (r) => r.worldAngle !== angle3);
+    } catch (e) {
+      failures.push(e.message);
+    }
+  }
   // A few seconds of play for the frame times.
   await sleep(4000);
   await shot('5-two-fingers');
@@ -384,6 +398,18 @@ async function play(dt, url) {
   for (const f of filesBefore)
     if (!filesAfter.includes(f)) failures.push('a reload lost the data file ' + f);
   await shot('6-reloaded');
+
+  // A mouse click on "free play" starts it, as a tap does.
+  if (!PHONE) {
+    const { x, y } = at(FREE_PLAY);
+    for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
+      await dt.send('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' ? 'none' : 'left', clickCount: 1 });
+    try {
+      await waitFor('a mouse click on free play did not start it', (r) => r.scene === 'game_base');
+    } catch (e) {
+      failures.push(e.message);
+    }
+  }
 }
 
 function downloadSizes(site) {
