@@ -6,7 +6,7 @@
 // It taps "free play" on the title menu, places the ninja with a tap, presses the on-screen
 // turn button, then walks left with one finger while a second finger presses turn (several
 // fingers at once), turns once more with the keyboard, reloads the page to find the profile
-// kept, and starts free play again with a mouse click. It takes a screenshot of
+// kept, starts free play again with a mouse click, and opens a link to level 3. It takes a screenshot of
 // every step, reads the game's report from the page, measures the figures (download size,
 // time to the title menu, frame times) and fails with one line per fault: the game does not
 // start, the ninja is not placed, the world does not turn, the profile is lost.
@@ -406,6 +406,14 @@ async function play(dt, url) {
       await dt.send('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' ? 'none' : 'left', clickCount: 1 });
     try {
       await waitFor('a mouse click on free play did not start it', (r) => r.scene === 'game_base');
+    } catch (e) {
+      failures.push(e.message);
+    }
+    // A link may start a level directly.
+    await dt.send('Page.navigate', { url: url + '?level=3' });
+    await sleep(200);
+    try {
+      await waitFor('index.html?level=3 did not start level 3', (r) => r.scene === 'game_base' && r.levelNo === 3);
     } catch (e) {
       failures.push(e.message);
     }
