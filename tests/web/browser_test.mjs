@@ -348,12 +348,15 @@ async function play(dt, url) {
   await sleep(4000);
   await shot('5-two-fingers');
   figures.frameStats = await evaluate('quarterturn.frameStats()');
+  const frameTimes = await evaluate('quarterturn.frameTimes()');
+  fs.writeFileSync(path.join(OUT, 'frame-times.json'), JSON.stringify(frameTimes) + '\n');
   figures.rafStats = await evaluate(`new Promise((resolve) => {
     const times = []; let last = performance.now();
     function step(t) { times.push(t - last); last = t; if (times.length < 120) requestAnimationFrame(step); else resolve(times); }
     requestAnimationFrame(step);
   }).then((t) => { t.sort((a, b) => a - b); return { frames: t.length, p50Ms: t[t.length >> 1], p95Ms: t[Math.floor(t.length * 0.95)] }; })`, true);
   const kept = { highScore: rep.highScore, score: rep.score };
+  figures.playReport = rep;
 
   // A phone turned to portrait and back: the picture follows the page's new size at the
   // screen's own pixel density.
@@ -399,6 +402,10 @@ async function play(dt, url) {
     if (!filesAfter.includes(f)) failures.push('a reload lost the data file ' + f);
   await shot('6-reloaded');
 
+  await plotFrameTimes(dt, frameTimes);
+  await dt.send('Page.navigate', { url });
+  await waitFor('the game did not start after the plot', (r) => r.scene === 'title_menu' && r.frames > 30);
+
   // A mouse click on "free play" starts it, as a tap does.
   if (!PHONE) {
     const { x, y } = at(FREE_PLAY);
@@ -418,6 +425,38 @@ async function play(dt, url) {
       failures.push(e.message);
     }
   }
+}
+
+// The frame times of the run as a picture (frame-times.png), drawn by the browser itself.
+async function plotFrameTimes(dt, times) {
+  if (!times.length) return;
+  const W = 960, H = 420, L = 56, R = 16, T = 60, B = 44;
+  const sorted = times.slice().sort((a, b) => a - b);
+  const p99 = sorted[Math.floor(sorted.length * 0.99)];
+  const top = Math.max(20, Math.ceil(p99 * 1.2 / 5) * 5);
+  const x = (i) => L + (i / Math.max(1, times.length - 1)) * (W - L - R);
+  const y = (ms) => T + (1 - Math.min(ms, top) / top) * (H - T - B);
+  const points = times.map((ms, i) => `${x(i).toFixed(1)},${y(ms).toFixed(1)}`).join(' ');
+  let grid = '';
+  for (let ms = 0; ms <= top; ms += top > 40 ? 10 : 5)
+    grid += `<line x1="${L}" x2="${W - R}" y1="${y(ms)}" y2="${y(ms)}" stroke="#ddd"/><text x="${L - 6}" y="${y(ms) + 4}" text-anchor="end">${ms}</text>`;
+  const mean = times.reduce((a, b) => a + b, 0) / times.length;
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${W}" height="${H}" font-family="DejaVu Sans, sans-serif" font-size="12">
+    <rect width="100%" height="100%" fill="#fff"/>${grid}
+    <line x1="${L}" x2="${W - R}" y1="${y(16.7)}" y2="${y(16.7)}" stroke="#d33" stroke-dasharray="6 4"/>
+    <text x="${W - R}" y="${y(16.7) - 5}" text-anchor="end" fill="#d33">16.7 ms (60 frames a second)</text>
+    <polyline points="${points}" fill="none" stroke="#2456a8" stroke-width="1.2"/>
+    <text x="${L}" y="24" font-size="15" font-weight="bold">Frame work in headless Chromium, ${WIDTH}x${HEIGHT} at ${SCALE}x: the last ${times.length} frames of play</text>
+    <text x="${L}" y="44">mean ${mean.toFixed(2)} ms, p50 ${sorted[sorted.length >> 1].toFixed(2)} ms, p95 ${sorted[Math.floor(sorted.length * 0.95)].toFixed(2)} ms</text>
+    <text x="${(L + W - R) / 2}" y="${H - 10}" text-anchor="middle">frame</text>
+    <text x="14" y="${(T + H - B) / 2}" transform="rotate(-90 14 ${(T + H - B) / 2})" text-anchor="middle">ms</text>
+  </svg>`;
+  await dt.send('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+  await dt.send('Page.navigate', { url: 'data:image/svg+xml;base64,' + Buffer.from(svg).toString('base64') });
+  await sleep(400);
+  const { data } = await dt.send('Page.captureScreenshot', { format: 'png' });
+  fs.writeFileSync(path.join(OUT, 'frame-times.png'), Buffer.from(data, 'base64'));
+  await dt.send('Emulation.setDeviceMetricsOverride', metrics(WIDTH, HEIGHT));
 }
 
 function downloadSizes(site) {

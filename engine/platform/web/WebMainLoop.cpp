@@ -1,6 +1,5 @@
 #include <emscripten.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -20,7 +19,7 @@ struct Loop {
   std::function<int()> finish;
   std::vector<double> workMs;
   size_t next = 0;
-  std::string statsText;
+  std::string timesText;
 };
 
 Loop& TheLoop() {
@@ -73,19 +72,18 @@ bool MainLoop::OwnedByHost() {
 
 }  // namespace engine
 
-/// Frame work times over the last frames as JSON text ({"frames", "meanMs", "p50Ms", "p95Ms",
-/// "maxMs"}), valid until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* qt_web_frame_stats() {
+/// The work of each of the last frames in milliseconds, oldest first, as a JSON array (valid
+/// until the next call). The page's quarterturn.frameStats() sums it up.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qt_web_frame_times() {
   engine::Loop& loop = engine::TheLoop();
-  std::vector<double> v = loop.workMs;
-  if (v.empty()) return "{\"frames\":0}";
-  std::sort(v.begin(), v.end());
-  double sum = 0;
-  for (double x : v) sum += x;
-  auto num = [](double x) { return std::to_string(x); };
-  loop.statsText = "{\"frames\":" + std::to_string(v.size()) +
-                   ",\"meanMs\":" + num(sum / v.size()) + ",\"p50Ms\":" + num(v[v.size() / 2]) +
-                   ",\"p95Ms\":" + num(v[v.size() * 95 / 100]) + ",\"maxMs\":" + num(v.back()) +
-                   "}";
-  return loop.statsText.c_str();
+  std::string& text = loop.timesText;
+  text = "[";
+  size_t n = loop.workMs.size();
+  size_t first = n < engine::FRAME_WINDOW ? 0 : loop.next;
+  for (size_t i = 0; i < n; ++i) {
+    if (i) text += ',';
+    text += std::to_string(loop.workMs[(first + i) % n]);
+  }
+  text += ']';
+  return text.c_str();
 }
