@@ -19,8 +19,9 @@
 
 namespace {
 
-/// Where the log goes without --log, in the data folder; each run starts it afresh.
-constexpr const char* DEFAULT_LOG_FILE = "quarterturn.log";
+/// Where the log goes without --log, in the data folder; each run starts it afresh. A
+/// browser's console keeps the log instead.
+[[maybe_unused]] constexpr const char* DEFAULT_LOG_FILE = "quarterturn.log";
 
 bool LoadBuildList(std::string& error) {
   const std::string rel = "settings/build.json";
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
-#if !defined(__EMSCRIPTEN__)  // in a browser the console keeps the log
+#if !defined(__EMSCRIPTEN__)
   if (o.logFile.empty()) {
     std::string path = engine::Application::persistentDataPath() + "/" + DEFAULT_LOG_FILE;
     if (!engine::Log::OpenFile(path))
