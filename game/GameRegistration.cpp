@@ -46,12 +46,21 @@
 #include "game/ui/ExitListener.h"
 #include "game/ui/MySoundUi.h"
 #include "game/ui/UIAnimationSet.h"
+#include "game/ui/UIBipedDesigner.h"
 #include "game/ui/UIButtonPress.h"
 #include "game/ui/UICoinCounter.h"
 #include "game/ui/UIDesignPreview.h"
+#include "game/ui/UIList.h"
+#include "game/ui/UIListItem.h"
+#include "game/ui/UIListItemBipedDesign.h"
+#include "game/ui/UIListItemUnlockable.h"
+#include "game/ui/UIListNinjaDesign.h"
+#include "game/ui/UIListUnlockable.h"
+#include "game/ui/UIOnScreenKeyboard.h"
 #include "game/ui/UISettingsScreen.h"
 #include "game/ui/UISignal.h"
 #include "game/ui/UISounds.h"
+#include "game/ui/UIUnlocker.h"
 #include "game/world/AudioEffect.h"
 #include "game/world/Beam.h"
 #include "game/world/Livable.h"
@@ -143,6 +152,19 @@ void RegisterGame(engine::Registry& r) {
   r.Component<UICoinCounter>();
   r.Component<UIDesignPreview>();
   r.Component<UISettingsScreen>();
+  r.Component<UIList>();
+  r.Component<UIListNinjaDesign>();
+  r.Component<UIListUnlockable>().Method("Close", &UIListUnlockable::Close);
+  r.Component<UIListItem>().Method("CallbackClick", &UIListItem::CallbackClick);
+  r.Component<UIListItemBipedDesign>();
+  r.Component<UIListItemUnlockable>();
+  r.Component<UIUnlocker>().Method("Unlock", &UIUnlocker::Unlock);
+  r.Component<UIBipedDesigner>().Method("Back", &UIBipedDesigner::Back);
+  r.Component<UIOnScreenKeyboard>()
+      .Method("Type", &UIOnScreenKeyboard::Type)
+      .Method("Space", &UIOnScreenKeyboard::Space)
+      .Method("Backspace", &UIOnScreenKeyboard::Backspace)
+      .Method("Done", &UIOnScreenKeyboard::Done);
 
   // diagnostics/
   r.Component<Development::Debug>();

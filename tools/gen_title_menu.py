@@ -17,7 +17,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_parts import (BOLD, BUTTON, CREAM, GOLD, NAVY, NAVY_SOFT, ROUND, SHADE, TINT,  # noqa
+from menu_parts import (BOLD, BUTTON, CREAM, GOLD, NAVY, NAVY_SOFT, PANEL, ROUND, SHADE, TINT,  # noqa
                         WHITE, anim, animations, button, centred, click, controls_screen,
                         focus_ring_canvas, image, label_button, obj, pop_in, pulse, rect,
                         round_button, scale_track, screen, settings_screen, show, stretch, text,
@@ -199,8 +199,11 @@ def band_tile(name, caption, icon, on_click, icon_color=GOLD_BUTTON, icon_compon
 
 
 def my_band_tiles():
-    """The tiles this menu itself puts into the band."""
-    return []
+    """The tiles this menu itself puts into the band: the ninja's designer and shop, whose
+    icon shows the costume the ninja wears."""
+    return [band_tile("Ninja", "Ninja", "art/ninja/ninja_classic.png",
+                      [show("Canvas/Designs", True)], icon_color=WHITE,
+                      icon_components=[{"type": "UIDesignPreview"}])]
 
 
 def online_band_tiles():
@@ -272,6 +275,269 @@ def menu():
         children=[free, reached, levels, band()] + corner())
 
 
+
+# ---- The shop and designer -----------------------------------------------------------------
+
+DESIGN_ITEM = "templates/ui/design_item.json"
+UNLOCKABLE_ITEM = "templates/ui/unlockable_item.json"
+ITEM_W, ITEM_H = 104, 158
+
+
+def design_item_template():
+    """The design list's entry: a card with the ninja in its costume and its name."""
+    return obj("DesignItem", rect([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [260, 280]),
+               components=[image(None, [0, 0, 0, 0]),
+                           button([click(".", "UIListItem.CallbackClick")], TINT,
+                                  targetGraphic="Card"),
+                           {"type": "UIListItemBipedDesign", "_image": "Card/Costume",
+                            "_text": "Card/Name"}],
+               children=[obj("Card", stretch(10, 0, 10, 0),
+                             components=[image(BUTTON, WHITE, raycast=False)],
+                             children=[
+                                 obj("Glow", centred([0, 36], [170, 170]),
+                                     components=[image(ROUND, [1.0, 0.84, 0.36, 0.35],
+                                                       raycast=False)]),
+                                 obj("Costume", centred([0, 40], [150, 172]),
+                                     components=[image("art/ninja/ninja_classic.png", WHITE,
+                                                       raycast=False, preserveAspect=True)]),
+                                 obj("Name", centred([0, -80], [230, 40]),
+                                     components=[text("", 30, NAVY, bold=True)]),
+                                 obj("Hint", centred([0, -114], [230, 24]),
+                                     components=[text("Change the look", 16, NAVY_SOFT)])])])
+
+
+def unlockable_item_template():
+    """An entry of the costume and effect lists: the preview, the name (or "Use Coins" and the
+    price while locked) and a mark on the one the ninja wears."""
+    return obj("UnlockableItem", rect([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [ITEM_W, ITEM_H]),
+               components=[image(None, [0, 0, 0, 0]),
+                           button([click(".", "UIListItem.CallbackClick")], TINT,
+                                  targetGraphic="Card"),
+                           {"type": "UIListItemUnlockable", "_image": "Card/Preview",
+                            "_text": "Card/Caption", "_priceText": "Card/Locked/Price",
+                            "_lockedLook": "Card/Locked", "_wornMark": "Card/Worn",
+                            "_unlockedTextColor": NAVY,
+                            "_lockedTextColor": [0.62, 0.44, 0.05, 1]}],
+               children=[obj("Card", stretch(5, 0, 5, 0),
+                             components=[image(BUTTON, WHITE, raycast=False, corner=18)],
+                             children=[
+                                 obj("Preview", centred([0, 22], [88, 88]),
+                                     components=[image(None, WHITE, raycast=False,
+                                                       preserveAspect=True)]),
+                                 obj("Caption", centred([0, -38], [100, 24]),
+                                     components=[text("", 17, NAVY, bold=True)]),
+                                 obj("Locked", centred([0, -62], [100, 24]), children=[
+                                     obj("Coin", centred([-18, 0], [22, 22]),
+                                         components=[image("art/ui/icon_coin.png", WHITE,
+                                                           raycast=False)]),
+                                     obj("Price", rect([0.5, 0.5], [0.5, 0.5], [0, 0.5], [-4, 0],
+                                                       [50, 24]),
+                                         components=[text("0", 18, NAVY, bold=True,
+                                                          align="MiddleLeft")])]),
+                                 obj("Worn", rect([1, 1], [1, 1], [0.5, 0.5], [-12, -12],
+                                                  [32, 32]), active=False,
+                                     components=[image(ROUND, [0.24, 0.68, 0.36, 1],
+                                                       raycast=False)],
+                                     children=[obj("Check", stretch(7, 7, 7, 7),
+                                                   components=[image("art/ui/icon_check.png",
+                                                                     WHITE, raycast=False)])])])])
+
+
+def write_template(rel, root_obj):
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    path = os.path.join(root, "assets", rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(pretty(dict(root_obj, comment="Written by tools/gen_title_menu.py.")) + "\n")
+    print("wrote", path)
+
+
+def designs_screen():
+    path = "Canvas/Designs"
+    kids = [obj("List", centred([0, -12], [0, 280]), components=[
+        {"type": "UIListNinjaDesign", "_direction": "Horizontal",
+         "_listItemBipedDesignTemplate": "@" + DESIGN_ITEM,
+         "_uIBipedDesigner": "Canvas/Designer"}])]
+    return screen("Designs", path, "Your ninja", [560, 420], kids)
+
+
+def designer_screen():
+    path = "Canvas/Designer"
+    win = path + "/Window"
+    back = [click(path, "UIBipedDesigner.Back"), show(win + "/EffectPanel", False)]
+
+    def panel(name, header, kind, hint, active):
+        panel_path = win + "/" + name
+        return obj(name, centred([150, -6], [660, 330]), active=active, children=[
+            obj("Header", rect([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 30]),
+                components=[text(header.upper(), 17, NAVY_SOFT, bold=True)]),
+            obj("List", centred([0, 10], [0, ITEM_H]), components=[
+                {"type": "UIListUnlockable", "_direction": "Horizontal",
+                 "_screenContainer": panel_path, "_uIUnlockScreen": "Canvas/Unlock",
+                 "_unlockableType": kind, "_uIListItemUnlockableTemplate": "@" + UNLOCKABLE_ITEM,
+                 "_uIBipedDesigner": path}]),
+            obj("Hint", rect([0, 0], [1, 0], [0.5, 0], [0, 24], [0, 26]),
+                components=[text(hint, 18, NAVY_SOFT)])])
+
+    stage = obj("Stage", centred([-300, 52], [300, 330]),
+                components=[image(PANEL, [0.12, 0.13, 0.22, 0.07], raycast=False, corner=30)],
+                children=[
+                    obj("Glow", centred([0, 20], [220, 220]),
+                        components=[image(ROUND, [1.0, 0.84, 0.36, 0.3], raycast=False)]),
+                    obj("Costume", centred([0, 24], [190, 218]),
+                        components=[image("art/ninja/ninja_classic.png", WHITE, raycast=False,
+                                          preserveAspect=True)]),
+                    obj("EffectBadge", centred([104, -122], [86, 86]),
+                        components=[image(ROUND, WHITE, raycast=False)],
+                        children=[obj("Effect", stretch(6, 6, 6, 6),
+                                      components=[image("art/fx/effect_puff_preview.png", WHITE,
+                                                        raycast=False, preserveAspect=True)])])])
+    name_field = obj("Name", centred([-330, -196], [240, 60]),
+                     components=[image(BUTTON, WHITE, corner=20),
+                                 {"type": "InputField", "textComponent": win + "/Name/Text",
+                                  "placeholder": win + "/Name/Placeholder",
+                                  "characterLimit": 12, "colors": TINT,
+                                  "caretColor": NAVY}],
+                     children=[obj("Text", stretch(18, 0, 18, 0),
+                                   components=[text("", 26, NAVY, bold=True,
+                                                    align="MiddleLeft")]),
+                               obj("Placeholder", stretch(18, 0, 18, 0),
+                                   components=[text("Name your ninja", 22, NAVY_SOFT,
+                                                    align="MiddleLeft")])])
+    kids = [stage,
+            obj("NameLabel", rect([0.5, 0.5], [0.5, 0.5], [0, 0.5], [-450, -150], [240, 26]),
+                components=[text("NAME", 17, NAVY_SOFT, bold=True, align="MiddleLeft")]),
+            name_field,
+            round_button("Keyboard", "art/ui/icon_keyboard.png", [-166, -196], 60,
+                         [show("Canvas/Keyboard", True)]),
+            label_button("CostumesTab", win + "/CostumesTab", "Costumes", [35, 200], [220, 58],
+                         [show(win + "/CostumePanel", True), show(win + "/EffectPanel", False)],
+                         icon="art/ui/icon_costume.png", font=22),
+            label_button("EffectsTab", win + "/EffectsTab", "Effects", [265, 200], [220, 58],
+                         [show(win + "/EffectPanel", True), show(win + "/CostumePanel", False)],
+                         icon="art/ui/icon_effect.png", font=22),
+            panel("CostumePanel", "Costumes", "Costume",
+                  "Pick a costume to wear it. Locked ones cost coins.", False),
+            panel("EffectPanel", "Death effects", "Effect",
+                  "The puff your ninja leaves when it dies.", False),
+            label_button("Done", win + "/Done", "Done", [150, -230], [240, 64], back,
+                         color=[0.24, 0.68, 0.36, 1], icon="art/ui/icon_check.png")]
+    s = screen("Designer", path, "Customise", [1040, 620], kids, on_back=back,
+               first="CostumesTab")
+    s["components"].append({"type": "UIBipedDesigner", "costume_list": win + "/CostumePanel",
+                            "_nameInput": win + "/Name", "_costumeImage": win + "/Stage/Costume",
+                            "_effectImage": win + "/Stage/EffectBadge/Effect",
+                            "_uIList": "Canvas/Designs/Window/List"})
+    return s
+
+
+def unlock_panel():
+    path = "Canvas/Unlock"
+    win = path + "/Window"
+    kids = [obj("Preview", centred([0, 70], [150, 150]),
+                components=[image(None, WHITE, raycast=False, preserveAspect=True)]),
+            obj("Name", centred([0, -24], [400, 40]), components=[text("", 30, NAVY, bold=True)]),
+            obj("Price", centred([0, -66], [200, 36]), children=[
+                obj("Coin", centred([-34, 0], [32, 32]),
+                    components=[image("art/ui/icon_coin.png", WHITE, raycast=False)]),
+                obj("Amount", rect([0.5, 0.5], [0.5, 0.5], [0, 0.5], [-12, 0], [120, 36]),
+                    components=[text("0", 28, NAVY, bold=True, align="MiddleLeft")])]),
+            label_button("NotNow", win + "/NotNow", "Not now", [-112, -150], [200, 68],
+                         [show(path, False)], color=[0.36, 0.38, 0.48, 1], font=24),
+            label_button("Buy", win + "/Buy", "Buy", [112, -150], [200, 68],
+                         [click(path, "UIUnlocker.Unlock")], color=[0.24, 0.68, 0.36, 1],
+                         icon="art/ui/icon_coin.png")]
+    s = screen("Unlock", path, "Unlock", [520, 440], kids, first="Buy", closable=False)
+    s["components"].append({
+        "type": "UIUnlocker", "_buyCoinsScreen": "Canvas/NeedCoins",
+        "_priceText": win + "/Price/Amount", "_previewImage": win + "/Preview",
+        "_nameText": win + "/Name", "_shortText": "Canvas/NeedCoins/Window/Short/Amount",
+        "onUnlocked": [click("ShopSounds/Purchase", "AudioSource.Play"),
+                       click("MenuSound", "MySoundUi.playSplash")],
+        "onRefused": [click("ShopSounds/Deny", "AudioSource.Play")]})
+    return s
+
+
+def need_coins_panel():
+    path = "Canvas/NeedCoins"
+    win = path + "/Window"
+    kids = [obj("Short", centred([0, 34], [440, 50]), children=[
+                obj("Before", rect([0.5, 0.5], [0.5, 0.5], [1, 0.5], [12, 0], [200, 50]),
+                    components=[text("You need", 24, NAVY, align="MiddleRight")]),
+                obj("Coin", centred([36, 0], [34, 34]),
+                    components=[image("art/ui/icon_coin.png", WHITE, raycast=False)]),
+                obj("Amount", rect([0.5, 0.5], [0.5, 0.5], [0, 0.5], [58, 0], [200, 50]),
+                    components=[text("0", 30, NAVY, bold=True, align="MiddleLeft")])]),
+            obj("More", centred([0, -8], [440, 30]),
+                components=[text("more coins for this one.", 22, NAVY)]),
+            obj("Tip", centred([0, -48], [440, 30]),
+                components=[text("Coins wait in the chambers of free play and levels.", 17,
+                                 NAVY_SOFT)]),
+            label_button("Ok", win + "/Ok", "OK", [0, -116], [200, 64], [show(path, False)],
+                         color=NAVY)]
+    return screen("NeedCoins", path, "Not enough coins", [520, 340], kids, first="Ok",
+                  closable=False)
+
+
+def keyboard_screen():
+    """Keys on the screen for the ninja's name, for the gamepad and for fingers."""
+    path = "Canvas/Keyboard"
+    sheet = path + "/Sheet"
+    rows = ["1234567890", "QWERTYUIOP", "ASDFGHJKL-", "ZXCVBNM"]
+    key_w, key_h, gap = 80, 58, 8
+    keys = []
+    top = 122
+    for r, row in enumerate(rows):
+        width = len(row) * key_w + (len(row) - 1) * gap
+        if r == 3:
+            width += gap + 2 * key_w  # backspace is two keys wide
+        x0 = -width / 2.0 + key_w / 2.0
+        for i, ch in enumerate(row):
+            name = "Key" + ch
+            keys.append(label_button(name, sheet + "/" + name, ch,
+                                     [x0 + i * (key_w + gap), top - r * (key_h + gap)],
+                                     [key_w, key_h], [click(path, "UIOnScreenKeyboard.Type",
+                                                            string=ch)],
+                                     color=WHITE, label_color=NAVY, font=26))
+        if r == 3:
+            x = x0 + len(row) * (key_w + gap) + key_w / 2.0
+            keys.append(label_button("Backspace", sheet + "/Backspace", "", [x, top - r * (key_h + gap)],
+                                     [2 * key_w + gap, key_h],
+                                     [click(path, "UIOnScreenKeyboard.Backspace")],
+                                     color=[0.36, 0.38, 0.48, 1],
+                                     icon="art/ui/icon_backspace.png"))
+    y = top - 4 * (key_h + gap)
+    keys.append(label_button("Space", sheet + "/Space", "space", [-60, y], [520, key_h],
+                             [click(path, "UIOnScreenKeyboard.Space")], color=WHITE,
+                             label_color=NAVY_SOFT, font=22))
+    keys.append(label_button("Done", sheet + "/Done", "Done", [300, y], [200, key_h],
+                             [click(path, "UIOnScreenKeyboard.Done")],
+                             color=[0.24, 0.68, 0.36, 1], icon="art/ui/icon_check.png"))
+    echo = obj("Echo", rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -18], [600, 50]),
+               components=[text("", 32, NAVY, bold=True)])
+    sheet_obj = obj("Sheet", rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 10], [1000, 464]),
+                    components=[image(PANEL, CREAM),
+                                animations(anim("show", 0.22, on_enable=True,
+                                                Scale=scale_track((0, 0.9), (0.6, 1.02),
+                                                                  (1, 1))))],
+                    children=[echo] + keys)
+    return obj("Keyboard", stretch(), active=False,
+               components=[image(None, [0.05, 0.05, 0.1, 0.35]),
+                           {"type": "FocusScope", "firstSelected": sheet + "/KeyQ",
+                            "onBack": [click(path, "UIOnScreenKeyboard.Done")]},
+                           {"type": "UIOnScreenKeyboard", "_field": "Canvas/Designer/Window/Name",
+                            "_echo": sheet + "/Echo"}],
+               children=[sheet_obj])
+
+
+def shop_sounds():
+    def source(name, clip, volume):
+        return obj(name, components=[{"type": "AudioSource", "clip": "sounds/" + clip,
+                                      "volume": volume, "playOnAwake": False}])
+    return obj("ShopSounds", children=[source("Purchase", "purchase.wav", 0.85),
+                                       source("Deny", "ui_deny.wav", 0.6)])
+
+
 def exit_panel():
     path = "Canvas/ExitPanel"
     win = path + "/Window"
@@ -306,7 +572,8 @@ def canvas():
                         components=[image("art/ui/icon_coin.png", WHITE, raycast=False)]),
                     obj("Count", stretch(64, 0, 18, 0),
                         components=[text("0", 32, WHITE, bold=True, align="MiddleRight")])])
-    screens = [levels_panel(), settings_screen("Canvas/Settings")]
+    screens = [levels_panel(), designs_screen(), designer_screen(), keyboard_screen(),
+               unlock_panel(), need_coins_panel(), settings_screen("Canvas/Settings")]
     screens += online_screens()
     screens.append(exit_panel())
     return obj("Canvas", rect([0, 0], [0, 0], [0, 0], [0, 0], [1280, 720]),
@@ -333,7 +600,7 @@ def pretty(value, indent=0, width=100):
 
 def main():
     objects = (managers() + world() + [obj("EventSystem", components=[{"type": "EventSystem"}])]
-               + menu_services() + [canvas(), focus_ring_canvas()])
+               + menu_services() + [shop_sounds(), canvas(), focus_ring_canvas()])
     doc = {"comment": "Written by tools/gen_title_menu.py; edit the script, not this file.",
            "objects": objects}
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -341,6 +608,8 @@ def main():
     with open(path, "w") as f:
         f.write(pretty(doc) + "\n")
     print("wrote", path)
+    write_template(DESIGN_ITEM, design_item_template())
+    write_template(UNLOCKABLE_ITEM, unlockable_item_template())
 
 
 if __name__ == "__main__":

@@ -152,14 +152,20 @@ def label_button(name, path, label, pos, size, on_click, color=NAVY, label_color
     """A sliced button with a bold label and an optional icon at its left."""
     w, h = size
     kids = []
-    if icon:
+    if icon and not label:
+        # An icon alone sits in the middle.
+        kids.append(obj("Icon", centred([0, 0], [h * 0.55, h * 0.55]),
+                        components=[image(icon, label_color, raycast=False,
+                                          preserveAspect=True)]))
+    elif icon:
         kids.append(obj("Icon", rect([0, 0.5], [0, 0.5], [0.5, 0.5], [h * 0.5 + 6, 0],
                                      [h * 0.5, h * 0.5]),
                         components=[image(icon, label_color, raycast=False,
                                           preserveAspect=True)]))
-    left = h * 0.7 if icon else 0
-    kids.append(obj("Label", stretch(left, 0, 0, 0),
-                    components=[text(label, font, label_color, bold=True)]))
+    if label or not icon:
+        left = h * 0.7 if icon else 0
+        kids.append(obj("Label", stretch(left, 0, 0, 0),
+                        components=[text(label, font, label_color, bold=True)]))
     tr = centred(pos, size) if anchor is None else rect(anchor, anchor, [0.5, 0.5], pos, size)
     return obj(name, tr, components=[image(BUTTON, color, corner=min(24, h / 2.5)),
                                      button(on_click, TINT)], children=kids)

@@ -25,6 +25,7 @@
 #include "game/generation/ChamberManager.h"
 #include "game/generation/MyLevelManager.h"
 #include "game/generation/Pickup.h"
+#include "game/persistence/InvestmentManager.h"
 #include "game/persistence/Profile.h"
 
 namespace game {
@@ -106,6 +107,31 @@ void ChainFields(engine::Report& r, ChamberManager& m) {
   r.SetString("pickupsWaiting", waiting);
 }
 
+// The shop and designer: the first design's name and what it wears, and what is owned, by
+// catalogue name.
+void ProfileFields(engine::Report& r, const Profile& p) {
+  InvestmentManager* catalogue = InvestmentManager::singleton();
+  if (!catalogue) return;
+  auto owned = [](const std::vector<Unlockable>& entries) {
+    std::string out;
+    for (const Unlockable& u : entries)
+      if (u.Unlocked()) out += (out.empty() ? "" : ",") + u.Name();
+    return out;
+  };
+  r.SetString("ownedCostumes", owned(catalogue->UnlockableCostumes()));
+  r.SetString("ownedEffects", owned(catalogue->UnlockableEffects()));
+  if (p.bipedDesigns.empty()) return;
+  const BipedDesign& d = p.bipedDesigns[0];
+  r.SetString("designName", d.Name());
+  auto name = [](const std::vector<Unlockable>& entries, int i) {
+    return i >= 0 && static_cast<size_t>(i) < entries.size()
+               ? entries[static_cast<size_t>(i)].Name()
+               : std::to_string(i);
+  };
+  r.SetString("costume", name(catalogue->UnlockableCostumes(), d.SpriteIndex()));
+  r.SetString("effect", name(catalogue->UnlockableEffects(), d.EffectIndex()));
+}
+
 // The menus: the screen that has the keyboard and gamepad focus (the top focus scope) and the
 // element focused in it, by name; scenarios walk the menus by these.
 void MenuFields(engine::Report& r) {
@@ -132,8 +158,10 @@ void RunReport::Fill(engine::Report& r) {
     r.Default(k);
   if (Player* player = Player::Find()) PlayerFields(r, *player);
   if (ChamberManager* chambers = ChamberManager::singleton()) ChainFields(r, *chambers);
-  if (GameManager* m = GameManager::singleton(); m && m->Profile())
+  if (GameManager* m = GameManager::singleton(); m && m->Profile()) {
     r.SetInt("coins", m->Profile()->Coins());
+    ProfileFields(r, *m->Profile());
+  }
   r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
   engine::Scene* s = engine::SceneManager::GetActiveScene();
   if (s && s->name() == GameManager::GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);

@@ -22,7 +22,10 @@ A scenario may instead hold "runs": a list of such objects (without "prefs"), ru
 other on the same data folder, as a player quits and starts the game again; each run checks its
 own expectations. Top-level "prefs" are written before the first run, and so are top-level
   "files": {"ads.json": {"failToShow": true}}        JSON files written into the data folder
-(a plain name each, as the game looks them up there). Any run may also hold
+(a plain name each, as the game looks them up there), and
+  "save": {"values": [{"key": "profile_data", "type": "Profile", "value": {...}}]}
+a save file written before the first run by the savetool beside the game (the shape of
+"savetool dump"), so a run can start with coins collected in an earlier one. Any run may also hold
   "expectPrefs": {"level_reached": 2}                preferences that must hold after it
 Usage: run_scenario.py QUARTERTURN SCENARIO.json OUTPUT_DIR
 """
@@ -139,6 +142,16 @@ def main():
             return 2
         with open(os.path.join(data, fname), "w") as f:
             json.dump(content, f)
+    if "save" in sc:
+        tool = os.path.join(os.path.dirname(os.path.abspath(exe)), "savetool")
+        source = os.path.join(work, "save.json")
+        with open(source, "w") as f:
+            json.dump(sc["save"], f)
+        proc = subprocess.run([tool, "--data-dir", data, "write", source,
+                               os.path.join(data, "save.dat")], capture_output=True, text=True)
+        if proc.returncode != 0:
+            print("scenario %s: savetool failed: %s" % (name, proc.stderr.strip()))
+            return 2
     runs = sc["runs"] if "runs" in sc else [sc]
     failures, outputs = [], []
     for i, run in enumerate(runs):
