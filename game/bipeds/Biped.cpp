@@ -16,11 +16,11 @@
 #include "game/bipeds/CollisionList.h"
 #include "game/bipeds/Submergable.h"
 #include "game/bipeds/Surface.h"
-#include "game/gameplay/Globals.h"
 #include "game/gameplay/Player.h"
 #include "game/input/Controller.h"
 #include "game/persistence/BipedDesign.h"
 #include "game/persistence/InvestmentManager.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Time.h"
-#include "game/gameplay/Globals.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

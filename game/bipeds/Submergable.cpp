@@ -6,7 +6,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/gameplay/Globals.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "game/bipeds/Biped.h"
-#include "game/gameplay/GameSettings.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
 #include "game/input/Controller.h"
+#include "game/sandbox/GameSettings.h"
 #include "game/ui/UISignal.h"
 
 namespace game {

@@ -22,13 +22,13 @@
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
-#include "game/gameplay/Globals.h"
-#include "game/gameplay/SandboxManager.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
 #include "game/input/Controller.h"
 #include "game/input/Inputter.h"
 #include "game/persistence/Profile.h"
+#include "game/sandbox/Globals.h"
+#include "game/sandbox/SandboxManager.h"
 #include "game/ui/UISignal.h"
 
 namespace game {

@@ -19,14 +19,14 @@
 #include "game/bipeds/BipedAnimator.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
-#include "game/gameplay/Globals.h"
 #include "game/gameplay/Player.h"
-#include "game/gameplay/SandboxManager.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/MyLevelManager.h"
 #include "game/generation/Pickup.h"
 #include "game/persistence/InvestmentManager.h"
 #include "game/persistence/Profile.h"
+#include "game/sandbox/Globals.h"
+#include "game/sandbox/SandboxManager.h"
 
 namespace game {
 

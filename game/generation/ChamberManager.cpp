@@ -8,9 +8,9 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "game/diagnostics/Debug.h"
 #include "game/gameplay/GameplayLinks.h"
-#include "game/gameplay/Globals.h"
 #include "game/generation/LevelContext.h"
 #include "game/geometry/ExtensionMethods.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

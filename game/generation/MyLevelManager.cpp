@@ -16,7 +16,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/gameplay/GameManager.h"
-#include "game/gameplay/GameSettings.h"
+#include "game/sandbox/GameSettings.h"
 
 namespace game {
 

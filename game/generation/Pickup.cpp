@@ -4,8 +4,8 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/gameplay/GameplayLinks.h"
-#include "game/gameplay/Globals.h"
 #include "game/generation/ChamberManager.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

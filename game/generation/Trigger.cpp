@@ -3,9 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
 #include "game/gameplay/GameplayLinks.h"
-#include "game/gameplay/Globals.h"
 #include "game/generation/Chamber.h"
 #include "game/generation/ChamberManager.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "engine/audio/AudioSettings.h"
-#include "engine/core/Prefs.h"
 #include "engine/core/Lifecycle.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/gameplay/GameSettings.h"
 #include "game/generation/ChooseMyColor.h"
 #include "game/generation/MyLevelManager.h"
+#include "game/sandbox/GameSettings.h"
 
 namespace game {
 

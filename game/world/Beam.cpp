@@ -8,8 +8,8 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Renderer.h"
 #include "game/bipeds/Biped.h"
-#include "game/gameplay/Globals.h"
-#include "game/gameplay/SandboxManager.h"
+#include "game/sandbox/Globals.h"
+#include "game/sandbox/SandboxManager.h"
 
 namespace game {
 

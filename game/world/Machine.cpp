@@ -5,7 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/gameplay/Globals.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

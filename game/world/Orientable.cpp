@@ -1,6 +1,6 @@
 #include "game/world/Orientable.h"
 
-#include "game/gameplay/SandboxManager.h"
+#include "game/sandbox/SandboxManager.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/bipeds/Biped.h"
-#include "game/gameplay/Globals.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

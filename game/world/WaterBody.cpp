@@ -9,9 +9,9 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/bipeds/Submergable.h"
-#include "game/gameplay/Globals.h"
 #include "game/geometry/Path.h"
 #include "game/geometry/TriangulationHelper.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/gameplay/GameplayLinks.h"
-#include "game/gameplay/Globals.h"
+#include "game/sandbox/Globals.h"
 
 namespace game {
 

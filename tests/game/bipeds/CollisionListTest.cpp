@@ -5,7 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/bipeds/CollisionList.h"
-#include "game/gameplay/Globals.h"
+#include "game/sandbox/Globals.h"
 
 using engine::Vector2;
 using game::CollisionList;

@@ -29,11 +29,11 @@
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
-#include "game/gameplay/Globals.h"
 #include "game/gameplay/Player.h"
-#include "game/gameplay/SandboxManager.h"
 #include "game/generation/LevelContext.h"
 #include "game/input/Controller.h"
+#include "game/sandbox/Globals.h"
+#include "game/sandbox/SandboxManager.h"
 #include "tests/support/WorldReset.h"
 
 namespace flocktest {

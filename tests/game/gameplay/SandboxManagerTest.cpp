@@ -9,8 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/runtime/Engine.h"
-#include "game/gameplay/Globals.h"
-#include "game/gameplay/SandboxManager.h"
+#include "game/sandbox/Globals.h"
+#include "game/sandbox/SandboxManager.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "engine/runtime/Engine.h"
 #include "game/diagnostics/Debug.h"
 #include "game/gameplay/GameplayLinks.h"
-#include "game/gameplay/Globals.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
 #include "game/geometry/ExtensionMethods.h"
+#include "game/sandbox/Globals.h"
 #include "tests/support/WorldReset.h"
 
 namespace worldtest {

@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
-#include "game/gameplay/GameSettings.h"
+#include "game/sandbox/GameSettings.h"
 #include "game/ui/UIAnimationSet.h"
 #include "tests/game/FlowTestSupport.h"
 

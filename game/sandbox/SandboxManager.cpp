@@ -1,4 +1,4 @@
-#include "game/gameplay/SandboxManager.h"
+#include "game/sandbox/SandboxManager.h"
 
 #include <cmath>
 

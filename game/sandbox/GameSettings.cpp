@@ -1,4 +1,4 @@
-#include "game/gameplay/GameSettings.h"
+#include "game/sandbox/GameSettings.h"
 
 #include "engine/core/Prefs.h"
 
