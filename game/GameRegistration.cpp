@@ -42,9 +42,14 @@
 #include "game/sandbox/Globals.h"
 #include "game/sandbox/SandboxManager.h"
 #include "game/services/AdManager.h"
+#include "game/services/Leaderboard.h"
+#include "game/services/NotificationManager.h"
+#include "game/services/RandomNameTest.h"
 #include "game/ui/Exit.h"
 #include "game/ui/ExitListener.h"
 #include "game/ui/MySoundUi.h"
+#include "game/ui/RandomNameList.h"
+#include "game/ui/ReminderBanner.h"
 #include "game/ui/UIAnimationSet.h"
 #include "game/ui/UIBipedDesigner.h"
 #include "game/ui/UIButtonPress.h"
@@ -134,6 +139,17 @@ void RegisterGame(engine::Registry& r) {
 
   // services/
   r.Component<AdManager>().Method("playAd", &AdManager::playAd);
+  r.Component<RandomNameTest>().Method("GetRandomUsername", &RandomNameTest::GetRandomUsername);
+  r.Component<Leaderboard>()
+      .Method("showLeaderboard", &Leaderboard::showLeaderboard)
+      .Method("initLeaderboardScores", &Leaderboard::initLeaderboardScores)
+      .Method("updateMySocre", &Leaderboard::updateMySocre)
+      .Method("initMyScore", &Leaderboard::initMyScore)
+      .Method("initMyRank", &Leaderboard::initMyRank)
+      .Method("getNewUsername", &Leaderboard::getNewUsername);
+  r.Component<NotificationManager>()
+      .Method("setNotificationChannel", &NotificationManager::setNotificationChannel)
+      .Method("setNotificationSchedule", &NotificationManager::setNotificationSchedule);
 
   // ui/
   r.Component<UISignal>();
@@ -165,6 +181,8 @@ void RegisterGame(engine::Registry& r) {
       .Method("Space", &UIOnScreenKeyboard::Space)
       .Method("Backspace", &UIOnScreenKeyboard::Backspace)
       .Method("Done", &UIOnScreenKeyboard::Done);
+  r.Component<ReminderBanner>().Method("Close", &ReminderBanner::Close);
+  r.Component<RandomNameList>();
 
   // diagnostics/
   r.Component<Development::Debug>();

@@ -5,11 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "engine/platform/FileService.h"
 #include "engine/services/LeaderboardService.h"
 #include "engine/services/SqliteLeaderboardStore.h"
 #include "server/GeoIpCountry.h"
@@ -35,11 +35,13 @@ int Fail(const std::string& message, int code = 1) {
 /// The secret from its file or the environment; never a built-in one.
 bool ReadSecret(const server::ServerOptions& o, std::string& secret, std::string& error) {
   if (!o.secretFile.empty()) {
-    std::ifstream in(o.secretFile);
-    if (!in || !std::getline(in, secret)) {
-      error = "cannot read the secret file " + o.secretFile;
+    engine::FileReadResult file =
+        engine::FileService::ReadWhole(o.secretFile, engine::FileService::MAX_SETTINGS_BYTES);
+    if (!file) {
+      error = "cannot read the secret file " + o.secretFile + ": " + file.error;
       return false;
     }
+    secret = file.data.substr(0, file.data.find('\n'));
     while (!secret.empty() && (secret.back() == '\r' || secret.back() == ' ')) secret.pop_back();
   } else if (const char* env = std::getenv("QT_SERVER_SECRET")) {
     secret = env;
@@ -124,14 +126,9 @@ int main(int argc, char** argv) {
   if (port < 0) return Fail("cannot listen on " + o.host + ":" + std::to_string(o.port));
   if (!o.portFile.empty()) {
     // Written whole and renamed, so a reader never sees half a number.
-    std::string tmp = o.portFile + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      out << port << "\n";
-      if (!out) return Fail("cannot write " + tmp);
-    }
-    if (std::rename(tmp.c_str(), o.portFile.c_str()) != 0)
-      return Fail("cannot write " + o.portFile);
+    engine::FileWriteResult w =
+        engine::FileService::ReplaceWhole(o.portFile, std::to_string(port) + "\n");
+    if (!w) return Fail(w.error);
   }
   LogLine(std::string("listening on ") + (o.tlsCert.empty() ? "http://" : "https://") + o.host +
           ":" + std::to_string(port) + ", store " + store->Describe() +

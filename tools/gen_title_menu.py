@@ -209,13 +209,204 @@ def my_band_tiles():
 def online_band_tiles():
     """The tiles of the online screens (leaderboard, daily reward), each a band_tile(...)
     that opens its screen, in the order they stand in the band."""
-    return []
+    tiles = [
+        band_tile("LeaderboardTile", "Leaderboard", "art/ui/icon_trophy.png",
+                  [show("Canvas/Leaderboard"),
+                   click("Canvas/Leaderboard", "Leaderboard.showLeaderboard")]),
+        band_tile("DailyRewardTile", "Daily reward", "art/ui/icon_gift.png",
+                  [show("Canvas/DailyReward"),
+                   click("Canvas/DailyReward", "DailyRewardScreen.Refresh")])]
+    # Two words to a tile: a size smaller than the band's captions keeps them inside it.
+    for t in tiles:
+        t["children"][1]["components"][0]["fontSize"] = 16
+    return tiles
 
 
 def online_screens():
     """The online screens, each a full-screen object under the canvas (menu_parts.screen gives
-    the standard look and keyboard / gamepad focus), opened by their band tiles."""
-    return []
+    the standard look and keyboard / gamepad focus), opened by their band tiles. The reminder
+    banner comes first: it shows for a few seconds at the menu's start, under any screen."""
+    return [reminder_banner(), leaderboard_screen(), word_lists_screen(), daily_reward_screen()]
+
+
+# --- The online screens: the leaderboard, the word lists of user names, the daily reward and
+# the reminder banner.
+
+SILVER = [0.80, 0.83, 0.88, 1]
+BRONZE = [0.86, 0.56, 0.32, 1]
+MEDAL_GOLD = [1.0, 0.80, 0.20, 1]
+
+
+def board_row(n, y):
+    medal = [MEDAL_GOLD, SILVER, BRONZE][n - 1]
+    return obj("Row%d" % n, centred([0, y], [720, 62]),
+               components=[image(BUTTON, WHITE, raycast=False, corner=20)],
+               children=[
+                   obj("Medal", rect([0, 0.5], [0, 0.5], [0.5, 0.5], [40, 0], [46, 46]),
+                       components=[image(ROUND, medal, raycast=False)],
+                       children=[obj("Number", stretch(), components=[
+                           text(str(n), 24, NAVY, bold=True)])]),
+                   obj("Name", stretch(80, 0, 300, 0),
+                       components=[text("—", 26, NAVY, bold=True, align="MiddleLeft")]),
+                   obj("Country", rect([1, 0.5], [1, 0.5], [0.5, 0.5], [-230, 0], [70, 34]),
+                       children=[obj("Code", stretch(), components=[
+                           text("", 20, NAVY_SOFT, bold=True)])]),
+                   obj("Score", stretch(520, 0, 24, 0),
+                       components=[text("", 28, NAVY, bold=True, align="MiddleRight")])])
+
+
+def leaderboard_screen():
+    path = "Canvas/Leaderboard"
+    win = path + "/Window/"
+    rows = [board_row(n, 178 - 72 * (n - 1)) for n in (1, 2, 3)]
+    caption = obj("YouCaption", centred([-330, -56], [120, 26]),
+                  components=[text("You", 20, NAVY_SOFT, bold=True, align="MiddleLeft")])
+    me = obj("Me", centred([0, -98], [720, 70]),
+             components=[image(BUTTON, NAVY, raycast=False, corner=22)],
+             children=[
+                 obj("Rank", rect([0, 0.5], [0, 0.5], [0.5, 0.5], [46, 0], [80, 46]),
+                     components=[text("—", 26, GOLD, bold=True)]),
+                 obj("Name", stretch(92, 0, 300, 0),
+                     components=[text("", 26, WHITE, bold=True, align="MiddleLeft")]),
+                 obj("Country", rect([1, 0.5], [1, 0.5], [0.5, 0.5], [-230, 0], [70, 34]),
+                     children=[obj("Code", stretch(), components=[
+                         text("", 20, [1, 1, 1, 0.75], bold=True)])]),
+                 obj("Score", stretch(520, 0, 24, 0),
+                     components=[text("0", 28, WHITE, bold=True, align="MiddleRight")])])
+    hint = obj("Hint", centred([0, -160], [720, 26]),
+               components=[text("Opening the board sends your best score", 18, NAVY_SOFT)])
+    actions = [
+        label_button("NewName", win + "NewName", "New name", [-250, -226], [220, 64],
+                     [click(path, "Leaderboard.getNewUsername")], font=22,
+                     icon="art/ui/icon_dice.png"),
+        label_button("WordLists", win + "WordLists", "Word lists", [0, -226], [220, 64],
+                     [show("Canvas/WordLists")], color=WHITE, label_color=NAVY, font=22,
+                     icon="art/ui/icon_star.png"),
+        label_button("Refresh", win + "Refresh", "Refresh", [250, -226], [220, 64],
+                     [click(path, "Leaderboard.showLeaderboard")], font=22,
+                     icon="art/ui/icon_restart.png")]
+    s = screen("Leaderboard", path, "Leaderboard", [860, 600],
+               rows + [caption, me, hint] + actions, first="Refresh")
+    row = lambda n, part: win + "Row%d/%s" % (n, part)
+    s["components"].append({
+        "type": "Leaderboard",
+        "name_1_text": row(1, "Name"), "name_2_text": row(2, "Name"), "name_3_text": row(3, "Name"),
+        "score_1_text": row(1, "Score"), "score_2_text": row(2, "Score"),
+        "score_3_text": row(3, "Score"),
+        "country_1_text": row(1, "Country/Code"), "country_2_text": row(2, "Country/Code"),
+        "country_3_text": row(3, "Country/Code"),
+        "my_country_text": win + "Me/Country/Code", "my_name_text": win + "Me/Name",
+        "my_rank_text": win + "Me/Rank", "my_score_text": win + "Me/Score"})
+    return s
+
+
+def word_list(name, x, caption, which):
+    base = "Canvas/WordLists/Window/%s/" % name
+    view = obj("View", rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 0], [280, 300]),
+               components=[image(None, [0.12, 0.13, 0.22, 0.07]), {"type": "RectMask2D"},
+                           {"type": "ScrollRect", "content": base + "View/Content",
+                            "horizontal": False, "vertical": True, "movementType": "Elastic",
+                            "scrollSensitivity": 40}],
+               children=[obj("Content", rect([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 3000]),
+                             components=[
+                                 {"type": "RandomNameList", "_names": "Names", "_list": which,
+                                  "_text": base + "View/Content/Words",
+                                  "_content": base + "View/Content", "_lineHeight": 30,
+                                  "_scroll": base + "View",
+                                  "_current": "Canvas/WordLists/Window/Current"}],
+                             children=[obj("Words", stretch(0, 12, 0, 12), components=[
+                                 dict(text("", 22, NAVY, align="UpperCenter"),
+                                      lineSpacing=1.0, richText=True)])])])
+    head = obj("Caption", rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 304], [280, 30]),
+               components=[text(caption, 22, NAVY_SOFT, bold=True)])
+    return obj(name, centred([x, -40], [280, 340]), children=[view, head])
+
+
+def word_lists_screen():
+    path = "Canvas/WordLists"
+    hint = obj("Hint", rect([0, 1], [1, 1], [0.5, 1], [0, -72], [0, 26]),
+               components=[text("Every name is one word from each list, picked at random", 18,
+                                NAVY_SOFT)])
+    current = obj("Current", rect([0, 1], [1, 1], [0.5, 1], [0, -106], [0, 44]),
+                  components=[text("", 34, NAVY, bold=True)])
+    reroll = label_button("NewName", path + "/Window/NewName", "New name", [0, -248], [240, 60],
+                          [click("Canvas/Leaderboard", "Leaderboard.getNewUsername")], font=22,
+                          icon="art/ui/icon_dice.png")
+    return screen("WordLists", path, "Where names come from", [700, 600],
+                  [hint, current, word_list("First", -150, "First words", 1),
+                   word_list("Second", 150, "Second words", 2), reroll], first="NewName")
+
+
+def day_cell(i):
+    x = (i - 3) * 128
+    last = i == 6
+    return obj("Day%d" % (i + 1), centred([x, 44], [116, 156]), children=[
+        obj("Today", stretch(-7, -7, -7, -7), active=False,
+            components=[image(BUTTON, MEDAL_GOLD, raycast=False, corner=26)]),
+        obj("Card", stretch(), components=[
+            image(BUTTON, GOLD if last else WHITE, raycast=False, corner=22)]),
+        obj("Caption", rect([0, 1], [1, 1], [0.5, 1], [0, -10], [0, 24]),
+            components=[text("Day %d" % (i + 1), 18, NAVY_SOFT, bold=True)]),
+        obj("Coin", centred([0, 8], [56 if last else 46] * 2),
+            components=[image("art/ui/icon_coin.png", WHITE, raycast=False)]),
+        obj("Amount", rect([0, 0], [1, 0], [0.5, 0], [0, 14], [0, 30]),
+            components=[text("", 24, NAVY, bold=True)]),
+        obj("Claimed", stretch(), active=False, children=[
+            obj("Shade", stretch(), components=[
+                image(BUTTON, [0.12, 0.13, 0.22, 0.62], raycast=False, corner=22)]),
+            obj("Check", centred([0, 4], [56, 56]),
+                components=[image("art/ui/icon_check.png", WHITE, raycast=False)])])])
+
+
+def daily_reward_screen():
+    path = "Canvas/DailyReward"
+    win = path + "/Window/"
+    cells = [day_cell(i) for i in range(7)]
+    status = obj("Status", centred([0, -74], [900, 34]),
+                 components=[text("", 26, NAVY, bold=True)])
+    streak = obj("Streak", centred([0, -110], [900, 26]),
+                 components=[text("", 20, NAVY_SOFT)])
+    claim = label_button("Claim", win + "Claim", "Claim", [0, -178], [280, 76],
+                         [click(path, "DailyRewardScreen.Claim")], font=30,
+                         icon="art/ui/icon_gift.png")
+    s = screen("DailyReward", path, "Daily reward", [980, 500], cells + [status, streak, claim],
+               first="Claim")
+    s["components"].append({
+        "type": "DailyRewardScreen",
+        "_dayCells": [win + "Day%d" % (i + 1) for i in range(7)],
+        "_status": win + "Status", "_streakText": win + "Streak",
+        "_claimButton": win + "Claim", "_claimLabel": win + "Claim/Label"})
+    return s
+
+
+def reminder_banner():
+    return obj("Banner", rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -188], [640, 70]), active=False,
+               components=[image(BUTTON, NAVY, raycast=False, corner=26)],
+               children=[
+                   obj("Icon", rect([0, 0.5], [0, 0.5], [0.5, 0.5], [46, 0], [46, 46]),
+                       components=[image("art/ui/icon_gift.png", GOLD, raycast=False)]),
+                   obj("Title", stretch(86, 34, 90, 8),
+                       components=[text("", 24, WHITE, bold=True, align="MiddleLeft")]),
+                   obj("Text", stretch(86, 8, 90, 36),
+                       components=[text("", 20, [1, 1, 1, 0.8], align="MiddleLeft")]),
+                   round_button("Open", "art/ui/icon_next.png", [-46, 0], 56,
+                                [show("Canvas/DailyReward"),
+                                 click("Canvas/DailyReward", "DailyRewardScreen.Refresh"),
+                                 click("Reminders", "ReminderBanner.Close")],
+                                color=GOLD, icon_color=NAVY, anchor=(1, 0.5))])
+
+
+def online_managers():
+    """The objects behind the online screens: the user-name lists, the reminder manager (its
+    claims play the menu's splash) and the banner's keeper (always active, unlike the banner)."""
+    return [
+        obj("Names", components=[{"type": "RandomNameTest"}]),
+        obj("NotificationManager", components=[
+            {"type": "NotificationManager", "_menuSound": "MenuSound"}]),
+        obj("Reminders", components=[
+            {"type": "ReminderBanner", "_panel": "Canvas/Banner", "_title": "Canvas/Banner/Title",
+             "_text": "Canvas/Banner/Text", "_showSec": 8}]),
+    ]
 
 
 def band():
@@ -600,7 +791,8 @@ def pretty(value, indent=0, width=100):
 
 def main():
     objects = (managers() + world() + [obj("EventSystem", components=[{"type": "EventSystem"}])]
-               + menu_services() + [shop_sounds(), canvas(), focus_ring_canvas()])
+               + menu_services() + online_managers() + [shop_sounds(), canvas(),
+                                                         focus_ring_canvas()])
     doc = {"comment": "Written by tools/gen_title_menu.py; edit the script, not this file.",
            "objects": objects}
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -30,6 +30,7 @@
 #include "engine/render/demo/DemoLabel.h"
 #include "engine/render/demo/DemoMover.h"
 #include "engine/runtime/Registry.h"
+#include "engine/services/DailyRewardScreen.h"
 #include "engine/services/DeviceIdentity.h"
 #include "engine/services/EmbeddedBackendTransport.h"
 #include "engine/ui/Button.h"
@@ -104,6 +105,10 @@ void RegisterEngine(Registry& r) {
   r.Component<Toggle>().Method("set_isOn", &Toggle::SetIsOn);
   r.Component<FocusScope>();
   r.Component<FocusHighlight>();
+
+  r.Component<DailyRewardScreen>()
+      .Method("Claim", &DailyRewardScreen::Claim)
+      .Method("Refresh", &DailyRewardScreen::Refresh);
 
   // Methods every scene may call on any object or component.
   r.Method("GameObject", "SetActive", UIArgType::Bool,

@@ -52,6 +52,8 @@ std::string Options::Usage() {
          "  --report FILE            at exit, write a JSON summary of the run\n"
          "  --backend URL            leaderboard server (http://host:port), or \"embedded\"\n"
          "  --backend-ca FILE        certificates to trust for an https:// back-end\n"
+         "  --backend-lockstep       back-end answers on the next frame, waiting for them\n"
+         "                           (reproducible replays)\n"
          "  --fullscreen             start in fullscreen (F11 toggles)\n"
          "  --window WxH             window size (default 1280x720)\n"
          "  --help, --version\n";
@@ -155,6 +157,8 @@ bool Options::Parse(int argc, char** argv, std::string& error) {
         error = "bad value for --backend: " + backendUrl + " (http://host:port or embedded)";
         return false;
       }
+    } else if (a == "--backend-lockstep") {
+      backendLockstep = true;
     } else if (a == "--backend-ca") {
       if (!value(backendCaFile)) return false;
     } else if (a == "--log") {

@@ -32,6 +32,9 @@ struct Options {
   /// a server's http:// or https:// address.
   std::string backendUrl;
   std::string backendCaFile;  ///< certificates to trust for an https back-end
+  /// Every back-end answer arrives on the frame after its request, however long the network
+  /// takes (the frame waits): replays then play the same on every machine.
+  bool backendLockstep = false;
   int width = 1280, height = 720;
 
   /// Parses argv; on a bad option returns false with a one-line message in `error`.

@@ -62,16 +62,20 @@ std::optional<int64_t> BackendEntry::GetNumber(const std::string& key) const {
 std::unique_ptr<BackendClient> BackendClient::Make(const std::string& location,
                                                    std::string& error) {
   if (location.empty() || location == "embedded") {
-    return std::make_unique<QueuedBackendClient>(
+    auto client = std::make_unique<QueuedBackendClient>(
         std::make_unique<EmbeddedBackendTransport>(Application::persistentDataPath()),
         BackendDeviceId());
+    client->SetLockstep(Options::current().backendLockstep);
+    return client;
   }
 #ifndef QT_NO_HTTP_BACKEND
   HttpBackendTransport::Settings settings;
   settings.caFile = Options::current().backendCaFile;
   auto http = HttpBackendTransport::Make(location, settings, error);
   if (!http) return nullptr;
-  return std::make_unique<QueuedBackendClient>(std::move(http), BackendDeviceId());
+  auto client = std::make_unique<QueuedBackendClient>(std::move(http), BackendDeviceId());
+  client->SetLockstep(Options::current().backendLockstep);
+  return client;
 #else
   error = "this build has no HTTP back-end; use the embedded one";
   return nullptr;

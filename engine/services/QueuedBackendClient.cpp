@@ -168,6 +168,7 @@ void QueuedBackendClient::Run() {
     std::lock_guard lock(_mutex);
     --_inFlight;
     if (!_stopping) _answers.emplace_back(std::move(job.done), std::move(r));
+    _idle.notify_all();
   }
 }
 
@@ -205,7 +206,11 @@ void QueuedBackendClient::Tick() {
   }
   std::deque<std::pair<Callback, BackendResponse>> ready;
   {
-    std::lock_guard lock(_mutex);
+    std::unique_lock lock(_mutex);
+    // The transport's own time-outs bound this wait; the cap is for a transport without any.
+    if (_lockstep)
+      _idle.wait_for(lock, std::chrono::seconds(30),
+                     [&] { return _stopping || (_queue.empty() && _inFlight == 0); });
     ready.swap(_answers);
   }
   for (auto& [done, r] : ready)

@@ -35,6 +35,10 @@ class QueuedBackendClient : public BackendClient {
   void AroundMe(const std::string& shortCode, int entryCount, Callback done) override;
   void LogEvent(const std::string& eventKey, const Attributes& attributes, Callback done) override;
   void Tick() override;
+  /// Lockstep: Tick first waits until every request sent so far is answered, so answers
+  /// arrive on the frame after their request whatever the network does. For reproducible
+  /// replays only: the frame then waits for the network.
+  void SetLockstep(bool on) { _lockstep = on; }
   size_t pending() const override;
   std::string Describe() const override;
 
@@ -69,6 +73,8 @@ class QueuedBackendClient : public BackendClient {
   size_t _inFlight = 0;
   bool _stopping = false;
   bool _threaded = true;
+  bool _lockstep = false;
+  std::condition_variable _idle;
   std::thread _worker;
 };
 

@@ -196,8 +196,9 @@ class SqliteLeaderboardStore::Connection {
 SqliteLeaderboardStore::SqliteLeaderboardStore(std::string path, int connections)
     : _path(std::move(path)) {
   if (connections < 1) connections = 1;
+  _writer = std::make_unique<Connection>(_path, true);
   for (int i = 0; i < connections; ++i) {
-    _all.push_back(std::make_unique<Connection>(_path, i == 0));
+    _all.push_back(std::make_unique<Connection>(_path, false));
     _free.push_back(_all.back().get());
   }
 }
@@ -221,15 +222,15 @@ SqliteLeaderboardStore::Lease::~Lease() {
 
 std::string SqliteLeaderboardStore::FindOrCreateUser(const std::string& deviceHash,
                                                      const std::string& newUserId) {
-  Lease c(*this);
-  return c->FindOrCreateUser(deviceHash, newUserId);
+  std::lock_guard lock(_writeMutex);
+  return _writer->FindOrCreateUser(deviceHash, newUserId);
 }
 
 void SqliteLeaderboardStore::SubmitScore(const std::string& board, const std::string& userId,
                                          int64_t score, const std::string& name,
                                          const std::string& country) {
-  Lease c(*this);
-  c->Submit(board, userId, score, name, country);
+  std::lock_guard lock(_writeMutex);
+  _writer->Submit(board, userId, score, name, country);
 }
 
 std::vector<LeaderboardRow> SqliteLeaderboardStore::Top(const std::string& board, int count) {

@@ -12,7 +12,8 @@ namespace engine {
 
 /// The board in one SQLite file in write-ahead-log mode, so that readers never wait for the
 /// writer. A small pool of connections serves the threads; every value goes through bound
-/// parameters. The file is made (with its tables) when it does not exist.
+/// parameters. The file is made (with its tables) when it does not exist. Reads run side by
+/// side on the pool; writes take turns on one writer connection.
 class SqliteLeaderboardStore : public LeaderboardStore {
  public:
   /// Opens or creates `path`; throws StoreError when the file cannot be opened or is not a board.
@@ -46,6 +47,10 @@ class SqliteLeaderboardStore : public LeaderboardStore {
   };
 
   std::string _path;
+  /// Writes go through one connection, one at a time: SQLite has a single writer anyway, and
+  /// writers meeting on its lock would back off in sleeps of many milliseconds.
+  std::unique_ptr<Connection> _writer;
+  std::mutex _writeMutex;
   std::vector<std::unique_ptr<Connection>> _all;
   std::vector<Connection*> _free;
   std::mutex _mutex;

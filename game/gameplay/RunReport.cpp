@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -13,8 +14,13 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Report.h"
+#include "engine/services/BackendClient.h"
+#include "engine/services/DailyRewardCalendar.h"
+#include "engine/services/DailyRewardScreen.h"
+#include "engine/services/NotificationService.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusScope.h"
+#include "engine/ui/Text.h"
 #include "game/bipeds/Biped.h"
 #include "game/bipeds/BipedAnimator.h"
 #include "game/camera/GameCamera.h"
@@ -27,6 +33,8 @@
 #include "game/persistence/Profile.h"
 #include "game/sandbox/Globals.h"
 #include "game/sandbox/SandboxManager.h"
+#include "game/services/Leaderboard.h"
+#include "game/ui/ReminderBanner.h"
 
 namespace game {
 
@@ -148,6 +156,44 @@ void MenuFields(engine::Report& r) {
     r.SetNull("focus");
 }
 
+/// What the title menu's online screens show: the board's rows and the player's own, the
+/// daily reward, reminders.
+void OnlineFields(engine::Report& r) {
+  auto text = [](const engine::Handle<engine::Text>& t) {
+    return t.Get() ? t.Get()->text() : std::string();
+  };
+  std::vector<Leaderboard*> boards;
+  engine::Lifecycle::FindObjectsOfType(boards, true);
+  if (!boards.empty()) {
+    Leaderboard& b = *boards.front();
+    r.SetString("boardMyRank", text(b.my_rank_text));
+    r.SetString("boardMyName", text(b.my_name_text));
+    r.SetString("boardMyScore", text(b.my_score_text));
+    r.SetString("boardMyCountry", text(b.my_country_text));
+    r.SetString("boardTop1Name", text(b.name_1_text));
+    r.SetString("boardTop1Score", text(b.score_1_text));
+    r.SetString("boardTop1Country", text(b.country_1_text));
+  }
+  r.SetString("userName", engine::Prefs::GetString(Leaderboard::PREF_NAME));
+  if (engine::BackendClient::HasInstance())
+    r.SetInt("backendPending", static_cast<long long>(engine::BackendClient::Instance().pending()));
+  std::vector<engine::DailyRewardScreen*> daily;
+  engine::Lifecycle::FindObjectsOfType(daily, true);
+  if (!daily.empty()) {
+    engine::DailyRewardCalendar& c = engine::DailyRewardCalendar::Instance();
+    r.SetInt("dailyStreak", c.streak());
+    r.SetBool("dailyReady", c.status() == engine::DailyRewardCalendar::Status::Ready);
+    r.SetString("dailyStatus", daily.front()->statusLine());
+  }
+  std::vector<ReminderBanner*> banners;
+  engine::Lifecycle::FindObjectsOfType(banners, true);
+  if (!banners.empty()) {
+    r.SetBool("reminderBanner", banners.front()->shown());
+    r.SetInt("remindersScheduled",
+             static_cast<long long>(engine::NotificationService::Instance().scheduled().size()));
+  }
+}
+
 }  // namespace
 
 void RunReport::Fill(engine::Report& r) {
@@ -163,6 +209,7 @@ void RunReport::Fill(engine::Report& r) {
     ProfileFields(r, *m->Profile());
   }
   r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
+  OnlineFields(r);
   engine::Scene* s = engine::SceneManager::GetActiveScene();
   if (s && s->name() == GameManager::GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);
   MenuFields(r);

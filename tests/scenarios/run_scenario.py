@@ -27,13 +27,64 @@ own expectations. Top-level "prefs" are written before the first run, and so are
 a save file written before the first run by the savetool beside the game (the shape of
 "savetool dump"), so a run can start with coins collected in an earlier one. Any run may also hold
   "expectPrefs": {"level_reached": 2}                preferences that must hold after it
+A scenario may start the leaderboard server for its runs (the program named by
+$QT_SERVER_EXE, on a free loopback port, in the scenario's folder):
+  "server": {"store": "sqlite"}                     "{backend}" in any run's args becomes its URL
+and a run may stop it first with "stopServer": true (the game must then play on as before).
+"{deadBackend}" in args is the URL of a loopback port nobody listens on.
 Usage: run_scenario.py QUARTERTURN SCENARIO.json OUTPUT_DIR
 """
 import json
 import os
 import shutil
+import signal
+import socket
 import subprocess
 import sys
+import time
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    """quarterturn-server on a free port with its own store and secret, stopped at the end."""
+
+    def __init__(self, spec, folder):
+        exe = os.environ.get("QT_SERVER_EXE")
+        if not exe:
+            raise RuntimeError("the scenario needs the server: set QT_SERVER_EXE")
+        os.makedirs(folder, exist_ok=True)
+        port_file = os.path.join(folder, "port")
+        store = spec.get("store", "sqlite")
+        if store != "sqlite":
+            raise RuntimeError("scenario servers use the sqlite store")
+        cmd = [exe, "--listen", "127.0.0.1:0", "--port-file", port_file,
+               "--store", "sqlite:" + os.path.join(folder, "board.db")]
+        env = dict(os.environ, QT_SERVER_SECRET="scenario-secret-0123456789abcdef")
+        self.log = open(os.path.join(folder, "server.log"), "w")
+        self.proc = subprocess.Popen(cmd, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 30
+        while not os.path.exists(port_file):
+            if time.time() > deadline or self.proc.poll() is not None:
+                self.stop()
+                raise RuntimeError("the server did not start (see %s)" % self.log.name)
+            time.sleep(0.02)
+        with open(port_file) as f:
+            self.url = "http://127.0.0.1:%d" % int(f.read().strip())
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
 
 
 def run_once(exe, sc, work, data, suffix):
@@ -153,8 +204,15 @@ def main():
             print("scenario %s: savetool failed: %s" % (name, proc.stderr.strip()))
             return 2
     runs = sc["runs"] if "runs" in sc else [sc]
+    server = Server(sc["server"], os.path.join(work, "server")) if "server" in sc else None
+    dead = "http://127.0.0.1:%d" % free_port()
     failures, outputs = [], []
     for i, run in enumerate(runs):
+        if run.get("stopServer") and server:
+            server.stop()
+        url = server.url if server else ""
+        run = dict(run, args=[a.replace("{backend}", url).replace("{deadBackend}", dead)
+                              for a in run.get("args", [])])
         # A single run keeps the plain file names; several runs are numbered from 1.
         suffix = "" if "runs" not in sc else "-%d" % (i + 1)
         got, output = run_once(exe, run, work, data, suffix)
@@ -162,6 +220,8 @@ def main():
         outputs.append(output)
         if got:
             break
+    if server:
+        server.stop()
     if failures:
         print("scenario %s FAILED" % name)
         cmd, rep, stderr = outputs[-1]

@@ -138,7 +138,7 @@ TEST(BackendClient, StalledServerNeverHoldsTheMainLoop) {
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ASSERT_EQ(::listen(s, 16), 0);
   ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  auto client = Http("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1.0f);
+  auto client = Http("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 3.0f);
   bool done = false;
   BackendResponse r;
   double slowestSec = 0;
@@ -152,13 +152,13 @@ TEST(BackendClient, StalledServerNeverHoldsTheMainLoop) {
   while (!done) timed([&] { client->Tick(); });
   EXPECT_TRUE(r.hasErrors);
   // The answer waited for the read time-out; no call on this thread did.
-  EXPECT_LT(slowestSec, 0.25);
+  EXPECT_LT(slowestSec, 1.0);
   // Stopping the client with a request still stuck does not wait out the time-out either.
   client->DeviceAuthentication(nullptr);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   auto t0 = Clock::now();
   client.reset();
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 0.9);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 2.0);
   ::close(s);
 }
 

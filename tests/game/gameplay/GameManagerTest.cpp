@@ -289,6 +289,8 @@ TEST_F(GameManagerTest, ReportCarriesCoinsBestScoreAndTheLevelInTheGame) {
   };
   EXPECT_EQ(field("coins"), "null");  // no manager yet
   engine::Prefs::SetInt("score", 23);
+  // Not the very first start, which clears the coins.
+  engine::Prefs::SetInt("fsttime", 1);
   LoadMenu();
   GameManager::singleton()->Profile()->SetCoins(12);
   EXPECT_EQ(field("coins"), "12");

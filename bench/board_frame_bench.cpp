@@ -1,0 +1,147 @@
+// Frames of the title menu with the leaderboard open while the server takes 2 s over every
+// answer: the exchange runs on the back-end client's worker, so no frame may wait for it.
+// The menu runs paced at 60 frames a second for 12 s (the board is refreshed every 2 s, so
+// requests are always in flight) and the answers arrive during the run. Reports mean, P99 and
+// worst frame time (goal: worst under 16.7 ms) and how many answers were delivered.
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchMain.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Options.h"
+#include "engine/runtime/Registry.h"
+#include "engine/ui/Text.h"
+#include "game/services/Leaderboard.h"
+
+extern "C" const char* __lsan_default_options() {
+  return "detect_leaks=0";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float FRAME_SEC = 1.0f / 60.0f;
+constexpr int FRAMES = 720;
+constexpr int REFRESH_EVERY = 120;
+
+/// Answers like the real server, two seconds late.
+class SlowServer {
+ public:
+  SlowServer() {
+    auto late = [this](const httplib::Request& req, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      ++answered;
+      std::string body = R"({"accepted":true})";
+      if (req.path == "/v1/auth/device")
+        body = R"({"userId":"u-bench","token":"qt1.u.4102444800.sig","expiresAt":4102444800})";
+      else if (req.path.find("/top") != std::string::npos)
+        body = R"({"entries":[{"userId":"u1","rank":1,"country":"NZ",)"
+               R"("attributes":{"NAME_ATTR":"SlowLynx","SCORE_ATTR":77}}]})";
+      else if (req.path.find("/around-me") != std::string::npos)
+        body = R"({"entries":[{"userId":"u-bench","rank":9,"country":"NZ",)"
+               R"("attributes":{"NAME_ATTR":"Me","SCORE_ATTR":3}}]})";
+      res.set_content(body, "application/json");
+    };
+    _server.Get(".*", late);
+    _server.Post(".*", late);
+    _server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    port = _server.bind_to_any_port("127.0.0.1");
+    _thread = std::thread([this] { _server.listen_after_bind(); });
+  }
+  ~SlowServer() {
+    _server.stop();
+    _thread.join();
+  }
+  int port = 0;
+  std::atomic<int> answered{0};
+
+ private:
+  httplib::Server _server;
+  std::thread _thread;
+};
+
+void BM_BoardOpenSlowServer(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_RENDER_DRIVER", "opengl", 0);
+  engine::Log::SetEchoToStderr(false);
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("board_frame_bench-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  SlowServer slow;
+
+  engine::Options& o = engine::Options::current();
+  o.headless = true;
+  o.noRender = std::getenv("QT_BENCH_NORENDER") != nullptr;
+  o.fixedDtSec = FRAME_SEC;
+  o.dataDir = dir.string();
+  o.backendUrl = "http://127.0.0.1:" + std::to_string(slow.port);
+  engine::Application::SetPersistentDataPath(o.dataDir);
+  engine::Application::SetHeadless(true);
+  engine::SceneManager::SetBuildList({"title_menu", "game_base"});
+  engine::Random::InitState(20261223);
+  engine::Prefs::Load();
+  engine::Engine& e = engine::Engine::instance();
+  if (engine::Registry::instance().RunStartUp(o) >= 0)
+    return state.SkipWithError("start-up failed");
+  engine::SceneManager::LoadSceneNow("title_menu");
+  for (int i = 0; i < 30; ++i) e.RunFrame(FRAME_SEC);
+  std::vector<game::Leaderboard*> boards;
+  engine::Lifecycle::FindObjectsOfType(boards, true);
+  if (boards.empty()) return state.SkipWithError("the title menu has no leaderboard");
+  game::Leaderboard* board = boards.front();
+  board->gameObject()->SetActive(true);
+
+  std::vector<double> ms;
+  int frame = 0;
+  auto next = Clock::now();
+  for (auto _ : state) {
+    if (frame % REFRESH_EVERY == 0) board->showLeaderboard();
+    auto t0 = Clock::now();
+    e.RunFrame(FRAME_SEC);
+    double sec = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(sec);
+    ms.push_back(sec * 1000);
+    ++frame;
+    // Paced like a window at 60 Hz, so the answers arrive while frames run.
+    next += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(next);
+  }
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double v : ms) sum += v;
+  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["worst_ms"] = ms.back();
+  state.counters["answers"] = slow.answered.load();
+  engine::Text* rank = board->my_rank_text.Get();
+  state.SetLabel(std::string("own rank shown: ") + (rank ? rank->text() : "?"));
+  e.Shutdown();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BoardOpenSlowServer)
+    ->Iterations(FRAMES)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+QT_BENCHMARK_MAIN()
