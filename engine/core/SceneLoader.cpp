@@ -462,7 +462,7 @@ json ReadJson(const std::string& relPath) {
   std::string text = AssetDatabase::ReadFile(relPath, FileService::MAX_DOCUMENT_BYTES);
   try {
     return json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // also a number too large for any type
     throw AssetError(relPath, "", "", std::string("not valid JSON: ") + e.what());
   }
 }

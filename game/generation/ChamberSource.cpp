@@ -358,7 +358,15 @@ bool ChamberSource::ParsePlace(const std::string& value, int line, std::string& 
       error = LineError(line, "place: \"" + w + "\" is not Component.field=value");
       return false;
     }
-    p.overrides.push_back({w.substr(0, eq), OverrideValue(w.substr(eq + 1)).dump()});
+    // The value goes into the compiled template's JSON, which holds UTF-8 text only.
+    std::string value;
+    try {
+      value = OverrideValue(w.substr(eq + 1)).dump();
+    } catch (const nlohmann::json::exception&) {
+      error = LineError(line, "place: \"" + w + "\" is not UTF-8 text");
+      return false;
+    }
+    p.overrides.push_back({w.substr(0, eq), value});
   }
   for (const Placement& q : _placements)
     if (q.anchor == p.anchor) {

@@ -57,7 +57,7 @@ void Load(Catalogue& c, const std::string& full) {
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // also a number too large for any type
     throw engine::AssetError(file, "", "", std::string("not valid JSON: ") + e.what());
   }
   if (!doc.is_object()) throw engine::AssetError(file, "", "", "expected a JSON object");

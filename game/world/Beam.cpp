@@ -24,20 +24,6 @@ void Beam::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(_switchOnSound);
 }
 
-Beam::Layout Beam::LayoutBetween(engine::Vector2 a, engine::Vector2 b) {
-  Layout out;
-  const engine::Vector2 d = b - a;
-  out.position = (a + b) * 0.5f;
-  out.length = d.Magnitude();
-  if (out.length == 0.0f) return out;
-  // Up is at 90 degrees; the beam's up points back along -d, from b toward a. Built as a roll
-  // so a beam along the vertical never flips out of the screen's plane.
-  float deg = std::atan2(-d.y, -d.x) * engine::Mathf::Rad2Deg - 90.0f;
-  if (deg <= -180.0f) deg += 360.0f;
-  out.rotationDeg = deg;
-  return out;
-}
-
 bool Beam::IsOnAt(AxisDirection activeDirection, float worldAngle) {
   const float a = std::fabs(worldAngle);
   if (activeDirection == AxisDirection::Vertical) return a == 180.0f || worldAngle == 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "engine/core/Math.h"
 #include "game/Enums.h"
 #include "game/world/Orientable.h"
@@ -27,7 +29,20 @@ class Beam : public Orientable {
     engine::Vector2 position;
     float length = 0;
   };
-  static Layout LayoutBetween(engine::Vector2 a, engine::Vector2 b);
+  /// Inline: the chamber compiler (and its fuzz target) lays beams out without the world.
+  static Layout LayoutBetween(engine::Vector2 a, engine::Vector2 b) {
+    Layout out;
+    const engine::Vector2 d = b - a;
+    out.position = (a + b) * 0.5f;
+    out.length = d.Magnitude();
+    if (out.length == 0.0f) return out;
+    // Up is at 90 degrees; the beam's up points back along -d, from b toward a. Built as a
+    // roll so a beam along the vertical never flips out of the screen's plane.
+    float deg = std::atan2(-d.y, -d.x) * engine::Mathf::Rad2Deg - 90.0f;
+    if (deg <= -180.0f) deg += 360.0f;
+    out.rotationDeg = deg;
+    return out;
+  }
   /// Whether a beam of this direction is on at this world angle (exact comparisons).
   static bool IsOnAt(AxisDirection activeDirection, float worldAngle);
 
