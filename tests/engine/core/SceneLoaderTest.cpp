@@ -54,6 +54,9 @@ TEST_F(SceneLoaderTest, WrongTypesAndOutOfRangeValuesAreRefusedWithFileObjectAnd
     std::vector<std::string> parts;
   } cases[] = {
       {"name_number", R"({"objects": [{"name": 5}]})", {"name", "string"}},
+      {"number_too_large_for_any_type",
+       R"({"objects": [{"name": "A", "layer": 6e77777777}]})",
+       {"not valid JSON", "number overflow"}},
       {"name_null",
        R"({"objects": [{"name": "A", "children": [{"name": null}]}]})",
        {"A", "name", "string"}},
