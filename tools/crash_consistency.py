@@ -12,11 +12,10 @@ moment and kills it with SIGKILL. Then:
     before prefs.json): every file is the old or the new complete version, nothing is lost;
   - the game is started once ("the next start": quarterturn --headless --no-render --frames 1)
     and afterwards no temporary of an interrupted save may be left in the data folder, and the
-    files must be as they were.
+    files must still be whole.
 Progress and the time left are shown; the figures end the run. Exit 1 on any failed check.
 """
 import argparse
-import hashlib
 import json
 import os
 import random
@@ -31,14 +30,6 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TEMPORARY = re.compile(r"^\.(save\.dat|prefs\.json)\.tmp\.[A-Za-z0-9]{6}$")
-
-
-def digest(path):
-    try:
-        with open(path, "rb") as f:
-            return hashlib.sha256(f.read()).hexdigest()
-    except FileNotFoundError:
-        return None
 
 
 def fmt_time(sec):
@@ -150,9 +141,8 @@ def main():
                                 "only %s, %s or %s can be" % (
                                     save_round, prefs_round, before, before,
                                     (writing, before[1]), (writing, writing)))
-            state = now
-            # The next start sweeps what the kill left, and changes nothing else.
-            hashes = {n: digest(os.path.join(data, n)) for n in ("save.dat", "prefs.json")}
+            # The next start sweeps what the kill left. It may save (a first start sets up the
+            # player's profile), so what it leaves is read again.
             p = subprocess.run([os.path.join(build, "quarterturn"), "--headless", "--no-render",
                                 "--frames", "1", "--data-dir", data], capture_output=True,
                                text=True, env=env)
@@ -163,9 +153,9 @@ def main():
             figures["temporaries_after_start"] += len(left)
             if left:
                 problems.append("after the next start these are left: %s" % left)
-            for n, h in hashes.items():
-                if digest(os.path.join(data, n)) != h:
-                    problems.append("the next start changed %s" % n)
+            save_round, prefs_round, after_start = read_state(build, data, env)
+            problems += ["after the next start " + pr for pr in after_start]
+            state = (save_round, prefs_round)
             for pr in problems:
                 failures.append("kill %d: %s" % (kill + 1, pr))
                 print("FAIL kill %d: %s" % (kill + 1, pr))
