@@ -34,12 +34,19 @@ const HEIGHT = Number(args.height || 720);
 const SCALE = Number(args.scale || 1);
 const PHONE = 'phone' in args;
 
-// Where the title menu's and the game's on-screen buttons are, as fractions of the page (the
-// same places the desktop scenarios tap).
-const FREE_PLAY = [0.5, 0.469];
-const OPEN_SPACE = [0.5, 0.5];
-const LEFT_BUTTON = [0.078, 0.861];
-const TURN_BUTTON = [0.797, 0.861];
+// Where the title menu's and the game's on-screen buttons are, as fractions of the page: the
+// places the desktop scenarios tap, read from them, so a moved button moves here as well.
+const SCENARIOS = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'scenarios');
+function scenarioTouches(name, count) {
+  const sc = JSON.parse(fs.readFileSync(path.join(SCENARIOS, name), 'utf8'));
+  const touches = sc.replay.events.filter((e) => e.type === 'touch_down').map((e) => [e.x, e.y]);
+  if (touches.length < count) throw new Error(`${name} no longer taps ${count} places; update the browser test`);
+  return touches;
+}
+// menu_free_play: the free play button.
+const [FREE_PLAY] = scenarioTouches('menu_free_play.json', 1);
+// flock_turn_the_world: open space, the left button, the turn button.
+const [OPEN_SPACE, LEFT_BUTTON, TURN_BUTTON] = scenarioTouches('flock_turn_the_world.json', 3);
 
 function parseArgs(list) {
   const out = {};
