@@ -76,6 +76,7 @@
 #include "game/world/WaterBody.h"
 #include "game/world/WaterWhite.h"
 #include "game/world/Weapon.h"
+#include "game/world/WeaponLamp.h"
 
 namespace game {
 
@@ -109,6 +110,7 @@ void RegisterGame(engine::Registry& r) {
   r.Component<Beam>();
   r.Component<Machine>();
   r.Component<Weapon>();
+  r.Component<WeaponLamp>();
   r.Component<Projectile>();
   r.Component<WaterBody>();
   r.Component<Water>();

@@ -869,119 +869,8 @@ def make_world():
     lay.outline(1.4)
     save(lay.final(), "world", "level_flag.png")
 
-    # Circular saw: slanted teeth, a bright disc and a red hub.
-    lay = Layer(128, 128)
-    teeth = []
-    n = 18
-    for i in range(n):
-        a = 2 * math.pi * i / n
-        for r, da in ((50, 0.0), (61, 0.55), (48, 1.0)):
-            ang = a + da * 2 * math.pi / n
-            teeth.append((64 + r * math.cos(ang), 64 + r * math.sin(ang)))
-    lay.poly(teeth, STEEL_DARK)
-    lay.circle(64, 64, 50, STEEL)
-    lay.ring(64, 64, 42, 2.2, STEEL_DARK)
-    lay.arc(64, 64, 46, 100, 170, 3, STEEL_LIGHT)
-    lay.arc(64, 64, 46, 280, 350, 3, STEEL_LIGHT)
-    for i in range(3):
-        a = math.radians(90 + 120 * i)
-        lay.circle(64 + 28 * math.cos(a), 64 - 28 * math.sin(a), 6, STEEL_DARK)
-    lay.circle(64, 64, 15, (200, 44, 56))
-    lay.circle(64, 64, 11, RED)
-    lay.circle(64, 64, 4.5, INK)
-    lay.outline(2.2)
-    save(lay.final(), "world", "saw.png")
-
-    # Crusher block: a steel frame around a hazard-striped face.
-    lay = Layer(128, 64)
-    lay.rrect(1.5, 1.5, 126.5, 62.5, 8, STEEL_DARK)
-    lay.rrect(1.5, 1.5, 126.5, 59, 8, STEEL)
-    inner = lay.like()
-    inner.rrect(10, 10, 118, 52, 4, WHITE)
-    stripes = lay.like()
-    stripes.rect(0, 0, 128, 64, HAZARD)
-    for k in range(-4, 14):
-        x = k * 16
-        stripes.poly([(x, 64), (x + 8, 64), (x + 8 + 64, 0), (x + 64, 0)], INK)
-    lay.over(stripes, inner.alpha())
-    lay.line([(10, 10), (118, 10), (118, 52), (10, 52), (10, 10)], 2, STEEL_DARK, caps=False)
-    for x, y in ((5.5, 5.5), (122.5, 5.5), (5.5, 55.5), (122.5, 55.5)):
-        lay.circle(x, y, 2.2, STEEL_DARK)
-        lay.circle(x - 0.5, y - 0.5, 1, STEEL_LIGHT)
-    lay.outline(1.6)
-    save(lay.final(), "world", "piston.png")
-
-    # Wall turret facing right: a plate bolted to the wall, a red dome and a steel barrel.
-    lay = Layer(64, 64)
-    lay.rrect(2, 10, 13, 54, 3, STEEL_DARK)
-    lay.rrect(2, 10, 11, 54, 3, STEEL)
-    for y in (16, 48):
-        lay.circle(7, y, 1.8, STEEL_DARK)
-    lay.rrect(22, 23, 56, 41, 3, STEEL_DARK)
-    lay.rrect(22, 23, 56, 37, 3, STEEL)
-    lay.rect(24, 26, 54, 28.5, STEEL_LIGHT)
-    lay.rrect(50, 19.5, 61, 44.5, 3, STEEL_DARK)
-    lay.rrect(50, 19.5, 61, 41, 3, STEEL_LIGHT)
-    lay.ellipse(12, 32, 17, 18, (176, 38, 50))
-    lay.ellipse(12, 31, 16, 16.5, RED)
-    lay.ellipse(16, 22.5, 5.5, 3, (255, 140, 140))
-    lay.rect(0, 8, 2, 56, (0, 0, 0, 0))
-    lay.outline(1.5)
-    save(lay.final(), "world", "cannon.png")
-
-    # Throwing star with a hole in the middle.
-    lay = Layer(24, 24)
-    pts = []
-    for i in range(4):
-        a = math.radians(-90 + 90 * i)
-        b = a + math.radians(45)
-        pts += [(12 + 11 * math.cos(a), 12 + 11 * math.sin(a)),
-                (12 + 5.2 * math.cos(b + 0.3), 12 + 5.2 * math.sin(b + 0.3))]
-    lay.poly(pts, STEEL)
-    half = lay.like()
-    half.poly([(12, 12)] + pts[0:3], STEEL_LIGHT)
-    half.poly([(12, 12)] + pts[4:7], STEEL_LIGHT)
-    lay.over(half, lay.alpha())
-    hole = lay.like()
-    hole.circle(12, 12, 2.2, WHITE)
-    lay.circle(12, 12, 3.2, STEEL_DARK)
-    lay.erase(hole.alpha())
-    lay.outline(1.1)
-    save(lay.final(), "world", "shuriken.png")
-
-    # Arrow facing right.
-    lay = Layer(32, 8)
-    lay.rect(6, 3.1, 26, 4.9, (170, 112, 62))
-    lay.poly([(23, 0.9), (31.3, 4), (23, 7.1)], STEEL_LIGHT)
-    lay.poly([(1, 0.9), (5, 0.9), (9, 4), (5, 7.1), (1, 7.1), (4.2, 4)], RED)
-    lay.outline(0.8)
-    save(lay.final(), "world", "arrow.png")
-
-    # Beam: a vertical strip, brightest in the core, fading to the sides; repeats vertically.
-    img = Image.new("L", (8, 64))
-    vals = []
-    for x in range(8):
-        d = abs(x + 0.5 - 4) / 4
-        vals.append(round(255 * (1.0 if d < 0.3 else math.exp(-((d - 0.3) / 0.32) ** 2))))
-    img.putdata([vals[x] for y in range(64) for x in range(8)])
-    beam = Image.new("RGBA", (8, 64), (255, 255, 255, 255))
-    beam.putalpha(img)
-    save(beam, "world", "beam.png")
-
-    # Beam emitter: a steel housing with a glowing lens.
-    lay = Layer(32, 32)
-    lay.rrect(2, 2, 30, 30, 6, STEEL_DARK)
-    lay.rrect(2, 2, 30, 28, 6, STEEL)
-    lay.circle(16, 15.5, 9.5, INK)
-    glow = lay.like()
-    glow.circle(16, 15.5, 7, (255, 255, 255, 255))
-    glow.img = glow.img.filter(ImageFilter.GaussianBlur(1.2 * SS))
-    lay.over(glow)
-    lay.circle(16, 15.5, 4, WHITE)
-    for x, y in ((6, 6), (26, 6), (6, 24), (26, 24)):
-        lay.circle(x, y, 1.3, STEEL_DARK)
-    lay.outline(1.2)
-    save(lay.final(), "world", "beam_anchor.png")
+    # The hazards' pictures (saws, crushers, turrets, shots, beams) are drawn by
+    # tools/gen_hazard_art.py.
 
 
 # ----------------------------------------------------------------------------------------------
@@ -1205,57 +1094,7 @@ def make_logo():
 
 
 # ----------------------------------------------------------------------------------------------
-# Chamber hazards: one grid cell wide, standing on the cell's floor edge (the bottom of the
-# picture), so a chamber can line a floor or wall with them cell by cell.
-
-SPIKE_RED = (232, 52, 64)
-SPIKE_RED_DARK = (168, 30, 46)
-PAD_GREEN = (86, 204, 96)
-PAD_GREEN_LIGHT = (170, 246, 150)
-PAD_GREEN_DARK = (38, 140, 70)
-
-
-def make_hazards():
-    # Spike strip: four red blades with white points on a steel rail. Red on the dark chamber
-    # fill and the white tips make them read as "do not touch" whichever way they are turned.
-    lay = Layer(64, 32)
-    lay.rrect(1.5, 23.5, 62.5, 30.5, 2.5, STEEL_DARK)
-    lay.rrect(1.5, 23.5, 62.5, 28, 2.5, STEEL)
-    n = 4
-    w = 60.0 / n
-    for i in range(n):
-        x0 = 2 + i * w
-        tip = (x0 + w / 2, 2.5)
-        lay.poly([(x0 + 0.6, 25), tip, (x0 + w - 0.6, 25)], SPIKE_RED)
-        lay.poly([tip, (x0 + w - 0.6, 25), (x0 + w / 2, 25)], SPIKE_RED_DARK)
-        # The white point covers the top third of the blade.
-        t = 0.36
-        lx = tip[0] + (x0 + 0.6 - tip[0]) * t
-        rx = tip[0] + (x0 + w - 0.6 - tip[0]) * t
-        yy = tip[1] + (25 - tip[1]) * t
-        lay.poly([(lx, yy), tip, (rx, yy)], WHITE)
-        lay.poly([tip, (rx, yy), (tip[0], yy)], (214, 218, 230))
-    lay.outline(1.4)
-    save(lay.final(), "world", "spikes.png")
-
-    # Bounce pad: a green cushion on a yellow coil spring over a steel foot.
-    lay = Layer(64, 24)
-    lay.rrect(4, 18, 60, 22.5, 2, STEEL_DARK)
-    lay.rrect(4, 18, 60, 20.5, 2, STEEL)
-    coil = [(12, 17.5)]
-    for k in range(6):
-        coil.append((12 + (k + 0.5) * 40 / 6, 10.5 if k % 2 == 0 else 17.5))
-    coil.append((52, 10.5))
-    lay.line(coil, 2.6, GOLD_DARK)
-    lay.line([(x, y - 0.6) for x, y in coil], 1.4, GOLD)
-    lay.rrect(1.5, 2, 62.5, 10.5, 4, PAD_GREEN_DARK)
-    lay.rrect(1.5, 2, 62.5, 8.8, 4, PAD_GREEN)
-    lay.rrect(8, 3.4, 56, 5.2, 1, PAD_GREEN_LIGHT)
-    lay.outline(1.4)
-    save(lay.final(), "world", "bounce_pad.png")
-
-
-# ----------------------------------------------------------------------------------------------
+# Chamber hazards (spikes, bounce pads and the rest) are drawn by tools/gen_hazard_art.py.
 
 
 def main():
@@ -1269,7 +1108,6 @@ def main():
     make_fx()
     make_sky()
     make_world()
-    make_hazards()
     make_ui()
     make_logo()
 

@@ -435,6 +435,43 @@ def sfx_reward():
     return mix(*tracks)
 
 
+# ----------------------------------------------------------------------------------------------
+# Hazards: beams, crushers, saws.
+
+
+def sfx_beam_on():
+    """A beam snapping on: an electric buzz that rises into a steady hum, with a spark."""
+    sec = 0.42
+    hum = mix((0, 1, osc(glide(90, 120, sec), sec, "square")),
+              (0, 0.5, osc(glide(180, 240, sec), sec, "triangle")))
+    hum = lowpass(hum, glide(400, 2600, sec))
+    hum = env_shape(hum, [(0, 0), (0.02, 1), (0.28, 0.7), (sec, 0)])
+    spark = env_exp(highpass(noise(0.08, 31), 3000), 60, 0.0005)
+    return mix((0, 1, hum), (0, 0.6, spark))
+
+
+def sfx_crusher_slam():
+    """A heavy block meeting the floor: a deep thud, a metal clank and grit settling."""
+    sec = 0.55
+    thud = env_exp(osc(glide(95, 38, 0.25), 0.25), 12, 0.001)
+    body = env_exp(lowpass(noise(sec, 32), glide(900, 200, sec)), 9, 0.001)
+    partials = [(310, 1.0, 14), (745, 0.5, 18), (1290, 0.3, 24)]
+    clank = mix(*[(0, a, env_exp(osc(f, sec), d)) for f, a, d in partials])
+    grit = env_shape(bandpass(noise(sec, 33), 2500, 1.2), [(0, 0), (0.05, 0.4), (sec, 0)])
+    return mix((0, 1.4, thud), (0, 0.9, body), (0.004, 0.45, clank), (0, 0.3, grit))
+
+
+def sfx_saw_whirr():
+    """A saw blade running along its track: a bright whine with a rasp."""
+    sec = 0.6
+    whine = osc(glide(520, 640, sec), sec, "triangle")
+    whine = env_shape(whine, [(0, 0), (0.05, 0.8), (0.45, 0.7), (sec, 0)])
+    buzz = bandpass(noise(sec, 34), 1800, 2.0)
+    buzz = env_shape(buzz, [(0, 0), (0.05, 1), (0.45, 0.8), (sec, 0)])
+    wobble = env_shape(osc(glide(1040, 1280, sec), sec), [(0, 0), (0.05, 0.3), (sec, 0)])
+    return mix((0, 0.7, whine), (0, 0.8, buzz), (0, 0.4, wobble))
+
+
 SOUNDS = {
     "jump": sfx_jump,
     "land": sfx_land,
@@ -458,6 +495,9 @@ SOUNDS = {
     "fire": sfx_fire,
     "impact": sfx_impact,
     "reward": sfx_reward,
+    "beam_on": sfx_beam_on,
+    "crusher_slam": sfx_crusher_slam,
+    "saw_whirr": sfx_saw_whirr,
 }
 
 

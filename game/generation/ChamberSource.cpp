@@ -81,6 +81,16 @@ ojson* FindComponent(ojson& object, const std::string& type) {
   return nullptr;
 }
 
+/// The first object below the template's root with this name, depth first, or null.
+ojson* FindDescendant(ojson& object, const std::string& name) {
+  if (object.contains("children"))
+    for (ojson& child : object["children"]) {
+      if (child.value("name", "") == name) return &child;
+      if (ojson* deeper = FindDescendant(child, name)) return deeper;
+    }
+  return nullptr;
+}
+
 /// The child of a template with this name, or null.
 ojson* FindChild(ojson& object, const std::string& name) {
   if (object.contains("children"))
@@ -1053,8 +1063,36 @@ bool ChamberSource::ToTemplateJson(const std::string& assetsDir, std::string& js
       const std::string type = target.substr(0, target.find('.'));
       const std::string field = target.substr(target.find('.') + 1);
       ojson* component = FindComponent(t, type);
+      ojson* child = component ? nullptr : FindDescendant(t, type);
+      if (child && (field == "position" || field == "scale" || field == "rotation")) {
+        // A part's pose, written x,y[,z]: the length of a rail that must match a machine's
+        // travel, say.
+        ojson numbers = ojson::array();
+        std::stringstream list(ojson::parse(value).is_string()
+                                   ? ojson::parse(value).get<std::string>()
+                                   : ojson::parse(value).dump());
+        for (std::string item; std::getline(list, item, ',');) {
+          try {
+            size_t used = 0;
+            float f = std::stof(item, &used);
+            if (used != item.size() || !std::isfinite(f)) throw std::invalid_argument(item);
+            numbers.push_back(Number(f));
+          } catch (const std::exception&) {
+            numbers = ojson();
+            break;
+          }
+        }
+        if (!numbers.is_array() || numbers.size() < 2 || numbers.size() > 3) {
+          error = LineError(p.line, "place: " + target + " must be two or three numbers, x,y[,z]");
+          return false;
+        }
+        if (numbers.size() == 2) numbers.push_back(field == "scale" ? 1 : 0);
+        (*child)[field] = numbers;
+        continue;
+      }
       if (!component) {
-        error = LineError(p.line, "place: " + p.templatePath + " has no " + type + " component");
+        error = LineError(p.line,
+                          "place: " + p.templatePath + " has no " + type + " component or part");
         return false;
       }
       // Only fields the template writes may be changed, so a misspelt name cannot pass.
@@ -1064,6 +1102,24 @@ bool ChamberSource::ToTemplateJson(const std::string& assetsDir, std::string& js
         return false;
       }
       (*component)[field] = ojson::parse(value);
+    }
+    // A machine's rails run along its travel and past both ends by half a unit, so they show
+    // where it will go.
+    if (ojson* rails = FindDescendant(t, "Rails")) {
+      float travel = 1;
+      engine::Vector2 home;
+      for (ojson& child : t["children"])
+        if (ojson* machine = FindComponent(child, "Machine")) {
+          travel = machine->value("_pushDistance", 1.0f);
+          if (child.contains("position") && child["position"].size() >= 2)
+            home = {child["position"][0].get<float>(), child["position"][1].get<float>()};
+          break;
+        }
+      (*rails)["position"] = {Number(home.x), Number(home.y - travel * 0.5f), 0};
+      float width = 1;
+      if (rails->contains("scale") && (*rails)["scale"].is_array() && !(*rails)["scale"].empty())
+        width = (*rails)["scale"][0].get<float>();
+      (*rails)["scale"] = {Number(width), Number(travel + 1), 1};
     }
     for (size_t k = 0; k < p.points.size(); ++k) {
       const engine::Vector2 at = p.points[k];

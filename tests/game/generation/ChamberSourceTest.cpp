@@ -288,12 +288,14 @@ TEST_F(WorldTest, CompiledHazardsLoadLaidOutAndTuned) {
   std::ofstream(dir / "templates" / "hazards" / "water_rim.json")
       << "{\"name\": \"R\", \"components\": [{\"type\": \"Path\", \"Resolution\": 3}]}";
   std::ofstream(dir / "templates" / "hazards" / "press.json")
-      << "{\"name\": \"P\", \"children\": [{\"name\": \"Head\", \"components\": ["
-         "{\"type\": \"Surface\", \"_killImpactor\": false, \"_bounciness\": 3}]}]}";
+      << "{\"name\": \"P\", \"children\": [{\"name\": \"Rails\", \"scale\": [0.5, 1, 1]},"
+         "{\"name\": \"Mark\"}, {\"name\": \"Head\", \"position\": [0, -0.5, 0], "
+         "\"components\": [{\"type\": \"Surface\", \"_killImpactor\": false, "
+         "\"_bounciness\": 3}, {\"type\": \"Machine\", \"_pushDistance\": 1}]}]}";
   const std::string source =
       "kind: continuous\nbeam: b Vertical\n"
-      "place: p templates/hazards/press.json 90 Surface._bounciness=7.5 "
-      "Surface._killImpactor=true\n"
+      "place: p templates/hazards/press.json 90 Surface._bounciness=7.5 Surface._killImpactor=true "
+      "Machine._pushDistance=3 Mark.scale=2,3\n"
       "map:\n"
       "#########\n#...b...#\nA.......B\nA.p.....B\nA.......B\n#~~~~...#\n#~~~~.b.#\n#########\n";
   ChamberSource s = Parsed(source);
@@ -326,6 +328,11 @@ TEST_F(WorldTest, CompiledHazardsLoadLaidOutAndTuned) {
   auto* surface = press->Find("Head")->gameObject()->GetComponent<game::Surface>();
   EXPECT_EQ(surface->Bounciness(), 7.5f);
   EXPECT_TRUE(surface->KillImpactor());
+  EXPECT_EQ(press->Find("Mark")->localScale(), Vector3(2, 3, 1));
+  // The rails run from the head's home down its travel of 3, half a unit past both ends.
+  engine::Transform* rails = press->Find("Rails");
+  EXPECT_EQ(rails->localPosition(), Vector3(0, -2, 0));
+  EXPECT_EQ(rails->localScale(), Vector3(0.5f, 4, 1));
 
   // The beam: askew from (0, 2.5) to (2, -2.5), both in their cells' centres, laid out
   // as Orient lays it out; the ghost spans it with its own thickness.

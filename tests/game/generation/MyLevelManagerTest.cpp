@@ -7,10 +7,17 @@
 #include <vector>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
 #include "engine/ui/Scrollbar.h"
 #include "game/generation/ChainLayout.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/RandomGen.h"
+#include "game/world/Beam.h"
+#include "game/world/Machine.h"
+#include "game/world/Water.h"
+#include "game/world/Weapon.h"
 #include "tests/game/FlowTestSupport.h"
 
 using flowtest::FlowTest;
@@ -300,4 +307,43 @@ TEST_F(MyLevelManagerTest, EveryLevelLaysOutWithTheShippedChambers) {
   EXPECT_EQ(chains[99], chains[1]);
   EXPECT_EQ(chains[10], chains[6]);
   EXPECT_NE(chains[2], chains[1]);
+}
+
+// The first levels stay gentle: only chambers rated Easy come before the level's end. And a
+// player going through the first twenty meets every kind of hazard.
+TEST_F(MyLevelManagerTest, TheFirstLevelsAreGentleAndTheFirstTwentyShowEveryHazard) {
+  engine::Log::SetEchoToStderr(false);
+  std::set<std::string> met;
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    std::string error;
+    ASSERT_TRUE(game::ChainLayout::Run(
+        {n, "", -1},
+        [&](const game::ChainLayout::Entry& e) {
+          if (e.number < 0 || !e.chamberTemplate) return;
+          const engine::GameObject& go = *e.chamberTemplate->gameObject();
+          if (n <= 5 && e.choice != game::ChamberManager::Choice::LevelEnd &&
+              e.choice != game::ChamberManager::Choice::StartingCap)
+            EXPECT_EQ(e.chamberTemplate->Difficulty(), game::Difficulty::Easy) << e.templateName;
+          std::vector<game::Beam*> beams;
+          std::vector<game::Machine*> machines;
+          std::vector<game::Weapon*> weapons;
+          std::vector<game::Water*> waters;
+          go.GetComponentsInChildren(beams, true);
+          go.GetComponentsInChildren(machines, true);
+          go.GetComponentsInChildren(weapons, true);
+          go.GetComponentsInChildren(waters, true);
+          if (!beams.empty()) met.insert("beam");
+          if (!weapons.empty()) met.insert("turret");
+          if (!waters.empty()) met.insert("water");
+          for (const game::Machine* m : machines)
+            met.insert(m->RotationSpeed() != 0 ? "saw" : "crusher");
+        },
+        error))
+        << error;
+    engine::SceneManager::UnloadAll();
+    engine::Runtime::ResetAll();
+  }
+  engine::Log::SetEchoToStderr(true);
+  EXPECT_EQ(met, (std::set<std::string>{"beam", "crusher", "saw", "turret", "water"}));
 }

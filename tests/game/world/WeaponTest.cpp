@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/generation/Chamber.h"
 #include "game/world/Weapon.h"
+#include "game/world/WeaponLamp.h"
 #include "tests/game/world/HazardTestSupport.h"
 
 using game::Weapon;
@@ -96,6 +98,26 @@ TEST_F(WeaponTest, AWeaponWithNothingToFireOnlySounds) {
   Frames(3);
   EXPECT_EQ(Shots(), 0u);
   EXPECT_TRUE(w->Recovering());
+}
+
+TEST_F(WeaponTest, ItsLampIsDarkAfterAShotAndFullWhenTheNextIsDue) {
+  Weapon* w = PlaceTurret();
+  engine::GameObject* lampObject = scene->CreateGameObject("Lamp");
+  lampObject->AddComponent<engine::SpriteRenderer>();
+  auto* lamp = lampObject->AddComponent<game::WeaponLamp>();
+  SetRef(*lamp, "_weapon", w);
+  Frame();
+  EXPECT_EQ(lamp->Charge(), 0.0f) << "not allowed to fire";
+  w->AllowFire = true;
+  Frame();  // fires
+  EXPECT_NEAR(lamp->Charge(), 0.0f, 1e-4f);
+  RunUntil(engine::Time::time() + 1.0f);
+  EXPECT_NEAR(lamp->Charge(), 0.5f, 0.02f);
+  auto* sprite = lampObject->GetComponent<engine::SpriteRenderer>();
+  const float halfway = sprite->color().a;
+  RunUntil(engine::Time::time() + 0.98f);
+  EXPECT_GT(lamp->Charge(), 0.95f);
+  EXPECT_GT(sprite->color().a, halfway);
 }
 
 }  // namespace
