@@ -8,7 +8,7 @@
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Scrollbar.h"
 #include "game/generation/ChainLayout.h"
@@ -342,7 +342,7 @@ TEST_F(MyLevelManagerTest, TheFirstLevelsAreGentleAndTheFirstTwentyShowEveryHaza
         error))
         << error;
     engine::SceneManager::UnloadAll();
-    engine::Runtime::ResetAll();
+    engine::Lifecycle::ResetAll();
   }
   engine::Log::SetEchoToStderr(true);
   EXPECT_EQ(met, (std::set<std::string>{"beam", "crusher", "saw", "turret", "water"}));
