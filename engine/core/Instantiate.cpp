@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "engine/core/Lifecycle.h"
@@ -10,7 +12,8 @@ namespace {
 
 struct IdHash {
   size_t operator()(ObjectId id) const {
-    return (static_cast<size_t>(id.index) << 32) ^ id.generation;
+    // Both halves in 64 bits: size_t has only 32 in the browser build.
+    return std::hash<uint64_t>{}((static_cast<uint64_t>(id.index) << 32) ^ id.generation);
   }
 };
 using IdMap = std::unordered_map<ObjectId, ObjectId, IdHash>;
