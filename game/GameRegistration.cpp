@@ -54,6 +54,7 @@
 #include "game/ui/UIBipedDesigner.h"
 #include "game/ui/UIButtonPress.h"
 #include "game/ui/UICoinCounter.h"
+#include "game/ui/UIControlsScreen.h"
 #include "game/ui/UIDesignPreview.h"
 #include "game/ui/UIList.h"
 #include "game/ui/UIListItem.h"
@@ -170,6 +171,10 @@ void RegisterGame(engine::Registry& r) {
   r.Component<UICoinCounter>();
   r.Component<UIDesignPreview>();
   r.Component<UISettingsScreen>();
+  r.Component<UIControlsScreen>()
+      .Method("RebindKey", &UIControlsScreen::RebindKey)
+      .Method("RebindPad", &UIControlsScreen::RebindPad)
+      .Method("ResetToDefaults", &UIControlsScreen::ResetToDefaults);
   r.Component<UIList>();
   r.Component<UIListNinjaDesign>();
   r.Component<UIListUnlockable>().Method("Close", &UIListUnlockable::Close);

@@ -764,7 +764,9 @@ def canvas():
                     obj("Count", stretch(64, 0, 18, 0),
                         components=[text("0", 32, WHITE, bold=True, align="MiddleRight")])])
     screens = [levels_panel(), designs_screen(), designer_screen(), keyboard_screen(),
-               unlock_panel(), need_coins_panel(), settings_screen("Canvas/Settings")]
+               unlock_panel(), need_coins_panel(),
+               settings_screen("Canvas/Settings", controls_path="Canvas/Controls"),
+               controls_screen("Canvas/Controls")]
     screens += online_screens()
     screens.append(exit_panel())
     return obj("Canvas", rect([0, 0], [0, 0], [0, 0], [0, 0], [1280, 720]),

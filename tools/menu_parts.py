@@ -323,11 +323,13 @@ def controls_screen(path):
                              [click(path, "UIControlsScreen.ResetToDefaults")],
                              color=[0.36, 0.38, 0.48, 1], icon="art/ui/icon_restart.png",
                              font=22))
-    controls = {"type": "UIControlsScreen", "_status": win + "/Status",
-                "_bindings": [
-                    {"action": key, "keys": win + "/" + key + "Keys/Label",
-                     "pad": "" if fixed else win + "/" + key + "Pad/Label"}
-                    for key, _, _, fixed in rows]}
+    bindings = []
+    for key, _, _, fixed in rows:
+        b = {"action": key, "keys": win + "/" + key + "Keys/Label"}
+        if not fixed:
+            b["pad"] = win + "/" + key + "Pad/Label"
+        bindings.append(b)
+    controls = {"type": "UIControlsScreen", "_status": win + "/Status", "_bindings": bindings}
     s = screen(path.split("/")[-1], path, "Controls", [960, 600], kids, first="JumpKeys")
     s["components"].append(controls)
     return s

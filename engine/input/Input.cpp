@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/input/GamePadMapping.h"
 #include "engine/input/KeyNames.h"
 #include "engine/platform/FileService.h"
 
@@ -29,6 +30,8 @@ struct State {
   bool settingsLoaded = false;
   std::map<std::string, std::vector<std::string>> buttons;
   std::map<std::string, AxisKeys> axes;
+  std::map<std::string, std::string> padButtons;
+  uint64_t revision = 0;
 };
 
 State& S() {
@@ -89,6 +92,16 @@ bool ReadSettings(const std::string& path, State& s) {
         }
         s.axes[a.key()] = keys;
       }
+    } else if (it.key() == "padButtons") {
+      if (!it->is_object()) throw std::runtime_error("padButtons: expected an object");
+      for (auto b = it->begin(); b != it->end(); ++b) {
+        std::string where = "padButtons." + b.key();
+        if (!b->is_string()) throw std::runtime_error(where + ": expected a gamepad button name");
+        std::string name = b->get<std::string>();
+        if (!GamePadMapping::IsButtonName(name))
+          throw std::runtime_error(where + ": unknown gamepad button \"" + name + "\"");
+        s.padButtons[b.key()] = name;
+      }
     } else if (it.key() != "comment") {
       throw std::runtime_error(it.key() + ": unknown field");
     }
@@ -107,8 +120,10 @@ void EnsureSettings() {
 bool Input::LoadSettings(std::string& error) {
   State& s = S();
   s.settingsLoaded = true;
+  ++s.revision;
   s.buttons.clear();
   s.axes.clear();
+  s.padButtons.clear();
   const std::string rel = "settings/input.json";
   std::string path = AssetDatabase::FullPath(rel);
   try {
@@ -117,21 +132,51 @@ bool Input::LoadSettings(std::string& error) {
     error = rel + ": " + e.what();
     s.buttons.clear();
     s.axes.clear();
+    s.padButtons.clear();
     return false;
   }
   // The player's own bindings replace the shipped ones name by name; a broken file of theirs
   // is reported and skipped rather than stopping the game.
-  std::string user = Application::persistentDataPath() + "/input.json";
+  std::string user = UserSettingsPath();
   State copy = s;
   try {
     if (ReadSettings(user, copy)) {
       s.buttons = std::move(copy.buttons);
       s.axes = std::move(copy.axes);
+      s.padButtons = std::move(copy.padButtons);
     }
   } catch (const std::exception& e) {
     Log::Warning("input", user + ": " + e.what() + " (ignored)");
   }
   return true;
+}
+
+std::string Input::UserSettingsPath() {
+  return Application::persistentDataPath() + "/input.json";
+}
+
+uint64_t Input::settingsRevision() {
+  EnsureSettings();
+  return S().revision;
+}
+
+std::vector<std::string> Input::ButtonKeys(const std::string& name) {
+  EnsureSettings();
+  auto it = S().buttons.find(name);
+  return it == S().buttons.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::vector<std::string> Input::AxisKeys(const std::string& name, bool positive) {
+  EnsureSettings();
+  auto it = S().axes.find(name);
+  if (it == S().axes.end()) return {};
+  return positive ? it->second.positive : it->second.negative;
+}
+
+std::string Input::PadButton(const std::string& name) {
+  EnsureSettings();
+  auto it = S().padButtons.find(name);
+  return it == S().padButtons.end() ? std::string() : it->second;
 }
 
 void Input::Reset() {

@@ -52,13 +52,24 @@ class Input {
   static const std::string& inputString();
 
   /// Named virtual buttons and axes from assets/settings/input.json (overridable by
-  /// <data folder>/input.json). Unknown names: HasButton/HasAxis false, reads false/0.
+  /// <data folder>/input.json, entry by entry). Unknown names: HasButton/HasAxis false, reads
+  /// false/0.
   static bool HasButton(const std::string& name);
   static bool GetButton(const std::string& name);
   static bool GetButtonDown(const std::string& name);
   static bool GetButtonUp(const std::string& name);
   static bool HasAxis(const std::string& name);
   static float GetAxis(const std::string& name);  ///< -1..1
+  /// The keys of a virtual button, and of one side of a virtual axis (lower-case key names).
+  static std::vector<std::string> ButtonKeys(const std::string& name);
+  static std::vector<std::string> AxisKeys(const std::string& name, bool positive);
+  /// The gamepad button ("A", "RB", ...) the settings give a virtual button ("padButtons"), or
+  /// empty when they give none; the scene's own choice stands then.
+  static std::string PadButton(const std::string& name);
+  /// Grows each time the settings are (re)loaded, so readers can pick up new bindings.
+  static uint64_t settingsRevision();
+  /// The player's own settings file, <data folder>/input.json.
+  static std::string UserSettingsPath();
 
   /// Pads 0..3 as read this frame.
   static GamePadState GetGamePad(int index);

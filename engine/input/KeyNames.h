@@ -10,6 +10,9 @@ class KeyNames {
  public:
   /// True when `name` names a key (letter case does not matter).
   static bool IsKey(const std::string& name);
+  /// The key's name as the platform writes it ("space" gives "Space"); an unknown name comes
+  /// back as given.
+  static std::string DisplayName(const std::string& name);
 };
 
 }  // namespace engine

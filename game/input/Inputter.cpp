@@ -49,8 +49,31 @@ void Inputter::SetAspects(const Controllable* player) {
   if (player) _controller = player->Controller();
 }
 
+void Inputter::ApplyPadBindings() {
+  uint64_t revision = engine::Input::settingsRevision();
+  if (revision == _bindingsRevision && !_authoredPadButtons.empty()) return;
+  _bindingsRevision = revision;
+  if (_authoredPadButtons.empty())
+    for (const ButtonSet& set : _buttonSets) {
+      std::vector<XboxInput::Button> authored;
+      for (const ButtonCascade& c : set.cascades) authored.push_back(c.xboxButton);
+      _authoredPadButtons.push_back(std::move(authored));
+    }
+  using Names = engine::EnumNames<XboxInput::Button>;
+  for (size_t s = 0; s < _buttonSets.size() && s < _authoredPadButtons.size(); ++s)
+    for (size_t i = 0; i < _buttonSets[s].cascades.size(); ++i) {
+      ButtonCascade& c = _buttonSets[s].cascades[i];
+      c.xboxButton = _authoredPadButtons[s][i];
+      std::string bound = engine::Input::PadButton(c.pcName);
+      for (int n = 0; n < Names::count; ++n)
+        if (!bound.empty() && bound == Names::names[n])
+          c.xboxButton = static_cast<XboxInput::Button>(n);
+    }
+}
+
 void Inputter::Update() {
   if (!_controller) return;
+  ApplyPadBindings();
   _controller->ClearValues();
   UpdateButtons();
   UpdateAxes();

@@ -90,6 +90,9 @@ class Inputter : public engine::Component {
   void UpdateButtons();
   void UpdateAxes();
   void UpdateTouch();
+  /// Takes the gamepad buttons the input settings give the cascades' virtual buttons (the
+  /// player's rebinding), else the scene's own choice; again whenever the settings change.
+  void ApplyPadBindings();
 
   std::shared_ptr<Controller> _controller;
   int _inputId = 0;
@@ -98,6 +101,8 @@ class Inputter : public engine::Component {
   std::vector<ButtonSet> _buttonSets;
   int _activeAxisSet = 0;
   std::vector<AxisSet> _axisSets;
+  uint64_t _bindingsRevision = 0;
+  std::vector<std::vector<XboxInput::Button>> _authoredPadButtons;
 };
 
 }  // namespace game
