@@ -18,7 +18,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/MusicPlayer.h"
 #include "game/gameplay/Player.h"
-#include "game/gameplay/RunReport.h"
+#include "game/RunReport.h"
 #include "game/generation/ChainDump.h"
 #include "game/generation/Chamber.h"
 #include "game/generation/ChamberManager.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/runtime/Report.h"
-#include "game/gameplay/RunReport.h"
+#include "game/RunReport.h"
 #include "game/generation/MyLevelManager.h"
 #include "game/persistence/InvestmentManager.h"
 #include "game/persistence/Profile.h"

@@ -1,4 +1,4 @@
-#include "game/gameplay/RunReport.h"
+#include "game/RunReport.h"
 
 #include <cmath>
 #include <string>
