@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/runtime/Registry.h"
+#include "game/RunReport.h"
 #include "game/bipeds/Biped.h"
 #include "game/bipeds/BipedAnimator.h"
 #include "game/bipeds/CollisionList.h"
@@ -18,7 +19,6 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/MusicPlayer.h"
 #include "game/gameplay/Player.h"
-#include "game/RunReport.h"
 #include "game/generation/ChainDump.h"
 #include "game/generation/Chamber.h"
 #include "game/generation/ChamberManager.h"
@@ -212,6 +212,12 @@ void RegisterGame(engine::Registry& r) {
       .Method("ReturnToMenu", &GameManager::ReturnToMenu)
       .Method("SaveProfile", &GameManager::SaveProfile)
       .Method("deleteAllCoins", &GameManager::deleteAllCoins);
+
+  // What the folders below ask of the application manager, which may not exist yet.
+  r.Keep(SandboxManager::OnRestartGame.Add(&GameManager::RestartFromGame));
+  r.Keep(SandboxManager::OnReturnToMenu.Add(&GameManager::ReturnToMenuFromGame));
+  r.Keep(MyLevelManager::OnStartGame.Add(&GameManager::StartGameFromLevelList));
+  r.Keep(InvestmentManager::OnSave.Add(&GameManager::SaveProfileFromCatalogue));
 
   // Start-up, after the engine's platform: --seed, or --dump-chain which ends the program.
   r.StartUp("chain", &ChainDump::StartUp);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Event.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/runtime/Options.h"
@@ -63,6 +64,9 @@ class Registry {
   void ExitCheck(const char* name, ExitCheckStep check);
   /// The one builder of the report's fields beyond "frames", "scene" and "timeScale".
   void Report(ReportBuilder builder);
+  /// Keeps a subscription for the whole run: how a lower folder's event reaches a listener in
+  /// a higher one that need not exist as an object.
+  void Keep(Connection connection) { _kept += std::move(connection); }
 
   /// One line per problem found while registering; empty when all is well.
   const std::vector<std::string>& errors() const { return _errors; }
@@ -89,6 +93,7 @@ class Registry {
   std::vector<std::pair<std::string, ExitCheckStep>> _exitChecks;
   ReportBuilder _report;
   std::vector<std::string> _errors;
+  Connections _kept;
 };
 
 template <class T>

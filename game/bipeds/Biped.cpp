@@ -13,10 +13,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/bipeds/BipedOwner.h"
 #include "game/bipeds/CollisionList.h"
 #include "game/bipeds/Submergable.h"
 #include "game/bipeds/Surface.h"
-#include "game/gameplay/Player.h"
 #include "game/input/Controller.h"
 #include "game/persistence/BipedDesign.h"
 #include "game/persistence/InvestmentManager.h"
@@ -163,7 +163,7 @@ void Biped::Jump() {
   float r = engine::Random::Range(_jumpForceRange.x, _jumpForceRange.y);
   if (_bounceVelocity > r) return;  // a stronger bounce is already carrying the biped
   _jumpVelocity = r + _gravity;
-  if (game::Player* player = ScenePlayer()) game::Player::Play(player->sounds().jump);
+  if (BipedOwner* player = ScenePlayer()) player->PlayJumpSound();
 }
 
 void Biped::Rotate(float direction) {
@@ -238,7 +238,7 @@ void Biped::UpdateGrounding() {
 
 void Biped::UpdateGroupingVelocity() {
   if (_grounded) return;
-  game::Player* player = ScenePlayer();
+  BipedOwner* player = ScenePlayer();
   Globals* globals = Globals::singleton();
   if (!player || !globals) return;
   Vector2 towardCentre = player->BipedsCentroid() - transform()->position().xy();
@@ -252,11 +252,11 @@ void Biped::UpdateGroupingVelocity() {
 
 // ---- Life cycle -----------------------------------------------------------------------------
 
-game::Player* Biped::ScenePlayer() {
-  if (game::Player* p = Controllable::Player<game::Player>()) return p;
-  if (game::Player* p = _scenePlayer.Get()) return p;
-  game::Player* found = engine::Lifecycle::FindObjectOfType<game::Player>();
-  _scenePlayer = found;
+BipedOwner* Biped::ScenePlayer() {
+  if (auto* p = dynamic_cast<BipedOwner*>(Controllable::Player<Controllable>())) return p;
+  if (auto* p = dynamic_cast<BipedOwner*>(_scenePlayer.Get())) return p;
+  BipedOwner* found = engine::Lifecycle::FindObjectOfType<BipedOwner>();
+  _scenePlayer = dynamic_cast<engine::Component*>(found);
   return found;
 }
 
@@ -289,7 +289,7 @@ void Biped::SetDesign(const BipedDesign& bipedDesign) {
 }
 
 void Biped::Die() {
-  game::Player* player = ScenePlayer();
+  BipedOwner* player = ScenePlayer();
   if (!isDeadFirstTime) {
     isDeadFirstTime = true;
     if (player) {
@@ -312,7 +312,7 @@ void Biped::Die() {
 
 void Biped::checkRespawnDuration() {
   float now = engine::Time::time();
-  game::Player* player = ScenePlayer();
+  BipedOwner* player = ScenePlayer();
   engine::Text* text = player ? player->ResumeCount() : nullptr;
   if (now > respawnDuration) {
     if (isWaitingMenuResume) {

@@ -18,6 +18,7 @@ class SpriteRenderer;
 namespace game {
 
 class BipedDesign;
+class BipedOwner;
 class CollisionList;
 class Submergable;
 
@@ -105,8 +106,8 @@ class Biped : public Controllable {
   void PowerupNormal();
   void PowerupNitro();
   void PowerupNormous();
-  /// The scene's player object (the aspect when set, else the one found in the scene).
-  game::Player* ScenePlayer();
+  /// The flock this biped belongs to: its player aspect when set, else the scene's.
+  BipedOwner* ScenePlayer();
 
   // Tuning values (set on the template).
   float _normousScale = 1.5f;
@@ -128,7 +129,7 @@ class Biped : public Controllable {
   engine::Handle<engine::Rigidbody2D> _rigidbody;
   engine::Handle<engine::BoxCollider2D> _boxCollider;
   engine::Handle<engine::SpriteRenderer> _spriteRenderer;
-  engine::Handle<game::Player> _scenePlayer;
+  engine::Handle<engine::Component> _scenePlayer;  ///< the owner found in the scene
   bool _grounded = false;
   bool _dead = false;
   engine::Vector2 _unappliedVelocity;

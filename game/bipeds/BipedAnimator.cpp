@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/bipeds/Biped.h"
-#include "game/camera/GameCamera.h"
+#include "game/bipeds/DizzyView.h"
 
 namespace game {
 
@@ -25,7 +25,7 @@ void BipedAnimator::Awake() {
 }
 
 void BipedAnimator::Start() {
-  _camera = engine::Lifecycle::FindObjectOfType<GameCamera>();
+  _camera = dynamic_cast<engine::Component*>(engine::Lifecycle::FindObjectOfType<DizzyView>());
 }
 
 const char* BipedAnimator::PickState(bool grounded, engine::Vector2 relative, bool dizzy,
@@ -52,7 +52,7 @@ void BipedAnimator::LateUpdate() {
   if (!b || !r) return;
   FollowCostume();
   if (!_set) return;
-  GameCamera* cam = _camera.Get();
+  const auto* cam = dynamic_cast<const DizzyView*>(_camera.Get());
   std::string next = PickState(b->Grounded(), b->RelativeVelocity(), cam && cam->Nauseous(),
                                _walkSpeedThreshold, _riseSpeedThreshold);
   const engine::SpriteFrames::Animation* a = _set->Find(next);

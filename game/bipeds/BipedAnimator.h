@@ -14,7 +14,6 @@ class SpriteRenderer;
 namespace game {
 
 class Biped;
-class GameCamera;
 
 /// Shows the biped's frame for what it does: standing, walking (frames advance with the
 /// distance walked, so the feet do not slide), rising, falling, or dizzy while the camera is
@@ -46,7 +45,7 @@ class BipedAnimator : public engine::Component {
 
   engine::Handle<Biped> _biped;
   engine::Handle<engine::SpriteRenderer> _renderer;
-  engine::Handle<GameCamera> _camera;
+  engine::Handle<engine::Component> _camera;  ///< the scene's DizzyView
   const engine::SpriteFrames* _set = nullptr;
   const engine::Sprite* _shown = nullptr;  ///< the frame this animator put on last
   std::string _state;

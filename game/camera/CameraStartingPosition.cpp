@@ -1,7 +1,7 @@
 #include "game/camera/CameraStartingPosition.h"
 
 #include "engine/core/Transform.h"
-#include "game/gameplay/GameplayLinks.h"
+#include "game/camera/GameCamera.h"
 
 namespace game {
 
@@ -13,7 +13,7 @@ void CameraStartingPosition::Reflect(engine::FieldVisitor& v) {
 }
 
 void CameraStartingPosition::Start() {
-  if (GameplayLinks::placeCamera) GameplayLinks::placeCamera(WorldStartingPosition());
+  GameCamera::PlaceAtLevelStart(WorldStartingPosition());
 }
 
 engine::Vector3 CameraStartingPosition::WorldStartingPosition() const {

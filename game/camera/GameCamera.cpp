@@ -5,18 +5,15 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "game/bipeds/Biped.h"
-#include "game/gameplay/GameplayLinks.h"
-#include "game/gameplay/Player.h"
 #include "game/input/Controller.h"
 #include "game/sandbox/GameSettings.h"
-#include "game/ui/UISignal.h"
 
 namespace game {
 
 QT_DEFINE_COMPONENT(GameCamera)
 
 namespace {
-// The camera that answers GameplayLinks::placeCamera.
+// The camera that PlaceAtLevelStart places.
 engine::Handle<GameCamera> g_placer;
 }  // namespace
 
@@ -53,16 +50,14 @@ void GameCamera::Awake() {
   _camera = GetComponent<engine::Camera>();
   transform()->SetPosition(_followOffset);
   g_placer = this;
-  GameplayLinks::placeCamera = [](engine::Vector3 p) {
-    if (GameCamera* c = g_placer.Get()) c->PlaceWithOffset(p);
-  };
 }
 
 void GameCamera::OnDestroy() {
-  if (g_placer.Get() == this) {
-    g_placer.Reset();
-    GameplayLinks::placeCamera = nullptr;
-  }
+  if (g_placer.Get() == this) g_placer.Reset();
+}
+
+void GameCamera::PlaceAtLevelStart(engine::Vector3 worldPosition) {
+  if (GameCamera* c = g_placer.Get()) c->PlaceWithOffset(worldPosition);
 }
 
 void GameCamera::Update() {
@@ -176,8 +171,7 @@ void GameCamera::AddNausea() {
   if (_nauseaLevel < _nauseaThreshold) return;
   _nauseous = true;
   if (game::Controller* c = Controller().get()) c->AllowMovement = false;
-  if (game::Player* p = Player())
-    if (UISignal* signal = p->UIEventDelegate()) signal->Invoke(SandboxEvent::Nauseous);
+  OnNauseous.Invoke();
 }
 
 void GameCamera::StartShake() {

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "game/bipeds/DizzyView.h"
 #include "game/input/Controllable.h"
 
 namespace engine {
@@ -19,7 +21,7 @@ class Biped;
 /// nausea; at the threshold control is switched off, the view spins and the UI is told, until
 /// the nausea has cooled to zero. A biped's final death shakes the view. Needs an engine Camera
 /// on its own object. Game time and frame time here are scaled: a paused game stands still.
-class GameCamera : public Controllable {
+class GameCamera : public Controllable, public DizzyView {
   QT_COMPONENT(GameCamera, Controllable)
 
  public:
@@ -48,6 +50,12 @@ class GameCamera : public Controllable {
   engine::Vector2 DepthlessPosition() const;
   /// Puts the camera at `position` + the follow offset (the offset is not turned).
   void PlaceWithOffset(engine::Vector3 position);
+  /// Places the scene's game camera (the one made last) at the start of a level; nothing
+  /// without one.
+  static void PlaceAtLevelStart(engine::Vector3 worldPosition);
+
+  /// Raised when the nausea crosses its threshold (the player tells the UI).
+  engine::Event<> OnNauseous;
   /// The point of the play plane under a screen point (pixels, origin bottom-left).
   engine::Vector2 ScreenToWorldPoint(engine::Vector2 screenPosition) const;
 
@@ -63,7 +71,7 @@ class GameCamera : public Controllable {
   void UpdateShake();
 
   float TargetAngle() const { return _targetAngle; }
-  bool Nauseous() const { return _nauseous; }
+  bool Nauseous() const override { return _nauseous; }
   float NauseaLevel() const { return _nauseaLevel; }
   float ShakeKillTime() const { return _shakeKillTime; }
   engine::Vector3 FollowOffset() const { return _followOffset; }

@@ -99,6 +99,28 @@ void GameManager::ForceReturnToMenu() {
   engine::SceneManager::LoadScene(std::string(MENU_SCENE_NAME));
 }
 
+void GameManager::RestartFromGame(bool& handled) {
+  if (GameManager* manager = singleton()) {
+    manager->ReloadActiveScene();
+    handled = true;
+  }
+}
+
+void GameManager::ReturnToMenuFromGame() {
+  if (GameManager* manager = singleton())
+    manager->ReturnToMenu();
+  else
+    ForceReturnToMenu();
+}
+
+void GameManager::StartGameFromLevelList() {
+  if (GameManager* manager = singleton()) manager->StartGame();
+}
+
+void GameManager::SaveProfileFromCatalogue() {
+  if (GameManager* manager = singleton()) manager->SaveProfile();
+}
+
 void GameManager::ShowCoins() {
   if (UISignal* signal = _menuUISignal.Get())
     signal->Output(SandboxValue::CoinCount, std::to_string(_profile->Coins()));

@@ -57,6 +57,17 @@ class GameManager : public engine::Component {
   /// Loads the title menu without an instance (a game scene opened on its own).
   static void ForceReturnToMenu();
 
+  // What the folders below ask of the application manager (wired in GameRegistration); each
+  // does nothing, or its stated fallback, without a manager.
+  /// The game-over menu's restart: the manager reloads the running scene.
+  static void RestartFromGame(bool& handled);
+  /// The game-over menu's way back: to the title menu, with or without a manager.
+  static void ReturnToMenuFromGame();
+  /// A level chosen in the level list.
+  static void StartGameFromLevelList();
+  /// The designer changed the catalogue's unlocks.
+  static void SaveProfileFromCatalogue();
+
   /// The stored profile, or the default profile itself when none is stored; then the unlock
   /// flags go into the catalogue and the menu shows the coins.
   void LoadProfile();

@@ -21,9 +21,10 @@
 #include "game/bipeds/Biped.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
+#include "game/generation/Pickup.h"
+#include "game/generation/Trigger.h"
 #include "game/input/Controller.h"
 #include "game/input/Inputter.h"
 #include "game/persistence/Profile.h"
@@ -118,6 +119,10 @@ game::Inputter* Player::Inputter() const {
 game::GameCamera* Player::GameCamera() const {
   return _cameraController.Get();
 }
+void Player::CameraNauseous() {
+  if (UISignal* signal = UIEventDelegate()) signal->Invoke(SandboxEvent::Nauseous);
+}
+
 UISignal* Player::UIEventDelegate() const {
   return _uISignal.Get();
 }
@@ -198,7 +203,10 @@ void Player::Initialize() {
   SetAspects(this, controller);
   SetInputEvents(true);
   if (game::Inputter* inputter = _inputter.Get()) inputter->SetAspects(this);
-  if (game::GameCamera* camera = _cameraController.Get()) camera->SetAspects(this);
+  if (game::GameCamera* camera = _cameraController.Get()) {
+    camera->SetAspects(this);
+    _cameraNauseous = camera->OnNauseous.Add(this, &Player::CameraNauseous);
+  }
   ShowHighScore();
   InstallLinks();
 }
@@ -209,28 +217,32 @@ Player* Player::PlayerOf(engine::GameObject& bipedObject) {
   return Find();
 }
 
+namespace {
+
+// Subscriptions of the player that installed them last, as the chambers and pick-ups have one
+// flock to reach; any player that installed them drops them when it goes.
+engine::Connections g_links;
+
+}  // namespace
+
 void Player::InstallLinks() {
-  // The chambers and pick-ups reach the flock through these calls.
-  GameplayLinks::addPoints = [](engine::GameObject& biped, PointType type) {
+  // The chambers and pick-ups reach the flock through these events.
+  g_links.Clear();
+  g_links += Trigger::OnAddPoints.Add([](engine::GameObject& biped, PointType type) {
     if (Player* p = PlayerOf(biped)) p->AddPoints(type);
-  };
-  GameplayLinks::tryPickupAllBipeds = [](PickupType type, engine::GameObject& biped) {
+  });
+  g_links += Pickup::OnTryPickup.Add([](PickupType type, engine::GameObject& biped, bool& taken) {
     Player* p = PlayerOf(biped);
-    return p && p->TryPickupAllBipeds(type, biped.GetComponent<Biped>());
-  };
-  GameplayLinks::inactiveBipedCount = []() {
-    Player* p = Find();
-    return p ? p->TotalBipedCount() - p->ActiveBipedCount() : 0;
-  };
+    taken = p && p->TryPickupAllBipeds(type, biped.GetComponent<Biped>());
+  });
+  g_links += ChamberManager::OnCountInactiveBipeds.Add([](int& inactive) {
+    if (Player* p = Find()) inactive = p->TotalBipedCount() - p->ActiveBipedCount();
+  });
   _linksInstalled = true;
 }
 
 void Player::OnDestroy() {
-  if (_linksInstalled) {
-    GameplayLinks::addPoints = nullptr;
-    GameplayLinks::tryPickupAllBipeds = nullptr;
-    GameplayLinks::inactiveBipedCount = nullptr;
-  }
+  if (_linksInstalled) g_links.Clear();
 }
 
 void Player::ShowHighScore() {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "game/Enums.h"
+#include "game/bipeds/BipedOwner.h"
 #include "game/input/Controllable.h"
 
 namespace engine {
@@ -29,7 +31,7 @@ class UISignal;
 /// biped where a touch lands, turns the world on a rotate press, keeps the flock's bookkeeping
 /// (centroid, counts, camera target), removes strays, applies pick-ups, and keeps the score, the
 /// continue menu, the revival and the end of a game or a level.
-class Player : public Controllable {
+class Player : public Controllable, public BipedOwner {
   QT_COMPONENT(Player, Controllable)
 
  public:
@@ -75,7 +77,7 @@ class Player : public Controllable {
 
   // The flock.
   bool TryPickupAllBipeds(PickupType pickupType, Biped* biped);
-  void BipedDied(Biped* biped);
+  void BipedDied(Biped* biped) override;
   bool AllowTouch(engine::Vector2 position) const;
   void TrySpawnBiped(const engine::GameObject* bipedTemplate, engine::Vector3 position);
   void TrySetCameraTarget();
@@ -88,7 +90,7 @@ class Player : public Controllable {
   void AddCoin(PointType pointType);
   void OutputBipedCounts();
   void AllBipedsDead();
-  void stopGame();
+  void stopGame() override;
   void resumeGame();
   void revivePlayer();
 
@@ -97,7 +99,8 @@ class Player : public Controllable {
   game::Inputter* Inputter() const;
   game::GameCamera* GameCamera() const;
   UISignal* UIEventDelegate() const;
-  engine::Vector2 BipedsCentroid() const { return _bipedsCentroid; }
+  engine::Vector2 BipedsCentroid() const override { return _bipedsCentroid; }
+  void PlayJumpSound() override { Play(_sounds.jump); }
   Biped* ClosestActiveBipedToCamera() const;
   int TotalBipedCount() const { return TOTAL_BIPED_COUNT; }
   bool AllBipedsSpawned() const;
@@ -112,10 +115,10 @@ class Player : public Controllable {
   bool LevelCompleted() const { return _levelCompleted; }
 
   // The interface elements the bipeds reach (continue menu, its resume button and count-down).
-  engine::GameObject* MenuUi() const;
-  engine::Button* ResumeBtn() const;
-  engine::Image* ResumeImage() const;
-  engine::Text* ResumeCount() const;
+  engine::GameObject* MenuUi() const override;
+  engine::Button* ResumeBtn() const override;
+  engine::Image* ResumeImage() const override;
+  engine::Text* ResumeCount() const override;
   engine::Text* HighScore() const;
   engine::GameObject* CompletedUi() const;
   engine::Text* CompletedScore() const;
@@ -133,6 +136,8 @@ class Player : public Controllable {
   void CreateBiped(const engine::GameObject* bipedTemplate, engine::Vector3 position);
   void SetActiveSafe(engine::GameObject* go, bool active);
   void InstallLinks();
+  /// The camera crossed its nausea threshold: the UI is told.
+  void CameraNauseous();
   /// No solid collider (outside the ignored layers) overlaps the circle.
   static bool SpotIsFree(engine::Vector2 point, float radius, int32_t ignoredLayers);
   /// The player the biped object belongs to (its aspect), else the scene's.
@@ -165,6 +170,7 @@ class Player : public Controllable {
   bool _gameOverShown = false;
   bool _levelCompleted = false;
   bool _linksInstalled = false;
+  engine::Connection _cameraNauseous;
 };
 
 }  // namespace game

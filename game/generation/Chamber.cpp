@@ -4,9 +4,9 @@
 
 #include "engine/core/Transform.h"
 #include "game/camera/CameraStartingPosition.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/generation/ChamberDressing.h"
 #include "game/geometry/ExtensionMethods.h"
+#include "game/world/Weapon.h"
 
 namespace game {
 
@@ -66,7 +66,7 @@ void Chamber::SetWaterContainment(const engine::Transform* t) {
 }
 
 void Chamber::SetWeaponsActive(bool state) {
-  if (GameplayLinks::setWeaponsAllowFire) GameplayLinks::setWeaponsAllowFire(*gameObject(), state);
+  Weapon::SetAllowFire(*gameObject(), state);
 }
 
 }  // namespace game

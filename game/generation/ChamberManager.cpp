@@ -7,7 +7,6 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "game/diagnostics/Debug.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/generation/LevelContext.h"
 #include "game/geometry/ExtensionMethods.h"
 #include "game/sandbox/Globals.h"
@@ -470,7 +469,8 @@ game::Pickup* ChamberManager::GetRandomPickup() {
         return pick(*coins);
       }
 
-  const int inactive = GameplayLinks::inactiveBipedCount ? GameplayLinks::inactiveBipedCount() : 0;
+  int inactive = 0;
+  OnCountInactiveBipeds.Invoke(inactive);
   int newCount = 1;
   if (Globals* g = Globals::singleton()) newCount = g->bipeds.newPowerupBipedCount;
   std::vector<const std::vector<engine::Handle<game::Pickup>>*> types;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "game/Enums.h"
 #include "game/generation/Chamber.h"
@@ -98,6 +99,9 @@ class ChamberManager : public engine::Component {
   void OnDestroy() override;
 
   /// The running instance, or null.
+  /// Asked while choosing a pick-up: the player adds the bipeds of its flock not in play.
+  static inline engine::Event<int&> OnCountInactiveBipeds;
+
   static ChamberManager* singleton() { return _singleton.Get(); }
 
   void Initialize();

@@ -15,7 +15,6 @@
 #include "engine/platform/FileService.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
-#include "game/gameplay/GameManager.h"
 #include "game/sandbox/GameSettings.h"
 
 namespace game {
@@ -242,7 +241,7 @@ void MyLevelManager::Start() {
 
 void MyLevelManager::startLevel(int levelNumber) {
   level_no = levelNumber;
-  if (GameManager* manager = GameManager::singleton()) manager->StartGame();
+  OnStartGame.Invoke();
 }
 
 std::string MyLevelManager::getCurrentLevelRNG() const {

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "game/generation/LevelContext.h"
+#include "game/world/WaterTheme.h"
 
 namespace engine {
 class Scrollbar;
@@ -18,7 +20,7 @@ namespace game {
 /// final chamber index of each level, the six colour tables of the level themes, the player's
 /// progress in the preference "level_reached" and the buttons that start levels. Stands in the
 /// title menu and in the game scene; its statics carry the chosen level across the scene load.
-class MyLevelManager : public engine::Component {
+class MyLevelManager : public engine::Component, public WaterTheme {
   QT_COMPONENT(MyLevelManager, engine::Component)
 
  public:
@@ -53,6 +55,8 @@ class MyLevelManager : public engine::Component {
 
   /// `level_no` = levelNumber, then the application manager loads the game scene.
   void startLevel(int levelNumber);
+  /// Raised by startLevel: the application manager starts the game (see GameRegistration).
+  static inline engine::Event<> OnStartGame;
   /// The stored state of `level_no` in level mode; the empty text in free mode.
   std::string getCurrentLevelRNG() const;
   /// 1..100 starts that level, 101 (all levels done) starts level 100; other values do nothing.
@@ -95,6 +99,7 @@ class MyLevelManager : public engine::Component {
   engine::Color color_water_splash;
   engine::Color color_water_bubbles;
   engine::Color color_water_color;
+  engine::Color ThemeWaterColor() const override { return color_water_color; }
   engine::Color color_camera;
   engine::Color color_sky_front;
   engine::Color color_sky_back;

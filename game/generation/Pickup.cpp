@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/generation/ChamberManager.h"
 #include "game/sandbox/Globals.h"
 
@@ -38,8 +37,9 @@ void Pickup::ProcessEntry(engine::GameObject& other) {
 }
 
 bool Pickup::TryApply(engine::GameObject& biped) {
-  if (!GameplayLinks::tryPickupAllBipeds || !GameplayLinks::tryPickupAllBipeds(_pickupType, biped))
-    return false;
+  bool taken = false;
+  OnTryPickup.Invoke(_pickupType, biped, taken);
+  if (!taken) return false;
   if (ChamberManager* manager = ChamberManager::singleton()) manager->SetCurrentPickup(_pickupType);
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/Enums.h"
 #include "game/generation/DifficultyRatable.h"
@@ -30,6 +31,9 @@ class Pickup : public DifficultyRatable {
   void ProcessEntry(engine::GameObject& other);
   /// Hands the pick-up to the biped's player; true when it was taken.
   bool TryApply(engine::GameObject& biped);
+
+  /// A biped reached a pick-up of the kind: the player sets `taken` when the flock takes it.
+  static inline engine::Event<game::PickupType, engine::GameObject&, bool&> OnTryPickup;
 
  private:
   game::PickupType _pickupType = game::PickupType::Normal;

@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/generation/Chamber.h"
 #include "game/generation/ChamberManager.h"
 #include "game/sandbox/Globals.h"
@@ -42,7 +41,7 @@ void Trigger::ProcessEntry(engine::GameObject& other, bool enter) {
   }
   if (chamber) chamber->SetWeaponsActive(true);
   if (_hasBeenEntered && _allowOneEntry) return;
-  if (GameplayLinks::addPoints) GameplayLinks::addPoints(other, PointType::Chamber);
+  OnAddPoints.Invoke(other, PointType::Chamber);
   AdvanceGeneration();
   _hasBeenEntered = true;
 }

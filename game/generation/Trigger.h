@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "game/Enums.h"
 
 namespace engine {
 class GameObject;
@@ -30,6 +32,9 @@ class Trigger : public engine::Component {
 
   /// An object entered (enter true) or left the trigger; only bipeds count.
   void ProcessEntry(engine::GameObject& other, bool enter);
+
+  /// A biped entered a chamber for the first time and the flock scores (the player listens).
+  static inline engine::Event<engine::GameObject&, PointType> OnAddPoints;
   void AdvanceGeneration();
 
  private:

@@ -8,7 +8,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "game/Enums.h"
-#include "game/generation/RandomGen.h"
 
 namespace game {
 
@@ -71,9 +70,10 @@ class ExtensionMethods {
     assert(!array.empty());
     return array[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(array.size())))];
   }
-  /// The element at randomGen.Range(0, length), so picks follow the generator's seed.
-  template <class T>
-  static const T& Random(const std::vector<T>& array, RandomGen& randomGen) {
+  /// The element at randomGen.Range(0, length), so picks follow the generator's seed (a
+  /// RandomGen; any generator with an int Range(min, max)).
+  template <class T, class Generator>
+  static const T& Random(const std::vector<T>& array, Generator& randomGen) {
     assert(!array.empty());
     return array[static_cast<size_t>(randomGen.Range(0, static_cast<int>(array.size())))];
   }

@@ -1,7 +1,6 @@
 #include "game/persistence/InvestmentManager.h"
 
 #include "engine/core/GameObject.h"
-#include "game/gameplay/GameManager.h"
 #include "game/persistence/BipedDesign.h"
 
 namespace game {
@@ -43,7 +42,7 @@ int32_t InvestmentManager::GetUnlockableIndex(const Unlockable* unlockable,
 }
 
 void InvestmentManager::Save() {
-  if (GameManager* manager = GameManager::singleton()) manager->SaveProfile();
+  OnSave.Invoke();
 }
 
 }  // namespace game

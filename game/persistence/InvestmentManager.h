@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/render/Sprite.h"
 #include "game/persistence/Unlockable.h"
 
@@ -40,6 +41,8 @@ class InvestmentManager : public engine::Component {
                                     const std::vector<Unlockable>& unlockables);
   /// Saves the profile through the application manager (after the designer changed it).
   void Save();
+  /// Raised by Save: the application manager saves the profile (see GameRegistration).
+  static inline engine::Event<> OnSave;
 
  private:
   static inline engine::Handle<InvestmentManager> _singleton;

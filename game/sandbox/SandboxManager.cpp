@@ -5,8 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Physics2D.h"
-#include "game/gameplay/GameManager.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/geometry/ExtensionMethods.h"
 
 namespace game {
@@ -59,10 +57,9 @@ void SandboxManager::RotateWorld(float direction) {
 
 void SandboxManager::RestartGame() {
   // The application manager reloads the running scene; a scene opened on its own reloads itself.
-  if (GameManager* manager = GameManager::singleton()) {
-    manager->ReloadActiveScene();
-    return;
-  }
+  bool handled = false;
+  OnRestartGame.Invoke(handled);
+  if (handled) return;
   engine::Scene* active = engine::SceneManager::GetActiveScene();
   if (!active) return;
   if (active->buildIndex() >= 0)
@@ -72,14 +69,11 @@ void SandboxManager::RestartGame() {
 }
 
 void SandboxManager::ResumeGame() {
-  if (GameplayLinks::resumeWithAd) GameplayLinks::resumeWithAd();
+  OnResumeWithAd.Invoke();
 }
 
 void SandboxManager::ReturnToMenu() {
-  if (GameManager* manager = GameManager::singleton())
-    manager->ReturnToMenu();
-  else
-    GameManager::ForceReturnToMenu();
+  OnReturnToMenu.Invoke();
 }
 
 }  // namespace game

@@ -42,6 +42,15 @@ class SandboxManager : public engine::Component {
   /// Game-over menu: back to the title menu.
   void ReturnToMenu();
 
+  // What the game-over menu asks of the folders above (they listen; see GameRegistration).
+  /// The application manager reloads the running scene and sets `handled`; unhandled, the
+  /// scene reloads itself.
+  static inline engine::Event<bool&> OnRestartGame;
+  /// The ad manager plays a rewarded video whose reward revives the flock.
+  static inline engine::Event<> OnResumeWithAd;
+  /// The application manager goes back to the title menu.
+  static inline engine::Event<> OnReturnToMenu;
+
  private:
   static inline engine::Handle<SandboxManager> _singleton;
   engine::Handle<engine::GameObject> _player;

@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/services/RewardedAdService.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
+#include "game/sandbox/SandboxManager.h"
 
 namespace game {
 
@@ -29,13 +29,12 @@ void AdManager::Awake() {
     return;
   }
   g_instance = this;
-  GameplayLinks::resumeWithAd = [] {
-    AdManager* ads = AdManager::Instance();
-    if (!ads) return false;
-    WHAT_REWARD = REWARD_RESUME;
-    ads->playAd();
-    return true;
-  };
+  _resumeWithAd = SandboxManager::OnResumeWithAd.Add(this, &AdManager::ResumeWithAd);
+}
+
+void AdManager::ResumeWithAd() {
+  WHAT_REWARD = REWARD_RESUME;
+  playAd();
 }
 
 void AdManager::Start() {
@@ -47,7 +46,7 @@ void AdManager::Start() {
 void AdManager::OnDestroy() {
   if (g_instance.Get() != this) return;
   g_instance.Reset();
-  GameplayLinks::resumeWithAd = nullptr;
+  _resumeWithAd.Disconnect();
   _adEvents.Clear();
   _rewardedAd.reset();
 }

@@ -40,6 +40,8 @@ class AdManager : public engine::Component {
   void initRewardedAd();
   /// Shows the ad when it is loaded; otherwise starts loading a fresh one and shows nothing.
   void playAd();
+  /// The game-over menu's resume: an ad whose reward revives the flock.
+  void ResumeWithAd();
 
   void HandleRewardedAdLoaded();
   void HandleRewardedAdOpening();
@@ -58,6 +60,7 @@ class AdManager : public engine::Component {
   std::string _adUnitId;
   std::shared_ptr<engine::RewardedAd> _rewardedAd;
   engine::Connections _adEvents;
+  engine::Connection _resumeWithAd;
 };
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include "engine/services/DailyRewardCalendar.h"
 #include "engine/services/NotificationService.h"
 #include "game/gameplay/GameManager.h"
-#include "game/ui/MySoundUi.h"
+#include "game/services/SplashSound.h"
 
 namespace game {
 
@@ -79,7 +79,7 @@ void NotificationManager::OnDailyRewardClaimed(engine::DailyReward reward) {
 
 void NotificationManager::PlaySplash() {
   engine::GameObject* sound = _menuSound.Get();
-  if (MySoundUi* ui = sound ? sound->GetComponent<MySoundUi>() : nullptr) ui->playSplash();
+  if (SplashSound* ui = sound ? sound->GetComponent<SplashSound>() : nullptr) ui->playSplash();
 }
 
 }  // namespace game

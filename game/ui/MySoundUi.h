@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/services/SplashSound.h"
 
 namespace engine {
 class AudioSource;
@@ -9,14 +10,14 @@ class AudioSource;
 namespace game {
 
 /// The menu's sound object: plays the splash on request (a claimed daily reward, a purchase).
-class MySoundUi : public engine::Component {
+class MySoundUi : public engine::Component, public SplashSound {
   QT_COMPONENT(MySoundUi, engine::Component)
 
  public:
   void Reflect(engine::FieldVisitor& v) override;
 
   /// Plays the splash clip once, over whatever the source already plays.
-  void playSplash();
+  void playSplash() override;
 
   engine::Handle<engine::AudioSource> splashSound;
 };

@@ -6,7 +6,6 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/sandbox/Globals.h"
 
 namespace game {
@@ -26,11 +25,6 @@ void Weapon::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(_fireSound);
   QT_FIELD(_ejection);
   QT_FIELD(_fireRecoveryDelay);
-}
-
-void Weapon::Awake() {
-  // The chambers switch their weapons through this call; any weapon in the world installs it.
-  GameplayLinks::setWeaponsAllowFire = &Weapon::SetAllowFire;
 }
 
 void Weapon::Update() {

@@ -20,7 +20,6 @@ class Weapon : public engine::Component {
   Weapon(const Weapon& o);
 
   void Reflect(engine::FieldVisitor& v) override;
-  void Awake() override;
   void Update() override;
 
   void UpdateFire();

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
 #include "game/camera/CameraStartingPosition.h"
-#include "game/gameplay/GameplayLinks.h"
+#include "game/camera/GameCamera.h"
 
 namespace {
 
@@ -49,15 +49,16 @@ TEST(CameraStartingPositionTest, StartPlacesTheCameraAtTheMarkersWorldPoint) {
   EXPECT_NEAR(start->WorldStartingPosition().x, expected.x, 1e-5f);
   EXPECT_NEAR(start->WorldStartingPosition().y, expected.y, 1e-5f);
 
-  std::vector<engine::Vector3> placed;
-  game::GameplayLinks::placeCamera = [&](engine::Vector3 p) { placed.push_back(p); };
+  auto* camera = scene->CreateGameObject("Camera")->AddComponent<game::GameCamera>();
+  const engine::Vector3 offset = camera->FollowOffset();
   marker->SetActive(true);
   engine::Engine::instance().RunFrame(0.02f);
+  engine::Vector3 placed = camera->transform()->position() - offset;
+  EXPECT_NEAR(placed.x, 11, 1e-5f);
+  EXPECT_NEAR(placed.y, 3, 1e-5f);
+  camera->transform()->SetPosition({0, 0, 0});
   engine::Engine::instance().RunFrame(0.02f);
-  ASSERT_EQ(placed.size(), 1u) << "once, at the start";
-  EXPECT_NEAR(placed[0].x, 11, 1e-5f);
-  EXPECT_NEAR(placed[0].y, 3, 1e-5f);
-  game::GameplayLinks::Clear();
+  EXPECT_EQ(camera->transform()->position(), engine::Vector3(0, 0, 0)) << "once, at the start";
   engine::SceneManager::UnloadAll();
   engine::Lifecycle::ResetAll();
 }

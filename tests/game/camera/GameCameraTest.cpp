@@ -18,7 +18,6 @@
 #include "engine/runtime/Engine.h"
 #include "game/bipeds/Biped.h"
 #include "game/camera/GameCamera.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/input/Controller.h"
 #include "tests/support/WorldReset.h"
 
@@ -69,8 +68,7 @@ class GameCameraTest : public ::testing::Test {
 
 TEST_F(GameCameraTest, CreationPutsTheCameraAtItsOffsetAndTheMarkerPlacesIt) {
   EXPECT_EQ(camera->transform()->position(), Vector3(0, 1, -10));
-  ASSERT_TRUE(game::GameplayLinks::placeCamera);
-  game::GameplayLinks::placeCamera({3, 4, 0});
+  GameCamera::PlaceAtLevelStart({3, 4, 0});
   // One camera answers the marker: the last one made.
   EXPECT_EQ(still->transform()->position(), Vector3(3, 4, -10));
   camera->PlaceWithOffset({3, 4, 0});

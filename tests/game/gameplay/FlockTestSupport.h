@@ -28,7 +28,6 @@
 #include "game/bipeds/CollisionList.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
 #include "game/generation/LevelContext.h"
 #include "game/input/Controller.h"
@@ -52,7 +51,6 @@ class FlockTest : public ::testing::Test {
     engine::Time::SetTimeScale(1.0f);
     engine::Physics2D::ResetSettings();
     engine::Screen::Set(1280, 720);
-    game::GameplayLinks::Clear();
     game::LevelContext::level_no = 0;
     game::LevelContext::level_level = 0;
     engine::Application::SetDataPath(QT_ASSETS_DIR);
@@ -67,7 +65,6 @@ class FlockTest : public ::testing::Test {
     testsupport::DropWorld();
     engine::Time::SetTimeScale(1.0f);
     engine::Physics2D::ResetSettings();
-    game::GameplayLinks::Clear();
     game::LevelContext::level_no = 0;
     engine::Prefs::ResetForTests();
     engine::Application::SetDataPath("");

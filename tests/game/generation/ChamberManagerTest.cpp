@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "game/generation/ChainLayout.h"
 #include "game/generation/Trigger.h"
+#include "game/world/Weapon.h"
 
 namespace worldtest {
 namespace {
@@ -263,32 +264,35 @@ TEST_F(ChamberManagerTest, EnteringChamberTwoOfThreeStreamsOneAndMovesTheCap) {
 TEST_F(ChamberManagerTest, OnlyTheFirstEntryOfABipedCountsButWeaponsFollowEveryOne) {
   ChamberManager* m = Load("chain_test.json");
   int points = 0;
-  std::vector<bool> weapons;
-  game::GameplayLinks::addPoints = [&](engine::GameObject&, game::PointType t) {
-    EXPECT_EQ(t, game::PointType::Chamber);
-    ++points;
-  };
-  game::GameplayLinks::setWeaponsAllowFire = [&](engine::GameObject&, bool on) {
-    weapons.push_back(on);
-  };
+  engine::Connection scoring =
+      game::Trigger::OnAddPoints.Add([&](engine::GameObject&, game::PointType t) {
+        EXPECT_EQ(t, game::PointType::Chamber);
+        ++points;
+      });
   game::Trigger* t2 = Find(*m, 2)->RuntimeTrigger.Get();
+  auto* weapon = Find(*m, 2)->RuntimeChamber->gameObject()->AddComponent<game::Weapon>();
+  std::vector<bool> weapons;
 
   engine::GameObject* stone = scene->CreateGameObject("Stone");  // not a biped: ignored
   t2->ProcessEntry(*stone, true);
   EXPECT_EQ(points, 0);
-  EXPECT_TRUE(weapons.empty());
+  EXPECT_FALSE(weapon->AllowFire);
 
   t2->ProcessEntry(*Biped(), true);
+  weapons.push_back(weapon->AllowFire);
   EXPECT_EQ(points, 1);
   EXPECT_EQ(m->nextChamberNumber(), 4);
   EXPECT_TRUE(t2->HasBeenEntered());
   t2->ProcessEntry(*Biped(), false);
+  weapons.push_back(weapon->AllowFire);
   t2->ProcessEntry(*Biped(), true);
+  weapons.push_back(weapon->AllowFire);
   EXPECT_EQ(points, 1) << "a second entry scores nothing";
   EXPECT_EQ(m->nextChamberNumber(), 4) << "and streams nothing";
   Biped()->SetActive(false);  // a biped switched off on death leaves no trace
   t2->ProcessEntry(*Biped(), false);
-  EXPECT_EQ(weapons, (std::vector<bool>{true, false, true}));
+  weapons.push_back(weapon->AllowFire);
+  EXPECT_EQ(weapons, (std::vector<bool>{true, false, true, true}));
 }
 
 TEST_F(ChamberManagerTest, TheWindowStaysSoundOverALongRun) {

@@ -7,7 +7,9 @@
 #include "WorldTestSupport.h"
 #include "engine/core/AssetDatabase.h"
 #include "game/generation/Chamber.h"
+#include "game/generation/RandomGen.h"
 #include "game/geometry/ExtensionMethods.h"
+#include "game/world/Weapon.h"
 
 namespace worldtest {
 namespace {
@@ -81,20 +83,18 @@ TEST_F(ChamberTest, WaterDeepDownCountsButWhiteWaterDoesNot) {
   EXPECT_FALSE(build(false)->ContainsWater());
 }
 
-TEST_F(ChamberTest, WeaponsAreSwitchedThroughTheWeaponLink) {
+TEST_F(ChamberTest, TheChambersOwnWeaponsAreSwitched) {
   scene = engine::SceneManager::CreateEmptyScene("weapons");
   engine::GameObject* root = scene->CreateGameObject("Chamber");
   auto* chamber = root->AddComponent<game::Chamber>();
-  chamber->SetWeaponsActive(true);  // nobody listens: nothing happens
-  std::vector<std::pair<engine::GameObject*, bool>> calls;
-  game::GameplayLinks::setWeaponsAllowFire = [&](engine::GameObject& go, bool on) {
-    calls.push_back({&go, on});
-  };
+  chamber->SetWeaponsActive(true);  // no weapons: nothing happens
+  auto* own = scene->CreateGameObject("Gun", root->transform())->AddComponent<game::Weapon>();
+  auto* other = scene->CreateGameObject("Elsewhere")->AddComponent<game::Weapon>();
   chamber->SetWeaponsActive(true);
+  EXPECT_TRUE(own->AllowFire);
+  EXPECT_FALSE(other->AllowFire) << "another chamber's weapon";
   chamber->SetWeaponsActive(false);
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0], std::make_pair(root, true));
-  EXPECT_EQ(calls[1], std::make_pair(root, false));
+  EXPECT_FALSE(own->AllowFire);
 }
 
 TEST_F(ChamberTest, PlacementFacesTheAskedDirectionWhicheverOpeningIsTheEntrance) {

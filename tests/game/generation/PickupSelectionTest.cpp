@@ -102,7 +102,8 @@ TEST_F(PickupSelectionTest, NewBipedsAreOfferedOnlyWhenEnoughAreInactive) {
   for (const Case& c : cases) {
     Reset();
     ChamberManager* m = LoadWith(0.0, 0.0, 60000);
-    game::GameplayLinks::inactiveBipedCount = [&] { return c.inactive; };
+    engine::Connection counting =
+        ChamberManager::OnCountInactiveBipeds.Add([&](int& inactive) { inactive = c.inactive; });
     std::set<PickupType> seen;
     for (int i = 0; i < 60; ++i) seen.insert(m->GetRandomPickup()->PickupType());
     EXPECT_EQ(seen.count(PickupType::New) > 0, c.offered) << c.inactive;
@@ -125,11 +126,12 @@ TEST_F(PickupSelectionTest, TakingAPickUpRecordsOnlyTheLastingKinds) {
 
   bool accept = true;
   std::vector<PickupType> handed;
-  game::GameplayLinks::tryPickupAllBipeds = [&](PickupType t, engine::GameObject& biped) {
-    EXPECT_EQ(&biped, Biped());
-    handed.push_back(t);
-    return accept;
-  };
+  engine::Connection taking =
+      game::Pickup::OnTryPickup.Add([&](PickupType t, engine::GameObject& biped, bool& taken) {
+        EXPECT_EQ(&biped, Biped());
+        handed.push_back(t);
+        taken = accept;
+      });
   struct Step {
     PickupType type;
     bool accepted;
@@ -152,10 +154,11 @@ TEST_F(PickupSelectionTest, AnOffScreenPickUpCannotBeTaken) {
   engine::GameObject* go = scene->CreateGameObject("Pickup");
   auto* pickup = go->AddComponent<game::Pickup>();
   int offered = 0;
-  game::GameplayLinks::tryPickupAllBipeds = [&](PickupType, engine::GameObject&) {
-    ++offered;
-    return true;
-  };
+  engine::Connection taking =
+      game::Pickup::OnTryPickup.Add([&](PickupType, engine::GameObject&, bool& taken) {
+        ++offered;
+        taken = true;
+      });
   pickup->ProcessEntry(*Biped());  // no sprite seen by any camera
   engine::Lifecycle::EndOfFrame();
   EXPECT_EQ(offered, 0);

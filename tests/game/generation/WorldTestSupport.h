@@ -22,7 +22,6 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/runtime/Engine.h"
 #include "game/diagnostics/Debug.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
 #include "game/geometry/ExtensionMethods.h"
@@ -109,7 +108,6 @@ class WorldTest : public ::testing::Test {
     engine::Time::Reset();
     engine::Time::SetTimeScale(1.0f);
     engine::Physics2D::ResetSettings();
-    game::GameplayLinks::Clear();
     game::LevelContext::level_no = 0;
     game::LevelContext::level_level = 0;
     game::LevelContext::freeModeState.clear();

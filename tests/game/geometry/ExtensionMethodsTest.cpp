@@ -8,6 +8,7 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "game/generation/RandomGen.h"
 
 namespace game {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/RewardedAdService.h"
-#include "game/gameplay/GameplayLinks.h"
+#include "game/sandbox/SandboxManager.h"
 #include "game/services/AdManager.h"
 #include "tests/support/WorldReset.h"
 
@@ -129,9 +129,9 @@ TEST_F(AdManagerTest, OnlyTheResumeRewardKindRevives) {
 }
 
 TEST_F(AdManagerTest, TheResumeCommandAsksForAResumeReward) {
-  ASSERT_TRUE(game::GameplayLinks::resumeWithAd);
+  EXPECT_EQ(game::SandboxManager::OnResumeWithAd.Count(), 1u);
   Current()->loaded = true;
-  EXPECT_TRUE(game::GameplayLinks::resumeWithAd());
+  game::SandboxManager::OnResumeWithAd.Invoke();
   EXPECT_EQ(AdManager::WHAT_REWARD, AdManager::REWARD_RESUME);
   EXPECT_EQ(Current()->shows, 1);
 }
@@ -146,7 +146,7 @@ TEST_F(AdManagerTest, SurvivesSceneLoadsAndTheFirstInstanceStays) {
   EXPECT_EQ(AdManager::Instance(), ads);
   EXPECT_EQ(service->made.size(), 1u) << "no second ad";
   engine::Object::DestroyImmediate(ads->gameObject());
-  EXPECT_FALSE(game::GameplayLinks::resumeWithAd);
+  EXPECT_EQ(game::SandboxManager::OnResumeWithAd.Count(), 0u);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/gameplay/GameplayLinks.h"
 #include "game/generation/Chamber.h"
 #include "game/world/Weapon.h"
 #include "game/world/WeaponLamp.h"
