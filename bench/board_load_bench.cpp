@@ -30,6 +30,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// The status of the last refused request (0: none), to say why a run failed.
+std::atomic<int> g_lastRefusal{0};
+
 double EnvNumber(const char* name, double fallback) {
   const char* v = std::getenv(name);
   double d = v ? std::atof(v) : 0;
@@ -169,7 +172,10 @@ void RunLoad(benchmark::State& state, const char* what, int port,
   state.counters["worst_ms"] = latencies.empty() ? 0 : latencies.back();
   state.counters["failed"] = static_cast<double>(failed.load());
   state.counters["connections"] = connections;
-  if (failed.load() > 0) state.SkipWithError("some requests failed");
+  if (failed.load() > 0)
+    state.SkipWithError(
+        ("some requests failed (last refusal: status " + std::to_string(g_lastRefusal.load()) + ")")
+            .c_str());
 }
 
 void BM_BoardReads(benchmark::State& state, const char* store) {
@@ -192,6 +198,7 @@ void BM_BoardReads(benchmark::State& state, const char* store) {
             [](httplib::Client& c, const Player& p, long long) {
               auto r = c.Get("/v1/leaderboards/HIGH_SCORE_LBA/top?count=3",
                              {{"Authorization", "Bearer " + p.token}});
+              if (r && r->status != 200) g_lastRefusal = r->status;
               return r && r->status == 200;
             });
 }
@@ -207,6 +214,7 @@ void BM_ScoreUploads(benchmark::State& state, const char* store) {
                                  std::to_string(seq) + "\",\"NAME_ATTR\":\"LoadTester\"}}";
               auto r = c.Post("/v1/events", {{"Authorization", "Bearer " + p.token}}, body,
                               "application/json");
+              if (r && r->status != 200) g_lastRefusal = r->status;
               return r && r->status == 200;
             });
 }

@@ -218,7 +218,7 @@ def online_band_tiles():
                    click("Canvas/DailyReward", "DailyRewardScreen.Refresh")])]
     # Two words to a tile: a size smaller than the band's captions keeps them inside it.
     for t in tiles:
-        t["children"][1]["components"][0]["fontSize"] = 16
+        t["children"][1]["components"][0]["fontSize"] = 17
     return tiles
 
 

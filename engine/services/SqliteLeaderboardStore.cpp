@@ -134,6 +134,17 @@ class SqliteLeaderboardStore::Connection {
     return row;
   }
 
+  void Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string why = err ? err : sqlite3_errmsg(_db);
+      sqlite3_free(err);
+      throw StoreError(why);
+    }
+  }
+  /// Ends a transaction that may already have been rolled back by SQLite itself.
+  void RollBack() { sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr); }
+
   /// Runs `fn` inside one transaction, so that a read of several statements sees one state.
   template <class F>
   auto InTransaction(F&& fn) {
@@ -159,14 +170,6 @@ class SqliteLeaderboardStore::Connection {
     sqlite3_stmt* s;
   };
 
-  void Exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string why = err ? err : sqlite3_errmsg(_db);
-      sqlite3_free(err);
-      throw StoreError(why);
-    }
-  }
   sqlite3_stmt* Prepare(const char* sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
@@ -220,17 +223,65 @@ SqliteLeaderboardStore::Lease::~Lease() {
   _store._freed.notify_one();
 }
 
+struct SqliteLeaderboardStore::PendingWrite {
+  const std::function<void(Connection&)>* write;
+  std::string error;
+  bool done = false;
+};
+
+void SqliteLeaderboardStore::Write(const std::function<void(Connection&)>& write) {
+  PendingWrite mine;
+  mine.write = &write;
+  std::unique_lock lock(_writeMutex);
+  _waitingWrites.push_back(&mine);
+  while (!mine.done) {
+    if (_writing) {
+      _written.wait(lock);
+      continue;
+    }
+    // This thread writes what is waiting, its own write among it.
+    _writing = true;
+    std::vector<PendingWrite*> batch;
+    batch.swap(_waitingWrites);
+    lock.unlock();
+    std::string failed;
+    try {
+      _writer->Exec("BEGIN IMMEDIATE");
+      for (PendingWrite* w : batch) {
+        // A failed statement undoes only itself; the others of the batch stay.
+        try {
+          (*w->write)(*_writer);
+        } catch (const StoreError& e) {
+          w->error = e.what();
+        }
+      }
+      _writer->Exec("COMMIT");
+    } catch (const StoreError& e) {
+      _writer->RollBack();
+      failed = e.what();
+    }
+    lock.lock();
+    for (PendingWrite* w : batch) {
+      if (!failed.empty()) w->error = failed;
+      w->done = true;
+    }
+    _writing = false;
+    _written.notify_all();
+  }
+  if (!mine.error.empty()) throw StoreError(mine.error);
+}
+
 std::string SqliteLeaderboardStore::FindOrCreateUser(const std::string& deviceHash,
                                                      const std::string& newUserId) {
-  std::lock_guard lock(_writeMutex);
-  return _writer->FindOrCreateUser(deviceHash, newUserId);
+  std::string userId;
+  Write([&](Connection& c) { userId = c.FindOrCreateUser(deviceHash, newUserId); });
+  return userId;
 }
 
 void SqliteLeaderboardStore::SubmitScore(const std::string& board, const std::string& userId,
                                          int64_t score, const std::string& name,
                                          const std::string& country) {
-  std::lock_guard lock(_writeMutex);
-  _writer->Submit(board, userId, score, name, country);
+  Write([&](Connection& c) { c.Submit(board, userId, score, name, country); });
 }
 
 std::vector<LeaderboardRow> SqliteLeaderboardStore::Top(const std::string& board, int count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,10 +48,19 @@ class SqliteLeaderboardStore : public LeaderboardStore {
   };
 
   std::string _path;
-  /// Writes go through one connection, one at a time: SQLite has a single writer anyway, and
-  /// writers meeting on its lock would back off in sleeps of many milliseconds.
+  /// Runs one write with whatever other writes are waiting, in one transaction on the writer
+  /// connection; throws StoreError when this write (or the transaction) failed.
+  void Write(const std::function<void(Connection&)>& write);
+
+  /// Writes go through one connection: SQLite has a single writer anyway, and writers meeting
+  /// on its lock would back off in sleeps of many milliseconds. Writes that arrive while one
+  /// transaction is being written wait and go together in the next (a group commit).
+  struct PendingWrite;
   std::unique_ptr<Connection> _writer;
   std::mutex _writeMutex;
+  std::condition_variable _written;
+  std::vector<PendingWrite*> _waitingWrites;
+  bool _writing = false;
   std::vector<std::unique_ptr<Connection>> _all;
   std::vector<Connection*> _free;
   std::mutex _mutex;

@@ -216,4 +216,48 @@ TEST(BackendClient, SignsInAgainWhenTheServerNoLongerTakesTheToken) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(BackendClient, TalksToAServerOverTls) {
+  auto folder = Folder("tls");
+  std::string cert = (folder / "cert.pem").string(), key = (folder / "key.pem").string();
+  std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  testsupport::ChildProcess server;
+  ASSERT_TRUE(server.Start(
+      {std::string(QT_BINARY_DIR) + "/quarterturn-server", "--listen", "127.0.0.1:0", "--port-file",
+       (folder / "port").string(), "--store", "sqlite:" + (folder / "board.db").string(),
+       "--tls-cert", cert, "--tls-key", key, "--keep-alive-timeout", "1"},
+      {"QT_SERVER_SECRET=tls-secret-0123456789abcdef"}, (folder / "server.log").string()));
+  std::string port = testsupport::WaitForLine((folder / "port").string());
+  ASSERT_FALSE(port.empty());
+  auto connect = [&](const std::string& ca) {
+    std::string error;
+    engine::HttpBackendTransport::Settings s;
+    s.caFile = ca;
+    auto t = engine::HttpBackendTransport::Make("https://127.0.0.1:" + port, s, error);
+    EXPECT_TRUE(t) << error;
+    return std::make_unique<QueuedBackendClient>(std::move(t), "tls-device-0123456789abcdef");
+  };
+  auto ask = [&](QueuedBackendClient& c) {
+    BackendResponse r;
+    bool done = false;
+    c.DeviceAuthentication([&](const BackendResponse& a) { r = a, done = true; });
+    EXPECT_TRUE(TickUntil(c, [&] { return done; }));
+    return r;
+  };
+  auto trusted = connect(cert);
+  BackendResponse ok = ask(*trusted);
+  EXPECT_FALSE(ok.hasErrors) << ok.errorMessage;
+  EXPECT_FALSE(ok.userId.empty());
+  // A certificate nobody vouched for is refused, not used.
+  auto untrusted = connect("");
+  BackendResponse refused = ask(*untrusted);
+  EXPECT_TRUE(refused.hasErrors);
+  EXPECT_EQ(refused.status, 0);
+  server.Stop();
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
