@@ -80,6 +80,8 @@ class RedisLeaderboardStore::Connection {
   /// not loaded it.
   Reply RunSubmit(const std::vector<std::string>& keysAndArgs) {
     Connect();
+    // Loaded on first use, on the primary only (read connections never need it).
+    if (_scriptSha.empty()) _scriptSha = Str(Command({"SCRIPT", "LOAD", SUBMIT_SCRIPT}).get());
     std::vector<std::string> args{"EVALSHA", _scriptSha, "4"};
     args.insert(args.end(), keysAndArgs.begin(), keysAndArgs.end());
     Append(args);
@@ -106,7 +108,7 @@ class RedisLeaderboardStore::Connection {
     redisEnableKeepAlive(_ctx);
     if (!_s.password.empty()) Command({"AUTH", _s.password});
     if (_s.database != 0) Command({"SELECT", std::to_string(_s.database)});
-    _scriptSha = Str(Command({"SCRIPT", "LOAD", SUBMIT_SCRIPT}).get());
+    _scriptSha.clear();
   }
   [[noreturn]] void Fail(const std::string& what) {
     std::string why = _ctx && _ctx->errstr[0] ? _ctx->errstr : "";
@@ -126,23 +128,23 @@ class RedisLeaderboardStore::Connection {
 
 class RedisLeaderboardStore::Lease {
  public:
-  explicit Lease(RedisLeaderboardStore& store) : _store(store) {
-    std::unique_lock lock(store._mutex);
-    store._freed.wait(lock, [&] { return !store._free.empty(); });
-    _c = store._free.back();
-    store._free.pop_back();
+  explicit Lease(Pool& pool) : _pool(pool) {
+    std::unique_lock lock(pool.mutex);
+    pool.freed.wait(lock, [&] { return !pool.free.empty(); });
+    _c = pool.free.back();
+    pool.free.pop_back();
   }
   ~Lease() {
     {
-      std::lock_guard lock(_store._mutex);
-      _store._free.push_back(_c);
+      std::lock_guard lock(_pool.mutex);
+      _pool.free.push_back(_c);
     }
-    _store._freed.notify_one();
+    _pool.freed.notify_one();
   }
   Connection& operator*() const { return *_c; }
 
  private:
-  RedisLeaderboardStore& _store;
+  Pool& _pool;
   Connection* _c;
 };
 
@@ -200,24 +202,38 @@ bool RedisLeaderboardStore::ParseUrl(const std::string& url, Settings& s, std::s
 
 RedisLeaderboardStore::RedisLeaderboardStore(Settings settings) : _settings(std::move(settings)) {
   if (_settings.connections < 1) _settings.connections = 1;
-  for (int i = 0; i < _settings.connections; ++i) {
-    _all.push_back(std::make_unique<Connection>(_settings));
-    _free.push_back(_all.back().get());
+  auto fill = [&](Pool& pool, Settings s) {
+    pool.settings = std::move(s);
+    for (int i = 0; i < pool.settings.connections; ++i) {
+      pool.all.push_back(std::make_unique<Connection>(pool.settings));
+      pool.free.push_back(pool.all.back().get());
+    }
+    Lease c(pool);
+    (*c).Command({"PING"});
+  };
+  fill(_primary, _settings);
+  if (!_settings.replicaHost.empty()) {
+    Settings r = _settings;
+    r.host = _settings.replicaHost;
+    r.port = _settings.replicaPort;
+    _replica = std::make_unique<Pool>();
+    fill(*_replica, r);
   }
-  Lease c(*this);
-  (*c).Command({"PING"});
 }
 
 RedisLeaderboardStore::~RedisLeaderboardStore() = default;
 
 std::string RedisLeaderboardStore::Describe() const {
   return "redis " + _settings.host + ":" + std::to_string(_settings.port) + "/" +
-         std::to_string(_settings.database);
+         std::to_string(_settings.database) +
+         (_replica ? ", reads from " + _settings.replicaHost + ":" +
+                         std::to_string(_settings.replicaPort)
+                   : "");
 }
 
 std::string RedisLeaderboardStore::FindOrCreateUser(const std::string& deviceHash,
                                                     const std::string& newUserId) {
-  Lease c(*this);
+  Lease c(_primary);
   std::string key = _settings.keyPrefix + ":device:" + deviceHash;
   (*c).Append({"SET", key, newUserId, "NX"});
   (*c).Append({"GET", key});
@@ -233,7 +249,7 @@ void RedisLeaderboardStore::SubmitScore(const std::string& board, const std::str
   BoardKeys k = KeysOf(_settings.keyPrefix, board);
   char asDouble[40];
   std::snprintf(asDouble, sizeof asDouble, "%.17g", static_cast<double>(score));
-  Lease c(*this);
+  Lease c(_primary);
   (*c).RunSubmit(
       {k.rank, k.score, k.name, k.country, userId, std::to_string(score), asDouble, name, country});
 }
@@ -266,14 +282,14 @@ std::vector<LeaderboardRow> RedisLeaderboardStore::Rows(Connection& c, const std
 }
 
 std::vector<LeaderboardRow> RedisLeaderboardStore::Top(const std::string& board, int count) {
-  Lease c(*this);
+  Lease c(Readers());
   return Rows(*c, board, 0, count - 1);
 }
 
 std::optional<LeaderboardRow> RedisLeaderboardStore::Entry(const std::string& board,
                                                            const std::string& userId) {
   BoardKeys k = KeysOf(_settings.keyPrefix, board);
-  Lease c(*this);
+  Lease c(Readers());
   Reply rank = (*c).Command({"ZREVRANK", k.rank, userId});
   if (rank->type != REDIS_REPLY_INTEGER) return std::nullopt;
   std::vector<LeaderboardRow> rows = Rows(*c, board, rank->integer, rank->integer);
@@ -284,7 +300,7 @@ std::optional<LeaderboardRow> RedisLeaderboardStore::Entry(const std::string& bo
 std::vector<LeaderboardRow> RedisLeaderboardStore::Around(const std::string& board,
                                                           const std::string& userId, int count) {
   BoardKeys k = KeysOf(_settings.keyPrefix, board);
-  Lease c(*this);
+  Lease c(Readers());
   Reply rank = (*c).Command({"ZREVRANK", k.rank, userId});
   if (rank->type != REDIS_REPLY_INTEGER) return {};
   int64_t first = rank->integer - count;

@@ -28,6 +28,10 @@ class RedisLeaderboardStore : public engine::LeaderboardStore {
     int connections = 16;
     float timeoutSec = 2;
     std::string keyPrefix = "qt";
+    /// A replica that serves the board reads (writes always go to the primary); "" for none.
+    /// A replica lags a little: an upload may show in the next read only.
+    std::string replicaHost;
+    int replicaPort = 6379;
   };
 
   /// Parses "redis://host:port[/db]"; false (with `error`) when it is not such an address.
@@ -51,16 +55,23 @@ class RedisLeaderboardStore : public engine::LeaderboardStore {
   class Connection;
 
  private:
+  /// Connections to one server, lent to one thread at a time.
+  struct Pool {
+    Settings settings;
+    std::vector<std::unique_ptr<Connection>> all;
+    std::vector<Connection*> free;
+    std::mutex mutex;
+    std::condition_variable freed;
+  };
   class Lease;
   /// Rows for the members at ranks first+1.., read with their hashes.
   std::vector<engine::LeaderboardRow> Rows(Connection& c, const std::string& board, int64_t first,
                                            int64_t last);
 
   Settings _settings;
-  std::vector<std::unique_ptr<Connection>> _all;
-  std::vector<Connection*> _free;
-  std::mutex _mutex;
-  std::condition_variable _freed;
+  Pool _primary;
+  std::unique_ptr<Pool> _replica;
+  Pool& Readers() { return _replica ? *_replica : _primary; }
 };
 
 }  // namespace server

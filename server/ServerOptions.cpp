@@ -32,6 +32,8 @@ std::string ServerOptions::Usage() {
          "  --port-file FILE          write the port in use to FILE once listening\n"
          "  --store LOCATION          sqlite:PATH (default sqlite:quarterturn-board.db)\n"
          "                            or redis://HOST:PORT[/DB] (password: $QT_REDIS_PASSWORD)\n"
+         "  --read-replica URL        with a Redis store: redis://HOST:PORT of a replica that\n"
+         "                            serves the board reads (writes go to the primary)\n"
          "  --secret-file FILE        the token signing secret (its first line, 16 bytes or\n"
          "                            more); else $QT_SERVER_SECRET. Required.\n"
          "  --token-ttl SEC           lifetime of a sign-in token (default 604800)\n"
@@ -95,6 +97,10 @@ bool ServerOptions::Parse(int argc, char** argv, std::string& error) {
       if (v.rfind("sqlite:", 0) != 0 && v.rfind("redis://", 0) != 0)
         return bad("sqlite:PATH or redis://HOST:PORT");
       store = v;
+    } else if (a == "--read-replica") {
+      if (!value()) return false;
+      if (v.rfind("redis://", 0) != 0) return bad("redis://HOST:PORT");
+      readReplica = v;
     } else if (a == "--secret-file") {
       if (!value()) return false;
       secretFile = v;
@@ -140,6 +146,10 @@ bool ServerOptions::Parse(int argc, char** argv, std::string& error) {
   }
   if (tlsCert.empty() != tlsKey.empty()) {
     error = "--tls-cert and --tls-key go together";
+    return false;
+  }
+  if (!readReplica.empty() && store.rfind("redis://", 0) != 0) {
+    error = "--read-replica needs a Redis store";
     return false;
   }
   if (burst < 1 || authBurst < 1) {

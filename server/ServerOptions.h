@@ -10,7 +10,8 @@ struct ServerOptions {
   int port = 8080;  ///< 0 picks a free port (see portFile)
   std::string portFile;
   std::string store = "sqlite:quarterturn-board.db";
-  std::string secretFile;  ///< else $QT_SERVER_SECRET
+  std::string readReplica;  ///< redis://HOST:PORT of a replica for board reads
+  std::string secretFile;   ///< else $QT_SERVER_SECRET
   long tokenTtlSec = 7 * 24 * 3600;
   bool trustProxy = false;
   std::string geoip = "/usr/share/GeoIP/GeoIP.dat";

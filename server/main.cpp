@@ -95,6 +95,13 @@ int main(int argc, char** argv) {
       if (!server::RedisLeaderboardStore::ParseUrl(o.store, rs, error)) return Fail(error, 2);
       if (const char* pw = std::getenv("QT_REDIS_PASSWORD")) rs.password = pw;
       rs.connections = o.storeConnections;
+      if (!o.readReplica.empty()) {
+        server::RedisLeaderboardStore::Settings replica;
+        if (!server::RedisLeaderboardStore::ParseUrl(o.readReplica, replica, error))
+          return Fail(error, 2);
+        rs.replicaHost = replica.host;
+        rs.replicaPort = replica.port;
+      }
       store = std::make_shared<server::RedisLeaderboardStore>(rs);
     }
   } catch (const std::exception& e) {

@@ -367,4 +367,35 @@ TEST(ServerTls, ServesHttpsWithACertificateAndKey) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(ServerRedisReplica, ReadsComeFromTheReplicaAndWritesFromThePrimary) {
+  std::string folder = (TempRoot() / "replica").string();
+  testsupport::RedisServer primary, replica;
+  ASSERT_TRUE(primary.Start(folder + "/primary"));
+  ASSERT_TRUE(replica.Start(folder + "/replica", primary.port));
+  Server server;
+  ASSERT_TRUE(server.Start("redis://127.0.0.1:" + std::to_string(primary.port), folder,
+                           {"--read-replica", "redis://127.0.0.1:" + std::to_string(replica.port),
+                            "--rate", "1000", "--burst", "1000"}));
+  auto [user, token] = server.SignIn("device-replica-00000001");
+  ASSERT_EQ(server.Upload(token, "321", "Mirror").status, 200);
+  // The replica catches up within moments; the read is served from it.
+  json top;
+  for (int i = 0; i < 400; ++i) {
+    top = server.Top(token);
+    if (top.contains("entries") && !top["entries"].empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_EQ(top["entries"].size(), 1u);
+  EXPECT_EQ(top["entries"][0]["attributes"]["SCORE_ATTR"], 321);
+  // With the replica gone, reads fail clearly while uploads still reach the primary.
+  replica.Stop();
+  Answer down = server.Call("GET", "/v1/leaderboards/HIGH_SCORE_LBA/top", "", token);
+  EXPECT_EQ(down.status, 503);
+  EXPECT_EQ(down.code(), "store_unavailable");
+  EXPECT_EQ(server.Upload(token, "400", "Mirror").status, 200);
+  server.Stop();
+  primary.Stop();
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

@@ -143,15 +143,17 @@ inline std::string WaitForLine(const std::string& path, double timeoutSec = 20) 
 /// A redis-server of its own: a free loopback port, a temporary folder, no snapshots.
 class RedisServer {
  public:
-  bool Start(const std::string& folder) {
+  /// `primaryPort` > 0 makes it a replica of the redis-server on that loopback port.
+  bool Start(const std::string& folder, int primaryPort = 0) {
     std::filesystem::create_directories(folder);
     for (int attempt = 0; attempt < 5; ++attempt) {
       port = FreeLoopbackPort();
-      if (!_process.Start(
-              {"/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1",
-               "--dir", folder, "--save", "", "--appendonly", "no", "--protected-mode", "yes"},
-              {}, folder + "/redis.log"))
-        return false;
+      std::vector<std::string> argv{"/usr/bin/redis-server", "--port", std::to_string(port),
+                                    "--bind", "127.0.0.1", "--dir", folder, "--save", "",
+                                    "--appendonly", "no", "--protected-mode", "yes"};
+      if (primaryPort > 0)
+        argv.insert(argv.end(), {"--replicaof", "127.0.0.1", std::to_string(primaryPort)});
+      if (!_process.Start(argv, {}, folder + "/redis.log")) return false;
       if (WaitForPort(port, 10)) return true;
       _process.Stop();
     }
