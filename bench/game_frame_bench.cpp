@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "bench/HeadlessRun.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -99,35 +100,12 @@ void KeepPlaying() {
 }
 
 void BM_GameFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("SDL_RENDER_DRIVER", "opengl", 0);
-  engine::Log::SetEchoToStderr(false);
-  // The data folder lives in memory where it can: a new best score rewrites the preferences
-  // at every chamber entry, and the disk's flush would drown the frame's own work (run with
-  // QT_BENCH_DATA_ON_DISK=1 to see it).
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::error_code ec;
-  if (!std::getenv("QT_BENCH_DATA_ON_DISK") && std::filesystem::is_directory("/dev/shm", ec))
-    base = "/dev/shm";
-  std::filesystem::path dir = base / ("game_frame_bench-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-
+  std::filesystem::path dir = benchsupport::PrepareHeadless("game_frame_bench");
   engine::Options& o = engine::Options::current();
-  o.headless = true;
-  o.noRender = std::getenv("QT_BENCH_NORENDER") != nullptr;
   o.freeMode = true;
-  o.fixedDtSec = FRAME_SEC;
-  o.dataDir = dir.string();
   o.replayFile = WriteReplay(dir);
-  engine::Application::SetPersistentDataPath(o.dataDir);
-  engine::Application::SetHeadless(true);
-  engine::SceneManager::SetBuildList({"title_menu", "game_base"});
-  engine::Random::InitState(20261223);
-  engine::Prefs::Load();
   engine::Engine& e = engine::Engine::instance();
-  if (engine::Registry::instance().RunStartUp(o) >= 0) {
+  if (!benchsupport::StartHeadless(o, dir, FRAME_SEC)) {
     state.SkipWithError("start-up failed");
     return;
   }

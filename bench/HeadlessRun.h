@@ -1,0 +1,57 @@
+#pragma once
+
+// The start of a headless run of the whole game for frame benchmarks, the way
+// `quarterturn --headless` starts: SDL's offscreen drivers, a fresh data folder, the options,
+// the registered start-up steps.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/runtime/Options.h"
+#include "engine/runtime/Registry.h"
+
+namespace benchsupport {
+
+/// Offscreen drivers (the renderer a player's window uses unless SDL_RENDER_DRIVER names
+/// another), no echo of the log, and an empty data folder named after the benchmark. The
+/// folder lives in memory where it can: preferences rewritten at the end of a frame would
+/// otherwise measure the disk's flush (QT_BENCH_DATA_ON_DISK=1 shows it).
+inline std::filesystem::path PrepareHeadless(const std::string& name) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_RENDER_DRIVER", "opengl", 0);
+  engine::Log::SetEchoToStderr(false);
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::error_code ec;
+  if (!std::getenv("QT_BENCH_DATA_ON_DISK") && std::filesystem::is_directory("/dev/shm", ec))
+    base = "/dev/shm";
+  std::filesystem::path dir = base / (name + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+/// Completes `o` for a headless run at `frameSec` on `dir` (QT_BENCH_NORENDER=1: no drawing)
+/// and runs the start-up steps; false when one of them ended the program.
+inline bool StartHeadless(engine::Options& o, const std::filesystem::path& dir, float frameSec) {
+  o.headless = true;
+  o.noRender = std::getenv("QT_BENCH_NORENDER") != nullptr;
+  o.fixedDtSec = frameSec;
+  o.dataDir = dir.string();
+  engine::Application::SetPersistentDataPath(o.dataDir);
+  engine::Application::SetHeadless(true);
+  engine::SceneManager::SetBuildList({"title_menu", "game_base"});
+  engine::Random::InitState(20261223);
+  engine::Prefs::Load();
+  return engine::Registry::instance().RunStartUp(o) < 0;
+}
+
+}  // namespace benchsupport
