@@ -29,16 +29,14 @@
 #include "game/generation/ChamberManager.h"
 #include "game/generation/ChamberSource.h"
 #include "game/generation/ChamberTemplateCheck.h"
+#include "tools/ToolFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool ReadFile(const fs::path& p, std::string& out) {
-  engine::FileReadResult r =
-      engine::FileService::ReadWhole(p.string(), engine::FileService::MAX_DOCUMENT_BYTES);
-  out = std::move(r.data);
-  return r.ok();
+  return tools::ReadWholeFile(p.string(), out);
 }
 
 std::vector<fs::path> Files(const fs::path& dir, const char* ext) {

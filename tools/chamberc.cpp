@@ -17,16 +17,14 @@
 #include "engine/core/Application.h"
 #include "engine/platform/FileService.h"
 #include "game/generation/ChamberSource.h"
+#include "tools/ToolFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool ReadFile(const fs::path& p, std::string& out) {
-  engine::FileReadResult r =
-      engine::FileService::ReadWhole(p.string(), engine::FileService::MAX_DOCUMENT_BYTES);
-  out = std::move(r.data);
-  return r.ok();
+  return tools::ReadWholeFile(p.string(), out);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "engine/platform/FileService.h"
 #include "game/persistence/GameSaveManager.h"
 #include "game/persistence/Profile.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -47,10 +48,7 @@ int Usage(const std::string& problem) {
 
 /// The whole file within `maxBytes`; false with the reason in `error`.
 bool ReadAll(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
-  engine::FileReadResult r = engine::FileService::ReadWhole(path, maxBytes);
-  out = std::move(r.data);
-  error = r.error;
-  return r.ok();
+  return tools::ReadWholeFile(path, out, &error, maxBytes);
 }
 
 const char* TypeName(engine::NrbfType t) {

@@ -19,27 +19,13 @@ struct IdHash {
 using IdMap = std::unordered_map<ObjectId, ObjectId, IdHash>;
 
 /// Points references that lead into the copied hierarchy at the copy.
-class RemapVisitor final : public FieldVisitor {
+class RemapVisitor final : public IgnoringFieldVisitor {
  public:
-  explicit RemapVisitor(const IdMap& m) : _map(m) {}
-  void Visit(const char*, bool&) override {}
-  void Visit(const char*, int64_t&) override {}
-  void Visit(const char*, float&) override {}
-  void Visit(const char*, std::string&) override {}
-  void Visit(const char*, Vector2&) override {}
-  void Visit(const char*, Vector3&) override {}
-  void Visit(const char*, Quaternion&) override {}
-  void Visit(const char*, Color&) override {}
-  void Visit(const char*, Bounds&) override {}
+  explicit RemapVisitor(const IdMap& m) : IgnoringFieldVisitor(true), _map(m) {}
   void VisitRef(const char*, ObjectId& id, const RefType&) override {
     auto it = _map.find(id);
     if (it != _map.end()) id = it->second;
   }
-  void VisitAsset(const char*, AssetSlot&, const char*) override {}
-  bool BeginRecord(const char*) override { return true; }
-  void EndRecord() override {}
-  bool BeginArray(const char*, size_t&) override { return true; }
-  void EndArray() override {}
 
  private:
   const IdMap& _map;

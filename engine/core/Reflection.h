@@ -85,6 +85,32 @@ class FieldVisitor {
   virtual void EndArray() = 0;
 };
 
+/// A visitor that does nothing with any field: derive from it and override only the fields
+/// looked for (a test setting one field, a pass that only follows references). Records and
+/// arrays are entered when `descend`, skipped otherwise.
+class IgnoringFieldVisitor : public FieldVisitor {
+ public:
+  explicit IgnoringFieldVisitor(bool descend = false) : _descend(descend) {}
+  void Visit(const char*, bool&) override {}
+  void Visit(const char*, int64_t&) override {}
+  void Visit(const char*, float&) override {}
+  void Visit(const char*, std::string&) override {}
+  void Visit(const char*, Vector2&) override {}
+  void Visit(const char*, Vector3&) override {}
+  void Visit(const char*, Quaternion&) override {}
+  void Visit(const char*, Color&) override {}
+  void Visit(const char*, Bounds&) override {}
+  void VisitRef(const char*, ObjectId&, const RefType&) override {}
+  void VisitAsset(const char*, AssetSlot&, const char*) override {}
+  bool BeginRecord(const char*) override { return _descend; }
+  void EndRecord() override {}
+  bool BeginArray(const char*, size_t&) override { return _descend; }
+  void EndArray() override {}
+
+ private:
+  bool _descend;
+};
+
 /// Names for an enumeration in files; specialise with QT_ENUM_NAMES.
 template <class E>
 struct EnumNames {

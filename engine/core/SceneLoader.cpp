@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/HexColor.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/platform/FileService.h"
 
@@ -297,14 +298,9 @@ class JsonFieldReader final : public FieldVisitor {
   }
 
   Color ParseHex(const std::string& s) {
-    std::string h = !s.empty() && s[0] == '#' ? s.substr(1) : s;
-    bool hex = h.size() == 6 || h.size() == 8;
-    for (char c : h) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
-    if (!hex) Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
-    auto byte = [&](size_t i) {
-      return static_cast<float>(std::stoi(h.substr(i, 2), nullptr, 16)) / 255.0f;
-    };
-    return {byte(0), byte(2), byte(4), h.size() == 8 ? byte(6) : 1.0f};
+    Color c;
+    if (!HexColor::Parse(s, c)) Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    return c;
   }
 
   const std::string& _file;

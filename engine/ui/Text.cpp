@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/HexColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Utf8.h"
@@ -16,30 +17,10 @@ namespace {
 
 constexpr float NO_WRAP = 1e30f;
 
-bool ParseHexColor(const std::string& h, Color& out) {
-  if (h.size() != 6 && h.size() != 8) return false;
-  float c[4] = {1, 1, 1, 1};
-  for (size_t i = 0; i < h.size(); i += 2) {
-    int v = 0;
-    for (size_t k = i; k < i + 2; ++k) {
-      char ch = h[k];
-      int d = ch >= '0' && ch <= '9'   ? ch - '0'
-              : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-              : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                       : -1;
-      if (d < 0) return false;
-      v = v * 16 + d;
-    }
-    c[i / 2] = static_cast<float>(v) / 255.0f;
-  }
-  out = {c[0], c[1], c[2], c[3]};
-  return true;
-}
-
 bool ParseColorValue(std::string v, Color& out) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     v = v.substr(1, v.size() - 2);
-  if (!v.empty() && v[0] == '#') return ParseHexColor(v.substr(1), out);
+  if (!v.empty() && v[0] == '#') return HexColor::Parse(v, out);
   struct Named {
     const char* name;
     Color color;

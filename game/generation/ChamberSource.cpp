@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/HexColor.h"
+#include "engine/core/Polygon2D.h"
 #include "engine/platform/FileService.h"
 
 namespace game {
@@ -280,17 +282,10 @@ bool ChamberSource::ParseHeader(const std::string& key, const std::string& value
       return false;
     }
   } else if (key == "color") {
-    std::string h = value.size() > 0 && value[0] == '#' ? value.substr(1) : value;
-    bool hex = (h.size() == 6 || h.size() == 8) &&
-               h.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-    if (!hex) {
+    if (!engine::HexColor::Parse(value, _color)) {
       error = LineError(line, "color: expected #RRGGBB or #RRGGBBAA");
       return false;
     }
-    auto byte = [&](size_t k) {
-      return static_cast<float>(std::stoi(h.substr(k, 2), nullptr, 16)) / 255.0f;
-    };
-    _color = {byte(0), byte(2), byte(4), h.size() == 8 ? byte(6) : 1.0f};
   } else if (key == "material") {
     if (value.empty() || value.find("..") != std::string::npos) {
       error = LineError(line, "material: expected a path under assets/");
@@ -861,20 +856,9 @@ bool ChamberSource::TraceWater(std::string& error) {
 }
 
 bool ChamberSource::IsSolidAt(engine::Vector2 p) const {
-  for (const auto& poly : _outlines) {
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-      engine::Vector2 a = poly[j], b = poly[i];
-      // On an edge counts as solid.
-      engine::Vector2 ab = b - a, ap = p - a;
-      float cross = engine::Vector2::Cross(ab, ap);
-      float dot = engine::Vector2::Dot(ab, ap);
-      if (std::fabs(cross) < 1e-5f && dot >= 0 && dot <= ab.SqrMagnitude()) return true;
-      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-        inside = !inside;
-    }
-    if (inside) return true;
-  }
+  // On an edge counts as solid.
+  for (const auto& poly : _outlines)
+    if (engine::Polygon2D::ContainsOrOnEdge(poly, p)) return true;
   return false;
 }
 

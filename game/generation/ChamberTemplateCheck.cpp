@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Polygon2D.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -284,20 +285,8 @@ std::string ChamberTemplateCheck::OutlineProblem(const std::vector<engine::Vecto
 
 bool ChamberTemplateCheck::InSolid(const std::vector<std::vector<engine::Vector2>>& outlines,
                                    engine::Vector2 p) {
-  for (const auto& poly : outlines) {
-    if (poly.size() < 3) continue;
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-      engine::Vector2 a = poly[j], b = poly[i];
-      engine::Vector2 ab = b - a, ap = p - a;
-      if (std::fabs(engine::Vector2::Cross(ab, ap)) < 1e-5f && engine::Vector2::Dot(ab, ap) >= 0 &&
-          engine::Vector2::Dot(ab, ap) <= ab.SqrMagnitude())
-        return true;
-      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-        inside = !inside;
-    }
-    if (inside) return true;
-  }
+  for (const auto& poly : outlines)
+    if (poly.size() >= 3 && engine::Polygon2D::ContainsOrOnEdge(poly, p)) return true;
   return false;
 }
 

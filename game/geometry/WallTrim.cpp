@@ -1,4 +1,5 @@
 #include "game/geometry/WallTrim.h"
+#include "engine/core/Polygon2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,12 +46,7 @@ float DistanceToSegment(Vector2 p, Vector2 a, Vector2 b) {
 }
 
 bool Inside(Vector2 p, const std::vector<Vector2>& poly) {
-  bool in = false;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const Vector2 &a = poly[i], &b = poly[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-  }
-  return in;
+  return engine::Polygon2D::Contains(poly, p);
 }
 
 void Quad(WallTrim::MeshData& out, Vector2 a, Vector2 b, Vector2 c, Vector2 d, Color col) {

@@ -75,6 +75,7 @@ TEST_F(SceneLoaderTest, WrongTypesAndOutOfRangeValuesAreRefusedWithFileObjectAnd
       {"enum_negative", WithLinker(R"("side": -1)"), {"side", "0 to 1"}},
       {"enum_bool", WithLinker(R"("side": true)"), {"side", "enumeration"}},
       {"colour_signs", WithLinker(R"("tint": "#-1-1-1")"), {"tint", "colour"}},
+      {"colour_bad_digit", WithLinker(R"("tint": "#12345g")"), {"A (Linker)", "tint", "colour"}},
       {"colour_empty", WithLinker(R"("tint": "")"), {"tint", "colour"}},
       {"string_number", WithLinker(R"("label": 7)"), {"label", "string"}},
       {"record_array", WithLinker(R"("inner": [1])"), {"inner", "object"}},

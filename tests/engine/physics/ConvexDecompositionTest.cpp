@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Polygon2D.h"
 #include "engine/physics/ConvexDecomposition.h"
 
 using engine::ConvexDecomposition;
@@ -14,12 +15,7 @@ using Outline = std::vector<Vector2>;
 namespace {
 
 bool InsideOutline(const Outline& o, Vector2 p) {
-  bool in = false;
-  for (size_t i = 0, j = o.size() - 1; i < o.size(); j = i++)
-    if ((o[i].y > p.y) != (o[j].y > p.y) &&
-        p.x < (o[j].x - o[i].x) * (p.y - o[i].y) / (o[j].y - o[i].y) + o[i].x)
-      in = !in;
-  return in;
+  return engine::Polygon2D::Contains(o, p);
 }
 
 Outline Star(int points, float outer, float inner) {

@@ -25,24 +25,11 @@ TEST(CameraStartingPositionTest, StartPlacesTheCameraAtTheMarkersWorldPoint) {
   engine::GameObject* probe = scene->CreateGameObject("Probe", marker->transform());
   probe->transform()->SetLocalPosition({2, 1, 0});
   // The authored point is the probe's local position.
-  struct Setter final : engine::FieldVisitor {
-    void Visit(const char*, bool&) override {}
-    void Visit(const char*, int64_t&) override {}
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, std::string&) override {}
+  struct Setter final : engine::IgnoringFieldVisitor {
+    using IgnoringFieldVisitor::Visit;
     void Visit(const char* n, engine::Vector2& v) override {
       if (std::string(n) == "_startingPosition") v = {2, 1};
     }
-    void Visit(const char*, engine::Vector3&) override {}
-    void Visit(const char*, engine::Quaternion&) override {}
-    void Visit(const char*, engine::Color&) override {}
-    void Visit(const char*, engine::Bounds&) override {}
-    void VisitRef(const char*, engine::ObjectId&, const engine::RefType&) override {}
-    void VisitAsset(const char*, engine::AssetSlot&, const char*) override {}
-    bool BeginRecord(const char*) override { return false; }
-    void EndRecord() override {}
-    bool BeginArray(const char*, size_t&) override { return false; }
-    void EndArray() override {}
   } setter;
   start->Reflect(setter);
   engine::Vector3 expected = probe->transform()->position();

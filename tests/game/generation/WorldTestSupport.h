@@ -36,7 +36,7 @@ using Placement = game::ChamberManager::ChamberPlacement;
 
 /// Writes one authored number field of a component (by its file name), as the scene editor
 /// would.
-class FieldSetter final : public engine::FieldVisitor {
+class FieldSetter final : public engine::IgnoringFieldVisitor {
  public:
   FieldSetter(const char* name, double value) : _name(name), _value(value) {}
   bool found() const { return _found; }
@@ -49,18 +49,7 @@ class FieldSetter final : public engine::FieldVisitor {
   void Visit(const char* n, float& v) override {
     if (Match(n)) v = static_cast<float>(_value);
   }
-  void Visit(const char*, std::string&) override {}
-  void Visit(const char*, engine::Vector2&) override {}
-  void Visit(const char*, engine::Vector3&) override {}
-  void Visit(const char*, engine::Quaternion&) override {}
-  void Visit(const char*, engine::Color&) override {}
-  void Visit(const char*, engine::Bounds&) override {}
-  void VisitRef(const char*, engine::ObjectId&, const engine::RefType&) override {}
-  void VisitAsset(const char*, engine::AssetSlot&, const char*) override {}
-  bool BeginRecord(const char*) override { return false; }
-  void EndRecord() override {}
-  bool BeginArray(const char*, size_t&) override { return false; }
-  void EndArray() override {}
+  using IgnoringFieldVisitor::Visit;
 
  private:
   bool Match(const char* n) {

@@ -17,29 +17,15 @@ using engine::Vector2;
 using engine::Vector3;
 
 /// Writes one reference field of a component, the way the scene loader resolves one.
-class RefSetter final : public engine::FieldVisitor {
+class RefSetter final : public engine::IgnoringFieldVisitor {
  public:
   RefSetter(const char* name, engine::ObjectId id) : _name(name), _id(id) {}
-  void Visit(const char*, bool&) override {}
-  void Visit(const char*, int64_t&) override {}
-  void Visit(const char*, float&) override {}
-  void Visit(const char*, std::string&) override {}
-  void Visit(const char*, engine::Vector2&) override {}
-  void Visit(const char*, engine::Vector3&) override {}
-  void Visit(const char*, engine::Quaternion&) override {}
-  void Visit(const char*, engine::Color&) override {}
-  void Visit(const char*, engine::Bounds&) override {}
   void VisitRef(const char* n, engine::ObjectId& id, const engine::RefType&) override {
     if (n && std::string(n) == _name) {
       id = _id;
       found = true;
     }
   }
-  void VisitAsset(const char*, engine::AssetSlot&, const char*) override {}
-  bool BeginRecord(const char*) override { return false; }
-  void EndRecord() override {}
-  bool BeginArray(const char*, size_t&) override { return false; }
-  void EndArray() override {}
   bool found = false;
 
  private:
