@@ -24,6 +24,7 @@
 #include "game/bipeds/Biped.h"
 #include "game/bipeds/BipedAnimator.h"
 #include "game/camera/GameCamera.h"
+#include "game/diagnostics/Debug.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Player.h"
 #include "game/generation/ChamberManager.h"
@@ -213,6 +214,11 @@ void RunReport::Fill(engine::Report& r) {
   engine::Scene* s = engine::SceneManager::GetActiveScene();
   if (s && s->name() == GameManager::GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);
   MenuFields(r);
+  if (Development::Debug* overlay = Development::Debug::singleton()) {
+    r.SetBool("overlay", overlay->visible());
+    if (const std::string* chamber = Development::Debug::FindValue("Current Chamber"))
+      r.SetString("overlayCurrentChamber", *chamber);
+  }
 }
 
 }  // namespace game

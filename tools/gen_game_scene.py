@@ -395,6 +395,7 @@ def menus_part(objects):
                           bold=True)]})
     objects.append(menu_parts.focus_ring_canvas())
     objects.append(menu_parts.ui_sounds())
+    objects.append(menu_parts.debug_overlay())
 
 
 def with_saws(scene):

@@ -18,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_parts import (BOLD, BUTTON, CREAM, GOLD, NAVY, NAVY_SOFT, PANEL, ROUND, SHADE, TINT,  # noqa
-                        WHITE, anim, animations, button, centred, click, controls_screen,
+                        WHITE, anim, animations, button, centred, click, controls_screen, debug_overlay,
                         focus_ring_canvas, image, label_button, obj, pop_in, pulse, rect,
                         round_button, scale_track, screen, settings_screen, show, stretch, text,
                         ui_sounds)
@@ -96,7 +96,7 @@ def menu_services():
         {"type": "MySoundUi", "splashSound": "MenuSound"},
         {"type": "AudioSource", "clip": "sounds/menu_splash.wav", "volume": 0.8,
          "playOnAwake": False}])
-    return [exit_listener, splash, ui_sounds()]
+    return [exit_listener, splash, ui_sounds(), debug_overlay()]
 
 
 def world():

@@ -355,3 +355,12 @@ def ui_sounds():
     return obj("UISounds", components=[{"type": "UISounds", "_click": "UISounds/Click",
                                         "_focus": "UISounds/Focus"}],
                children=[source("Click", "click.wav", 0.55), source("Focus", "ui_focus.wav", 0.4)])
+
+
+def debug_overlay():
+    """The development overlay (hidden until F3); one per run, it survives scene loads."""
+    return obj("Debug", components=[{
+        "type": "Debug", "_buildText": "pre-alpha build", "_buildDetails": "Quarterturn 0.1.0",
+        "buildDate": "2026-12", "_toggleKey": "F3",
+        "_outputSettings": {"genericFont": "fonts/DejaVuSans.ttf",
+                            "buildFont": "fonts/DejaVuSans-Bold.ttf"}}])

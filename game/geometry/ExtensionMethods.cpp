@@ -1,7 +1,10 @@
 #include "game/geometry/ExtensionMethods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "engine/core/ColorText.h"
 
 namespace game {
 
@@ -163,6 +166,10 @@ void ExtensionMethods::Reset(engine::Transform* transform) {
   transform->SetPosition({0, 0, 0});
   transform->SetRotation(engine::Quaternion::identity());
   transform->SetLocalScale({1, 1, 1});
+}
+
+std::string ExtensionMethods::ToArgbString(engine::Color color) {
+  return engine::ColorText::Argb(color);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -83,6 +84,11 @@ class ExtensionMethods {
   static void ResetLocal(engine::Transform* transform);
   /// World position zero, world rotation none, local scale one.
   static void Reset(engine::Transform* transform);
+
+  // Colours.
+  /// Red, green, blue and alpha, each the integer part of channel x 255 as two upper-case
+  /// hexadecimal digits: opaque red is "FF0000FF".
+  static std::string ToArgbString(engine::Color color);
 };
 
 }  // namespace game

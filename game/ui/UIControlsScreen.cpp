@@ -31,7 +31,7 @@ constexpr Action ACTIONS[] = {
 };
 
 /// Keys that belong to the game as a whole, whatever the actions.
-constexpr const char* RESERVED_KEYS[] = {"escape", "f11"};
+constexpr const char* RESERVED_KEYS[] = {"escape", "f11", "f3"};
 
 const Action* Find(const std::string& id) {
   for (const Action& a : ACTIONS)
