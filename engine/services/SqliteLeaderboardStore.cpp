@@ -142,8 +142,6 @@ class SqliteLeaderboardStore::Connection {
       throw StoreError(why);
     }
   }
-  /// Ends a transaction that may already have been rolled back by SQLite itself.
-  void RollBack() { sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr); }
 
   /// Runs `fn` inside one transaction, so that a read of several statements sees one state.
   template <class F>
@@ -223,52 +221,9 @@ SqliteLeaderboardStore::Lease::~Lease() {
   _store._freed.notify_one();
 }
 
-struct SqliteLeaderboardStore::PendingWrite {
-  const std::function<void(Connection&)>* write;
-  std::string error;
-  bool done = false;
-};
-
 void SqliteLeaderboardStore::Write(const std::function<void(Connection&)>& write) {
-  PendingWrite mine;
-  mine.write = &write;
-  std::unique_lock lock(_writeMutex);
-  _waitingWrites.push_back(&mine);
-  while (!mine.done) {
-    if (_writing) {
-      _written.wait(lock);
-      continue;
-    }
-    // This thread writes what is waiting, its own write among it.
-    _writing = true;
-    std::vector<PendingWrite*> batch;
-    batch.swap(_waitingWrites);
-    lock.unlock();
-    std::string failed;
-    try {
-      _writer->Exec("BEGIN IMMEDIATE");
-      for (PendingWrite* w : batch) {
-        // A failed statement undoes only itself; the others of the batch stay.
-        try {
-          (*w->write)(*_writer);
-        } catch (const StoreError& e) {
-          w->error = e.what();
-        }
-      }
-      _writer->Exec("COMMIT");
-    } catch (const StoreError& e) {
-      _writer->RollBack();
-      failed = e.what();
-    }
-    lock.lock();
-    for (PendingWrite* w : batch) {
-      if (!failed.empty()) w->error = failed;
-      w->done = true;
-    }
-    _writing = false;
-    _written.notify_all();
-  }
-  if (!mine.error.empty()) throw StoreError(mine.error);
+  std::lock_guard lock(_writeMutex);
+  write(*_writer);
 }
 
 std::string SqliteLeaderboardStore::FindOrCreateUser(const std::string& deviceHash,

@@ -48,19 +48,14 @@ class SqliteLeaderboardStore : public LeaderboardStore {
   };
 
   std::string _path;
-  /// Runs one write with whatever other writes are waiting, in one transaction on the writer
-  /// connection; throws StoreError when this write (or the transaction) failed.
+  /// Runs one write on the writer connection, one at a time; throws StoreError when it fails.
   void Write(const std::function<void(Connection&)>& write);
 
   /// Writes go through one connection: SQLite has a single writer anyway, and writers meeting
-  /// on its lock would back off in sleeps of many milliseconds. Writes that arrive while one
-  /// transaction is being written wait and go together in the next (a group commit).
-  struct PendingWrite;
+  /// on its lock would back off in sleeps of many milliseconds. (Gathering waiting writes into
+  /// one transaction measured no better here: every writer then waits for the whole batch.)
   std::unique_ptr<Connection> _writer;
   std::mutex _writeMutex;
-  std::condition_variable _written;
-  std::vector<PendingWrite*> _waitingWrites;
-  bool _writing = false;
   std::vector<std::unique_ptr<Connection>> _all;
   std::vector<Connection*> _free;
   std::mutex _mutex;
