@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Report.h"
 #include "engine/services/BackendClient.h"
+#include "engine/services/DailyRewardBadge.h"
 #include "engine/services/DailyRewardCalendar.h"
 #include "engine/services/DailyRewardScreen.h"
 #include "engine/services/NotificationService.h"
@@ -186,6 +187,9 @@ void OnlineFields(engine::Report& r) {
     r.SetBool("dailyReady", c.status() == engine::DailyRewardCalendar::Status::Ready);
     r.SetString("dailyStatus", daily.front()->statusLine());
   }
+  std::vector<engine::DailyRewardBadge*> badges;
+  engine::Lifecycle::FindObjectsOfType(badges, true);
+  if (!badges.empty()) r.SetBool("dailyBadge", badges.front()->shown());
   std::vector<ReminderBanner*> banners;
   engine::Lifecycle::FindObjectsOfType(banners, true);
   if (!banners.empty()) {

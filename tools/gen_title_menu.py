@@ -219,6 +219,15 @@ def online_band_tiles():
     # Two words to a tile: a size smaller than the band's captions keeps them inside it.
     for t in tiles:
         t["children"][1]["components"][0]["fontSize"] = 17
+    # A dot on the daily reward's tile while today's reward waits.
+    daily = tiles[1]
+    daily["children"].append(obj("Badge", rect([1, 1], [1, 1], [0.5, 0.5], [-12, -12], [30, 30]),
+                                 active=False,
+                                 components=[image(ROUND, [0.9, 0.25, 0.2, 1], raycast=False)],
+                                 children=[obj("Mark", stretch(), components=[
+                                     text("!", 20, WHITE, bold=True)])]))
+    daily["components"].append({"type": "DailyRewardBadge",
+                                "_mark": "Canvas/Menu/Band/DailyRewardTile/Badge"})
     return tiles
 
 

@@ -30,6 +30,7 @@
 #include "engine/render/demo/DemoLabel.h"
 #include "engine/render/demo/DemoMover.h"
 #include "engine/runtime/Registry.h"
+#include "engine/services/DailyRewardBadge.h"
 #include "engine/services/DailyRewardScreen.h"
 #include "engine/services/DeviceIdentity.h"
 #include "engine/services/EmbeddedBackendTransport.h"
@@ -106,6 +107,7 @@ void RegisterEngine(Registry& r) {
   r.Component<FocusScope>();
   r.Component<FocusHighlight>();
 
+  r.Component<DailyRewardBadge>();
   r.Component<DailyRewardScreen>()
       .Method("Claim", &DailyRewardScreen::Claim)
       .Method("Refresh", &DailyRewardScreen::Refresh);
