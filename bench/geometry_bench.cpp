@@ -1,14 +1,29 @@
 // Geometry hot paths: triangulating chamber shapes and water outlines (the water surface is
-// re-triangulated every frame it is visible) and sampling a curved path.
+// re-triangulated every frame it is visible) and sampling a curved path. The water-like wavy
+// outlines at 30, 120, 400 and 2,000 points run ours, the plain scheme (the same result the
+// slow way) and the reference ear-clipper earcut.hpp side by side; the reference is fetched
+// at build time (scripts/fetch-earcut) and reported absent when it could not be had.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "bench/BenchMain.h"
 #include "game/geometry/Path.h"
 #include "game/geometry/TriangulationHelper.h"
+
+// The reference ear-clipper, fetched into the build folder by scripts/fetch-earcut when the
+// benchmark is built (never part of the game).
+#if __has_include(<earcut_status.h>)
+#include <earcut_status.h>
+#endif
+#if defined(QT_EARCUT_PRESENT) && QT_EARCUT_PRESENT
+#include <array>
+#include <mapbox/earcut.hpp>
+#define QT_HAVE_EARCUT 1
+#endif
 
 namespace {
 
@@ -64,6 +79,45 @@ BENCHMARK(BM_Triangulate2D_Wavy)->Arg(120)->Arg(400)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_Triangulate2DReference_Wavy)->Arg(120)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Triangulate2D_Room)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Triangulate2DReference_Room)->Unit(benchmark::kMicrosecond);
+
+// A water body's outline: a flat bottom and a sine top edge with one wave every ten points,
+// 20 by 4 units, counter-clockwise.
+std::vector<Vector2> WavyTop(int n) {
+  const float width = 20.0f, height = 4.0f, amplitude = 1.0f;
+  const float waves = std::max(1.0f, static_cast<float>(n) / 10.0f);
+  std::vector<Vector2> p{{0, 0}, {width, 0}};
+  const int top = n - 2;
+  for (int i = 0; i < top; ++i) {
+    float x = width * (1.0f - static_cast<float>(i) / static_cast<float>(top - 1));
+    p.push_back({x, height + amplitude * std::sin(2.0f * engine::Mathf::PI * waves * x / width)});
+  }
+  return p;
+}
+
+void BM_WavyTop_Ours(benchmark::State& state) {
+  RunTriangulate(state, WavyTop(static_cast<int>(state.range(0))), false);
+}
+void BM_WavyTop_Plain(benchmark::State& state) {
+  RunTriangulate(state, WavyTop(static_cast<int>(state.range(0))), true);
+}
+void BM_WavyTop_Earcut(benchmark::State& state) {
+#ifdef QT_HAVE_EARCUT
+  std::vector<std::vector<std::array<float, 2>>> polygon(1);
+  for (const Vector2& v : WavyTop(static_cast<int>(state.range(0))))
+    polygon[0].push_back({v.x, v.y});
+  std::vector<uint32_t> indices;
+  for (auto _ : state) {
+    indices = mapbox::earcut<uint32_t>(polygon);
+    benchmark::DoNotOptimize(indices.data());
+  }
+  state.counters["triangles"] = static_cast<double>(indices.size() / 3);
+#else
+  state.SkipWithError("the reference earcut.hpp is absent (see <build>/earcut/status)");
+#endif
+}
+BENCHMARK(BM_WavyTop_Ours)->Arg(30)->Arg(120)->Arg(400)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WavyTop_Plain)->Arg(30)->Arg(120)->Arg(400)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WavyTop_Earcut)->Arg(30)->Arg(120)->Arg(400)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The default four-node closed path at resolution 30 (120 points), as a water body samples it.
 void BM_CurvePoints2D(benchmark::State& state) {
