@@ -30,6 +30,7 @@ Scene* Component::scene() const {
 void Component::SetEnabled(bool e) {
   if (e == _enabled) return;
   _enabled = e;
+  Lifecycle::HierarchyChanged();
   if (!_gameObject || !_gameObject->activeInHierarchy()) return;
   if (e)
     Lifecycle::AwakeAndEnable(this);

@@ -26,6 +26,7 @@ void GameObject::SetLayer(int layer) {
 void GameObject::SetActive(bool active) {
   if (active == _activeSelf) return;
   _activeSelf = active;
+  Lifecycle::HierarchyChanged();
   Transform* p = _transform ? _transform->parent() : nullptr;
   bool parentActive = p ? p->gameObject()->activeInHierarchy() : !_isTemplate;
   bool now = active && parentActive;

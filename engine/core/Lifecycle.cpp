@@ -112,7 +112,20 @@ void Lifecycle::MarkTemplate(GameObject* root) {
   }
 }
 
+namespace {
+uint64_t g_hierarchyVersion = 1;
+}  // namespace
+
+uint64_t Lifecycle::hierarchyVersion() {
+  return g_hierarchyVersion;
+}
+
+void Lifecycle::HierarchyChanged() {
+  ++g_hierarchyVersion;
+}
+
 void Lifecycle::AwakeAndEnable(Component* c) {
+  HierarchyChanged();
   GameObject* go = c->gameObject();
   if (!c->_awoken) {
     c->_awoken = true;
@@ -134,6 +147,7 @@ void Lifecycle::AwakeAndEnable(Component* c) {
 }
 
 void Lifecycle::DisableComponent(Component* c) {
+  HierarchyChanged();
   if (!c->_enableCalled) return;
   c->_enableCalled = false;
   c->OnDisable();
@@ -173,6 +187,7 @@ void RunActivation(const std::vector<GameObject*>& list) {
 }  // namespace
 
 void Lifecycle::MarkActiveInHierarchy(const std::vector<GameObject*>& list) {
+  HierarchyChanged();
   for (GameObject* g : list) g->_activeInHierarchy = true;
 }
 
@@ -195,6 +210,7 @@ void Lifecycle::ActivateRoots(Scene* scene) {
 }
 
 void Lifecycle::DeactivateHierarchy(GameObject* go) {
+  HierarchyChanged();
   std::vector<GameObject*> all;
   CollectSubtree(go, all);
   std::vector<GameObject*> wasActive;
@@ -244,6 +260,7 @@ void Lifecycle::QueueDestroy(Object* obj, float delaySec) {
 }
 
 void Lifecycle::DestroyNow(Object* obj) {
+  HierarchyChanged();
   if (auto* t = dynamic_cast<Transform*>(obj)) obj = t->gameObject();
   if (auto* c = dynamic_cast<Component*>(obj)) {
     GameObject* go = c->gameObject();

@@ -59,6 +59,12 @@ class Lifecycle {
   static void MoveToScene(GameObject* root, Scene* to);
   static size_t registeredCount(Hook hook);
   static void ResetAll();
+
+  /// Changes whenever an object becomes active or inactive, a component is enabled, disabled
+  /// or destroyed, or children are reordered: a layout that depends only on these and on its
+  /// own transforms (the UI canvas) can skip frames in which it stayed the same.
+  static uint64_t hierarchyVersion();
+  static void HierarchyChanged();
 };
 
 /// Deep copy of a game object hierarchy. References that point inside the original hierarchy

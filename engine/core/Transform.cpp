@@ -208,6 +208,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     _localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
   }
   _version += 1000;
+  Lifecycle::HierarchyChanged();
   MarkChanged();
 
   bool parentActive = parent ? parent->gameObject()->activeInHierarchy() : !go->isTemplate();
@@ -238,6 +239,7 @@ void Transform::SetSiblingIndex(int index) {
   else if (gameObject() && gameObject()->scene())
     list = &gameObject()->scene()->_roots;
   if (!list) return;
+  Lifecycle::HierarchyChanged();
   list->erase(std::remove(list->begin(), list->end(), this), list->end());
   index = std::clamp(index, 0, static_cast<int>(list->size()));
   list->insert(list->begin() + index, this);

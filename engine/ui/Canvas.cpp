@@ -41,7 +41,7 @@ Rect Bounds(const RectTransform::Affine& m, const Rect& r) {
 }
 
 void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& parentWorld,
-          bool clipped, Rect clip, std::vector<Canvas::DrawItem>& out) {
+          bool clipped, Rect clip, std::vector<Canvas::DrawItem>& out, bool& plain) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
   RectTransform::Affine world;
@@ -51,6 +51,7 @@ void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& par
     world = rt->cachedWorld();
     own = &rt->cachedRect();
   } else {
+    plain = true;
     world = parentWorld *
             RectTransform::Affine::FromTRS(t->localPosition(), t->localRotation(), t->localScale());
   }
@@ -68,7 +69,8 @@ void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& par
       out.push_back({g, Bounds(world, *own), clipped, clip});
     }
   }
-  for (size_t i = 0; i < t->childCount(); ++i) Walk(t->GetChild(i), own, world, clipped, clip, out);
+  for (size_t i = 0; i < t->childCount(); ++i)
+    Walk(t->GetChild(i), own, world, clipped, clip, out, plain);
 }
 
 }  // namespace
@@ -164,8 +166,18 @@ void Canvas::ForceUpdateCanvases() {
 }
 
 void Canvas::UpdateLayout() {
-  _items.clear();
   RectTransform* rt = rectTransform();
+  // Nothing the layout reads changed since it last ran (the HUD most frames): it still holds.
+  Transform* above = rt ? rt->parent() : nullptr;
+  LayoutKey key{Screen::width(),
+                Screen::height(),
+                _referenceResolution,
+                _matchWidthOrHeight,
+                Lifecycle::hierarchyVersion(),
+                RectTransform::layoutVersion(),
+                above ? above->version() : 0};
+  if (_layoutHolds && key == _layoutKey) return;
+  _items.clear();
   if (!rt) {
     if (!_warnedNoRect)
       Log::Error("ui", "Canvas on " + gameObject()->Path() + " needs a RectTransform");
@@ -198,7 +210,17 @@ void Canvas::UpdateLayout() {
     parentWorld = RectTransform::Affine::FromTRS(parent->position(), parent->rotation(),
                                                  parent->lossyScale());
   }
-  Walk(rt, parentRect ? &pr : nullptr, parentWorld, false, Rect(), _items);
+  bool plain = false;
+  Walk(rt, parentRect ? &pr : nullptr, parentWorld, false, Rect(), _items, plain);
+  // Plain transforms inside the canvas move without telling: then the layout runs each frame.
+  _layoutHolds = !plain && isRootCanvas();
+  _layoutKey = {Screen::width(),
+                Screen::height(),
+                _referenceResolution,
+                _matchWidthOrHeight,
+                Lifecycle::hierarchyVersion(),
+                RectTransform::layoutVersion(),
+                above ? above->version() : 0};
 }
 
 Graphic* Canvas::Raycast(Vector2 screen) const {

@@ -79,6 +79,16 @@ class Canvas : public Component {
   float _scaleFactor = 1.0f;
   std::vector<DrawItem> _items;
   bool _warnedNoRect = false;
+  /// What the last layout depended on besides its own elements' transforms.
+  struct LayoutKey {
+    int width = 0, height = 0;
+    Vector2 reference;
+    float match = 0;
+    uint64_t hierarchy = 0, elements = 0, above = 0;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  LayoutKey _layoutKey;
+  bool _layoutHolds = false;
 };
 
 }  // namespace engine

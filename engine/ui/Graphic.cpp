@@ -9,6 +9,7 @@ QT_DEFINE_COMPONENT(Graphic)
 
 void Graphic::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
+  if (v.IsLoading()) SetVerticesDirty();
   QT_FIELD_AS("color", _color);
   QT_FIELD_AS("raycastTarget", _raycastTarget);
 }
@@ -72,14 +73,31 @@ void Graphic::Submit(std::vector<Vertex2D>& vertices, const std::vector<int>& in
                                    texture, order);
 }
 
+bool Graphic::MeshKey::operator==(const MeshKey& o) const {
+  auto same = [](Vector3 a, Vector3 b) { return a == b; };
+  return same(world.x, o.world.x) && same(world.y, o.world.y) && same(world.z, o.world.z) &&
+         same(world.t, o.world.t) && rect == o.rect && color == o.color && texture == o.texture &&
+         revision == o.revision;
+}
+
 void Graphic::Draw(int order) const {
-  if (drawColor().a <= 0.0f) return;
-  static std::vector<Vertex2D> vertices;
-  static std::vector<int> indices;
-  vertices.clear();
-  indices.clear();
-  OnPopulateMesh(vertices, indices);
-  Submit(vertices, indices, mainTexture(), order);
+  Color color = drawColor();
+  if (color.a <= 0.0f) return;
+  const RectTransform* rt = rectTransform();
+  if (!rt) return;
+  // A HUD mostly stands still: its meshes are built again only when their element changed.
+  MeshKey key{rt->cachedWorld(), rt->cachedRect(), color, mainTexture(), _meshRevision};
+  if (!_meshBuilt || !(key == _meshKey)) {
+    _meshVertices.clear();
+    _meshIndices.clear();
+    OnPopulateMesh(_meshVertices, _meshIndices);
+    for (Vertex2D& v : _meshVertices) v.position = key.world.Apply(v.position);
+    _meshKey = key;
+    _meshBuilt = true;
+  }
+  if (_meshVertices.empty()) return;
+  DrawList::Current().AddTriangles(_meshVertices.data(), _meshVertices.size(), _meshIndices.data(),
+                                   _meshIndices.size(), key.texture, order);
 }
 
 }  // namespace engine

@@ -52,6 +52,9 @@ class Graphic : public Component {
   /// Maps local vertices to pixels with the cached placement and hands them to the draw list.
   void Submit(std::vector<Vertex2D>& vertices, const std::vector<int>& indices,
               const Texture* texture, int order) const;
+  /// Tells the default Draw that OnPopulateMesh would now give another mesh for the same
+  /// rectangle, colour and texture (a new sprite, slicing or aspect rule).
+  void SetVerticesDirty() { ++_meshRevision; }
 
  private:
   Color _color{1, 1, 1, 1};
@@ -60,6 +63,21 @@ class Graphic : public Component {
   Color _tintTo{1, 1, 1, 1};
   float _tintStart = 0.0f;
   float _tintDuration = 0.0f;
+
+  // The mesh the default Draw built last, in pixels, kept while what it was built from stays.
+  struct MeshKey {
+    RectTransform::Affine world;
+    Rect rect;
+    Color color;
+    const Texture* texture = nullptr;
+    uint64_t revision = 0;
+    bool operator==(const MeshKey& o) const;
+  };
+  uint64_t _meshRevision = 0;
+  mutable MeshKey _meshKey;
+  mutable bool _meshBuilt = false;
+  mutable std::vector<Vertex2D> _meshVertices;
+  mutable std::vector<int> _meshIndices;
 };
 
 }  // namespace engine

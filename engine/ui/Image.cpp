@@ -18,6 +18,7 @@ void Image::Reflect(FieldVisitor& v) {
 
 void Image::SetSprite(std::shared_ptr<Sprite> s, std::string path) {
   _sprite = AssetRef<Sprite>(std::move(s), std::move(path));
+  SetVerticesDirty();
 }
 
 const Texture* Image::mainTexture() const {

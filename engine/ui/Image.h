@@ -21,12 +21,21 @@ class Image : public Graphic {
   Sprite* sprite() const { return _sprite.get(); }
   void SetSprite(std::shared_ptr<Sprite> s, std::string path = {});
   Type type() const { return _type; }
-  void SetType(Type t) { _type = t; }
+  void SetType(Type t) {
+    _type = t;
+    SetVerticesDirty();
+  }
   bool preserveAspect() const { return _preserveAspect; }
-  void SetPreserveAspect(bool on) { _preserveAspect = on; }
+  void SetPreserveAspect(bool on) {
+    _preserveAspect = on;
+    SetVerticesDirty();
+  }
   /// Sprite pixels per canvas unit for sliced borders and the native size.
   float pixelsPerUnitMultiplier() const { return _pixelsPerUnitMultiplier; }
-  void SetPixelsPerUnitMultiplier(float m) { _pixelsPerUnitMultiplier = m; }
+  void SetPixelsPerUnitMultiplier(float m) {
+    _pixelsPerUnitMultiplier = m;
+    SetVerticesDirty();
+  }
   /// Sizes the element to the sprite's rectangle.
   void SetNativeSize();
 

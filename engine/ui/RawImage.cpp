@@ -10,6 +10,7 @@ void RawImage::Reflect(FieldVisitor& v) {
 }
 
 void RawImage::SetTexture(std::shared_ptr<Texture> t, std::string path) {
+  SetVerticesDirty();
   _texture = AssetRef<Texture>(std::move(t), std::move(path));
 }
 

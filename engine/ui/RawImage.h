@@ -18,7 +18,10 @@ class RawImage : public Graphic {
   void SetTexture(std::shared_ptr<Texture> t, std::string path = {});
   /// The part of the texture shown, in 0..1 with (0,0) its bottom-left.
   Rect uvRect() const { return _uvRect; }
-  void SetUVRect(Rect r) { _uvRect = r; }
+  void SetUVRect(Rect r) {
+    _uvRect = r;
+    SetVerticesDirty();
+  }
 
  protected:
   void OnPopulateMesh(std::vector<Vertex2D>& vertices, std::vector<int>& indices) const override;

@@ -100,12 +100,22 @@ void RectTransform::WriteLayoutPosition(Vector2 p) {
   _writing = false;
 }
 
+namespace {
+uint64_t g_layoutVersion = 1;
+}  // namespace
+
+uint64_t RectTransform::layoutVersion() {
+  return g_layoutVersion;
+}
+
 void RectTransform::Relayout() {
+  ++g_layoutVersion;
   RectTransform* p = parentRectTransform();
   WriteLayoutPosition(LayoutPosition(p ? p->rect() : Rect()));
 }
 
 void RectTransform::OnTransformChanged() {
+  ++g_layoutVersion;
   if (_writing) return;
   // Someone moved the element through the Transform API (or re-parented it): keep the pivot
   // where it was put by deriving the anchored position from it.

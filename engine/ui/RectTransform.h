@@ -89,6 +89,9 @@ class RectTransform : public Transform {
   /// walks its tree with it); `parentRect` is the parent's freshly cached rectangle, or null
   /// when the parent is not a RectTransform.
   void UpdateCache(const Rect* parentRect, const Affine& parentWorld);
+  /// Changes whenever any element's fields or pose change (with Lifecycle::hierarchyVersion it
+  /// tells a canvas its last layout still holds).
+  static uint64_t layoutVersion();
 
  protected:
   void OnTransformChanged() override;

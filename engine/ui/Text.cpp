@@ -317,20 +317,46 @@ int Text::CaretIndexAt(Vector2 screen) const {
   return static_cast<int>(best);
 }
 
+bool Text::DrawKey::operator==(const DrawKey& o) const {
+  return world.x == o.world.x && world.y == o.world.y && world.z == o.world.z &&
+         world.t == o.world.t && rect == o.rect && base == o.base && tint == o.tint &&
+         layout == o.layout && fontSize == o.fontSize && alignment == o.alignment &&
+         lineSpacing == o.lineSpacing && verticalOverflow == o.verticalOverflow;
+}
+
 void Text::Draw(int order) const {
   Color base = drawColor();
   if (base.a <= 0.0f) return;
   Metrics m;
   if (!ComputeMetrics(m)) return;
   bool editing = _caretIndex >= 0;
+  Color tint = currentTint();
+  DrawList& list = DrawList::Current();
+  const RectTransform* rt = rectTransform();
+  float wrap = _horizontalOverflow == HorizontalOverflow::Wrap && !editing ? m.box.width : NO_WRAP;
+  DrawKey key{rt->cachedWorld(),
+              rt->cachedRect(),
+              base,
+              tint,
+              {_text, m.font, m.pixelSize, m.bold, _richText && !editing, wrap},
+              _fontSize,
+              _alignment,
+              _lineSpacing,
+              _verticalOverflow};
+  // A label that did not change since the last frame hands the same pieces to the list.
+  if (!editing && _drawBuilt && key == _drawKey) {
+    for (const Piece& p : _pieces)
+      list.AddText(m.font, _piecesPixelSize, p.bold, p.text, p.topLeft, p.color, order, nullptr);
+    return;
+  }
+  _drawBuilt = false;
+  _pieces.clear();
   std::vector<Line> lines = GetLines();
   float blockHeight = static_cast<float>(lines.size()) * m.lineHeight;
   int v = static_cast<int>(_alignment) / 3, h = static_cast<int>(_alignment) % 3;
   float top = v == 0   ? m.box.yMax()
               : v == 1 ? m.box.center().y + blockHeight * 0.5f
                        : m.box.yMin() + blockHeight;
-  Color tint = currentTint();
-  DrawList& list = DrawList::Current();
   const Rect* clip = editing ? &m.box : nullptr;
   float editLeft = m.box.xMin();
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -345,9 +371,16 @@ void Text::Draw(int order) const {
       Color c = r.hasColor ? Color{r.color.r * tint.r, r.color.g * tint.g, r.color.b * tint.b,
                                    r.color.a * base.a}
                            : base;
-      list.AddText(m.font, m.pixelSize, r.bold, r.text, {std::round(x), y}, c, order, clip);
+      Vector2 at{std::round(x), y};
+      list.AddText(m.font, m.pixelSize, r.bold, r.text, at, c, order, clip);
+      if (!editing) _pieces.push_back({r.text, at, c, r.bold});
       x += line.widths[k];
     }
+  }
+  if (!editing) {
+    _drawKey = std::move(key);
+    _piecesPixelSize = m.pixelSize;
+    _drawBuilt = true;
   }
   if (editing && _caretColor.a > 0.0f) {
     size_t idx = static_cast<size_t>(_caretIndex);

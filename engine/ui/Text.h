@@ -131,6 +131,30 @@ class Text : public Graphic {
   };
   mutable LayoutKey _cacheKey;
   mutable std::vector<Line> _cacheLines;
+
+  // The draw list entries of the last Draw (not while editing), kept while the text, its look
+  // and its placement stay the same.
+  struct Piece {
+    std::string text;
+    Vector2 topLeft;
+    Color color;
+    bool bold = false;
+  };
+  struct DrawKey {
+    RectTransform::Affine world;
+    Rect rect;
+    Color base, tint;
+    LayoutKey layout;
+    int fontSize = 0;
+    Anchor alignment = Anchor::UpperLeft;
+    float lineSpacing = 0;
+    VerticalOverflow verticalOverflow = VerticalOverflow::Truncate;
+    bool operator==(const DrawKey& o) const;
+  };
+  mutable DrawKey _drawKey;
+  mutable bool _drawBuilt = false;
+  mutable std::vector<Piece> _pieces;
+  mutable int _piecesPixelSize = 0;
 };
 
 }  // namespace engine

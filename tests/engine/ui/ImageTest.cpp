@@ -84,3 +84,45 @@ TEST_F(ImageTest, TheNativeSizeIsTheSpritesRectangle) {
 }
 
 }  // namespace
+
+// The canvas lays out and the image builds its mesh again only when something changed; every
+// change that moves, resizes, hides or re-skins the element must show in the next frame.
+TEST_F(ImageTest, KeptLayoutAndMeshFollowEveryChange) {
+  GameObject* go = Element("Panel", canvas);
+  Place(go, {0, 0}, {200, 100});
+  auto* img = go->AddComponent<Image>();
+  img->SetSprite(sprite);
+  auto* rt = RectTransform::Of(go->transform());
+  std::vector<Vertex2D> v;
+  std::vector<int> idx;
+  DrawOne(img, v, idx);
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_NEAR(v[0].position.x, 540, 1e-3f);
+
+  rt->SetSizeDelta({100, 100});  // the pivot stays put: only the rectangle changes
+  DrawOne(img, v, idx);
+  EXPECT_NEAR(v[0].position.x, 590, 1e-3f);
+  rt->SetAnchoredPosition({10, 0});
+  DrawOne(img, v, idx);
+  EXPECT_NEAR(v[0].position.x, 600, 1e-3f);
+  img->SetType(Image::Type::Sliced);
+  DrawOne(img, v, idx);
+  EXPECT_EQ(v.size(), 16u) << "the slicing rebuilds the mesh";
+  img->SetColor({1, 0, 0, 1});
+  DrawOne(img, v, idx);
+  EXPECT_EQ(v[0].color, Color(1, 0, 0, 1));
+
+  const Canvas* c = canvas->GetComponent<Canvas>();
+  ASSERT_EQ(c->drawItems().size(), 1u);
+  go->SetActive(false);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_TRUE(c->drawItems().empty()) << "a hidden element leaves the layout";
+  go->SetActive(true);
+  img->SetEnabled(false);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_TRUE(c->drawItems().empty()) << "a disabled graphic leaves the layout";
+  img->SetEnabled(true);
+  Screen::Set(640, 360);
+  DrawOne(img, v, idx);
+  EXPECT_NEAR(v[0].position.x, 300, 1e-3f) << "a new screen size lays the canvas out again";
+}
