@@ -117,7 +117,8 @@ void Path::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(Nodes);
   QT_FIELD(Closed);
   QT_FIELD(Flat);
-  QT_FIELD(Resolution);
+  // Points per segment: a file asking for millions would stall the first frame that samples.
+  QT_FIELD_RANGE(Resolution, 0, MAX_RESOLUTION);
   QT_FIELD(NodesBackup);
   QT_FIELD(PositionBackup);
   QT_FIELD(RotationBackup);

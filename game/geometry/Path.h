@@ -92,6 +92,8 @@ class Path : public engine::Component {
   bool Flat = false;
   /// Samples per curved segment (the editor keeps it within 2..120).
   int Resolution = 30;
+  /// The most points per segment a file may ask for.
+  static constexpr int MAX_RESOLUTION = 4096;
   std::vector<Node> NodesBackup;
   engine::Vector3 PositionBackup{0, 0, 0};
   engine::Quaternion RotationBackup{0, 0, 0, 0};

@@ -81,6 +81,18 @@ TEST_F(SceneLoaderTest, WrongTypesAndOutOfRangeValuesAreRefusedWithFileObjectAnd
       {"record_array", WithLinker(R"("inner": [1])"), {"inner", "object"}},
       {"nested_type", WithLinker(R"("inner": {"value": "x"})"), {"inner.value", "number"}},
       {"list_object", WithLinker(R"("list": {"a": 1})"), {"list", "array"}},
+      // Counts and sizes the engine's and the game's components only take within reason.
+      {"particles_beyond_reason",
+       R"({"objects": [{"name": "A", "components": [{"type": "ParticleSystem",)"
+       R"( "maxParticles": 2000000000}]}]})",
+       {"A (ParticleSystem)", "maxParticles", "0 to 100000"}},
+      {"burst_beyond_reason",
+       R"({"objects": [{"name": "A", "components": [{"type": "ParticleSystem",)"
+       R"( "bursts": [{"time": 0, "count": 1e6}]}]}]})",
+       {"bursts", "integer"}},
+      {"path_resolution_beyond_reason",
+       R"({"objects": [{"name": "A", "components": [{"type": "Path", "Resolution": 100000}]}]})",
+       {"A (Path)", "Resolution", "0 to 4096"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
