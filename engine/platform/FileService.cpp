@@ -95,20 +95,43 @@ const char* FileStepName(FileStep step) {
   return "?";
 }
 
-FileReadResult FileService::ReadWhole(const std::string& path, size_t maxBytes) {
+namespace {
+
+/// Opens `path` for reading when it is a regular file (never blocking on a pipe); -1 with
+/// `failure` set otherwise.
+int OpenRegular(const std::string& path, struct stat& st, FileReadResult& failure) {
   using Status = FileReadResult::Status;
   int code = Injected(FileStep::Open, path);
   int fd = code ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (!code) code = errno;
-    if (code == ENOENT) return ReadFailure(Status::Missing, "no file " + path, code);
-    return ReadFailure(Status::Failed, Describe(FileStep::Open, path, code), code);
+    failure = code == ENOENT
+                  ? ReadFailure(Status::Missing, "no file " + path, code)
+                  : ReadFailure(Status::Failed, Describe(FileStep::Open, path, code), code);
+    return -1;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return ReadFailure(Status::Failed, path + " is not a regular file", EINVAL);
+    failure = ReadFailure(Status::Failed, path + " is not a regular file", EINVAL);
+    return -1;
   }
+  return fd;
+}
+
+FileReadResult TooLarge(const std::string& path, size_t maxBytes) {
+  return ReadFailure(FileReadResult::Status::TooLarge,
+                     path + " is larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
+}
+
+}  // namespace
+
+FileReadResult FileService::ReadWhole(const std::string& path, size_t maxBytes) {
+  using Status = FileReadResult::Status;
+  struct stat st {};
+  FileReadResult failure;
+  int fd = OpenRegular(path, st, failure);
+  if (fd < 0) return failure;
+  int code = 0;
   // The size from fstat is only a hint: files of /sys report a page, those of /proc nothing,
   // and a file may grow while it is read. Reading to the end, one byte past the cap, is exact.
   FileReadResult r;
@@ -126,8 +149,7 @@ FileReadResult FileService::ReadWhole(const std::string& path, size_t maxBytes) 
     if (n == 0) break;
     if (r.data.size() + static_cast<size_t>(n) > maxBytes) {
       ::close(fd);
-      return ReadFailure(Status::TooLarge,
-                         path + " is larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
+      return TooLarge(path, maxBytes);
     }
     r.data.append(chunk, static_cast<size_t>(n));
   }
@@ -137,23 +159,13 @@ FileReadResult FileService::ReadWhole(const std::string& path, size_t maxBytes) 
 }
 
 FileReadResult FileService::Probe(const std::string& path, size_t maxBytes) {
-  using Status = FileReadResult::Status;
-  int code = Injected(FileStep::Open, path);
-  int fd = code ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (!code) code = errno;
-    if (code == ENOENT) return ReadFailure(Status::Missing, "no file " + path, code);
-    return ReadFailure(Status::Failed, Describe(FileStep::Open, path, code), code);
-  }
   struct stat st {};
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  if (!regular) return ReadFailure(Status::Failed, path + " is not a regular file", EINVAL);
-  if (static_cast<uint64_t>(st.st_size) > maxBytes)
-    return ReadFailure(Status::TooLarge,
-                       path + " is larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
   FileReadResult r;
-  r.status = Status::Ok;
+  int fd = OpenRegular(path, st, r);
+  if (fd < 0) return r;
+  ::close(fd);
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return TooLarge(path, maxBytes);
+  r.status = FileReadResult::Status::Ok;
   return r;
 }
 

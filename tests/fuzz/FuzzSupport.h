@@ -3,6 +3,7 @@
 // What every fuzz target shares: a quiet log, a private folder on a memory file system for the
 // files a reader wants to find on disk, and a way to write the seed corpus.
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -38,6 +39,19 @@ inline std::string Text(const uint8_t* data, size_t size) {
 /// input after that would test nothing.
 inline void Put(const std::string& path, std::string_view bytes) {
   if (!engine::FileService::ReplaceWhole(path, bytes)) std::abort();
+}
+
+/// Calls `fn(name, path)` for every file of `dir` whose name ends with `suffix`; aborts when
+/// the folder cannot be read (the seeds would silently be missing).
+template <class Fn>
+void ForEachFile(const std::string& dir, std::string_view suffix, Fn fn) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) std::abort();
+  while (const dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() > suffix.size() && name.ends_with(suffix)) fn(name, dir + "/" + name);
+  }
+  closedir(d);
 }
 
 /// Silences the log's echo: readers log every refusal, and millions of inputs are refused.

@@ -1,8 +1,6 @@
 // The chamber source compiler: any bytes as a chamber source. A source is either refused with a
 // line-numbered error or parsed, checked and compiled; what it compiles to must be JSON.
 
-#include <dirent.h>
-
 #include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,15 +13,10 @@ namespace {
 
 /// The shipped chamber sources.
 void WriteSeeds(const std::string& dir) {
-  std::string src = std::string(QT_ASSETS_DIR) + "/chambers/src";
-  DIR* d = opendir(src.c_str());
-  if (!d) std::abort();
-  while (const dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".txt")
-      std::ofstream(dir + "/" + name) << std::ifstream(src + "/" + name).rdbuf();
-  }
-  closedir(d);
+  fuzz::ForEachFile(std::string(QT_ASSETS_DIR) + "/chambers/src", ".txt",
+                    [&](const std::string& name, const std::string& path) {
+                      std::ofstream(dir + "/" + name) << std::ifstream(path).rdbuf();
+                    });
 }
 
 }  // namespace

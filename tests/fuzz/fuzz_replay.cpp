@@ -1,7 +1,6 @@
 // The replay reader: any bytes as a --replay file. A replay is either refused with an AssetError
 // or read and then stepped through its frames like a run would.
 
-#include <dirent.h>
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -16,27 +15,22 @@ namespace {
 
 /// The replays of the scenario tests, each as a file of its own.
 void WriteSeeds(const std::string& dir) {
-  std::string scenarios = std::string(QT_ASSETS_DIR) + "/../tests/scenarios";
-  DIR* d = opendir(scenarios.c_str());
-  if (!d) std::abort();
-  while (const dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.size() < 6 || name.substr(name.size() - 5) != ".json") continue;
-    std::ifstream in(scenarios + "/" + name);
-    nlohmann::json sc = nlohmann::json::parse(in, nullptr, false);
-    if (!sc.is_object()) continue;
-    int n = 0;
-    auto write = [&](const nlohmann::json& run) {
-      if (run.is_object() && run.contains("replay"))
-        std::ofstream(dir + "/" + name.substr(0, name.size() - 5) + "_" + std::to_string(n++) +
-                      ".json")
-            << run["replay"].dump();
-    };
-    write(sc);
-    if (sc.contains("runs") && sc["runs"].is_array())
-      for (const auto& run : sc["runs"]) write(run);
-  }
-  closedir(d);
+  fuzz::ForEachFile(std::string(QT_ASSETS_DIR) + "/../tests/scenarios", ".json",
+                    [&](const std::string& name, const std::string& path) {
+                      std::ifstream in(path);
+                      nlohmann::json sc = nlohmann::json::parse(in, nullptr, false);
+                      if (!sc.is_object()) return;
+                      int n = 0;
+                      auto write = [&](const nlohmann::json& run) {
+                        if (run.is_object() && run.contains("replay"))
+                          std::ofstream(dir + "/" + name.substr(0, name.size() - 5) + "_" +
+                                        std::to_string(n++) + ".json")
+                              << run["replay"].dump();
+                      };
+                      write(sc);
+                      if (sc.contains("runs") && sc["runs"].is_array())
+                        for (const auto& run : sc["runs"]) write(run);
+                    });
 }
 
 }  // namespace
