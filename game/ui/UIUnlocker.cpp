@@ -39,13 +39,14 @@ void UIUnlocker::Unlock() {
   if (!_unlockable || !manager || !manager->Profile()) return;
   Profile& profile = *manager->Profile();
   if (profile.Coins() < _unlockable->Price()) {
+    // In 64 bits: a save file may hold a count of coins far below zero.
     if (engine::Text* t = _shortText.Get())
-      t->SetText(std::to_string(_unlockable->Price() - profile.Coins()));
+      t->SetText(std::to_string(int64_t{_unlockable->Price()} - profile.Coins()));
     if (engine::GameObject* coins = _buyCoinsScreen.Get()) coins->SetActive(true);
     onRefused.Invoke();
     return;
   }
-  profile.SetCoins(profile.Coins() - _unlockable->Price());
+  profile.AddCoins(-_unlockable->Price());
   _unlockable->SetUnlocked(true);
   manager->SaveProfile();
   if (UIListItemUnlockable* item = _uIListItemUnlockable.Get()) item->Display();

@@ -165,9 +165,14 @@ TEST_F(ShopDesignerTest, BuyingTakesThePriceOrOpensTheCoinsPanel) {
     int coins;
     bool bought;
     int coinsAfter;
+    const char* shortBy = "";
   };
-  // Azure costs 40.
-  const Case cases[] = {{40, true, 0}, {39, false, 39}, {100, true, 60}};
+  // Azure costs 40. A save file may hold any count, the lowest too: what is missing is still
+  // counted right.
+  const Case cases[] = {{40, true, 0},
+                        {39, false, 39, "1"},
+                        {100, true, 60},
+                        {INT32_MIN, false, INT32_MIN, "2147483688"}};
   for (const Case& c : cases) {
     SetUp();
     P().SetCoins(c.coins);
@@ -192,7 +197,7 @@ TEST_F(ShopDesignerTest, BuyingTakesThePriceOrOpensTheCoinsPanel) {
     } else {
       EXPECT_TRUE(Shown(UNLOCK)) << "the offer stays open";
       EXPECT_TRUE(Shown(NEED_COINS));
-      EXPECT_EQ(TextOf(std::string(NEED_COINS) + "/Window/Short/Amount"), "1");
+      EXPECT_EQ(TextOf(std::string(NEED_COINS) + "/Window/Short/Amount"), c.shortBy);
       EXPECT_EQ(azure->text()->text(), "Use Coins");
     }
     TearDown();
