@@ -13,6 +13,7 @@
 #include "engine/core/HexColor.h"
 #include "engine/core/Polygon2D.h"
 #include "engine/platform/FileService.h"
+#include "engine/ui/Utf8.h"
 
 namespace game {
 
@@ -211,6 +212,13 @@ bool ChamberSource::Parse(const std::string& text, const std::string& name, std:
     std::string l;
     while (std::getline(ss, l)) lines.push_back(l);
   }
+  // Names, paths and values of the source end up in the compiled template's JSON, which holds
+  // UTF-8 text only.
+  for (size_t n = 0; n < lines.size(); ++n)
+    if (!engine::Utf8::IsValid(lines[n])) {
+      error = LineError(static_cast<int>(n) + 1, "not UTF-8 text");
+      return false;
+    }
   size_t i = 0;
   for (; i < lines.size(); ++i) {
     std::string l = Trim(lines[i]);
@@ -363,15 +371,7 @@ bool ChamberSource::ParsePlace(const std::string& value, int line, std::string& 
       error = LineError(line, "place: \"" + w + "\" is not Component.field=value");
       return false;
     }
-    // The value goes into the compiled template's JSON, which holds UTF-8 text only.
-    std::string value;
-    try {
-      value = OverrideValue(w.substr(eq + 1)).dump();
-    } catch (const nlohmann::json::exception&) {
-      error = LineError(line, "place: \"" + w + "\" is not UTF-8 text");
-      return false;
-    }
-    p.overrides.push_back({w.substr(0, eq), value});
+    p.overrides.push_back({w.substr(0, eq), OverrideValue(w.substr(eq + 1)).dump()});
   }
   for (const Placement& q : _placements)
     if (q.anchor == p.anchor) {

@@ -72,10 +72,12 @@ TEST(ChamberSourceTest, RefusesMalformedSourcesNamingTheLine) {
        "kind: progressive\nplace: b x.json\nbeam: b Vertical\nmap:\n#####\nA.b.#\nA...#\nA.b.#\n"
        "#...#\n#####\n",
        "line 3: beam: anchor 'b' is a place: line's"},
-      {"override not UTF-8",
+      {"not UTF-8",
        "kind: progressive\nplace: m x.json Machine.name=\xfa\nmap:\n#####\nA.m.#\nA...#\n"
        "A...#\n#...#\n#####\n",
-       "line 2: place: \"Machine.name=\xfa\" is not UTF-8 text"},
+       "line 2: not UTF-8 text"},
+      {"material not UTF-8", "material: \xff\xfe.json\nkind: progressive\nmap:\n",
+       "line 1: not UTF-8"},
       {"override without a field",
        "kind: progressive\nplace: m x.json 90 Machine=3\nmap:\n#####\nA.m.#\nA...#\nA...#\n"
        "#...#\n#####\n",
