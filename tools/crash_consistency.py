@@ -159,18 +159,21 @@ def main():
             for pr in problems:
                 failures.append("kill %d: %s" % (kill + 1, pr))
                 print("FAIL kill %d: %s" % (kill + 1, pr))
-            if not args.quiet and (time.time() - last_progress >= 1 or kill + 1 == args.kills):
+            # A terminal gets one line kept up to date each second; a log a line per 50 kills.
+            tty = sys.stdout.isatty()
+            due = time.time() - last_progress >= 1 if tty else (kill + 1) % 50 == 0
+            if not args.quiet and (due or kill + 1 == args.kills):
                 last_progress = time.time()
                 done = kill + 1
                 per = (time.time() - began) / done
                 line = ("kills %d/%d, %d mid-write, %d failures, %s elapsed, %s left" % (
                     done, args.kills, figures["mid_write"], len(failures),
                     fmt_time(time.time() - began), fmt_time(per * (args.kills - done))))
-                if sys.stdout.isatty():
+                if tty:
                     sys.stdout.write("\r" + line + "\033[K")
                     sys.stdout.flush()
-                elif done % 50 == 0 or done == args.kills:
-                    print(line)
+                else:
+                    print(line, flush=True)
         if not args.quiet and sys.stdout.isatty():
             print()
     finally:
