@@ -27,7 +27,12 @@ enum class SandboxEvent {
   Normous = 4,
   Normal = 5,
   New = 6,
-  Coin = 7
+  Coin = 7,
+  // Moments the screen answers beyond the flock's own events.
+  Recovered = 8,      ///< the camera's nausea has passed; control is back
+  NewBest = 9,        ///< the game's score passed the stored best (once a game)
+  SpawnRefused = 10,  ///< a touch could not place the ninja there
+  VideoFailed = 11    ///< the rewarded video could not be shown
 };
 enum class SandboxValue { Score = 0, NinjaCount = 1, DeadNinjaCount = 2, CoinCount = 3 };
 enum class Difficulty { Hard = 0, Medium = 1, Easy = 2 };
@@ -45,7 +50,7 @@ QT_ENUM_NAMES(game::ChamberType, "StartingCap", "ProgressiveCap", "Tunnel")
 QT_ENUM_NAMES(game::PickupType, "Normal", "Nitro", "Normous", "New", "Coin")
 QT_ENUM_NAMES(game::PointType, "Chamber", "Powerup")
 QT_ENUM_NAMES(game::SandboxEvent, "GameOver", "AllBipedsSpawned", "Nauseous", "Nitro", "Normous",
-              "Normal", "New", "Coin")
+              "Normal", "New", "Coin", "Recovered", "NewBest", "SpawnRefused", "VideoFailed")
 QT_ENUM_NAMES(game::SandboxValue, "Score", "NinjaCount", "DeadNinjaCount", "CoinCount")
 QT_ENUM_NAMES(game::Difficulty, "Hard", "Medium", "Easy")
 QT_ENUM_NAMES(game::UnlockableType, "Costume", "Effect")

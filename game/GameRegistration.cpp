@@ -50,6 +50,7 @@
 #include "game/ui/MySoundUi.h"
 #include "game/ui/RandomNameList.h"
 #include "game/ui/ReminderBanner.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/UIAnimationSet.h"
 #include "game/ui/UIBipedDesigner.h"
 #include "game/ui/UIButtonPress.h"
@@ -63,6 +64,7 @@
 #include "game/ui/UIListNinjaDesign.h"
 #include "game/ui/UIListUnlockable.h"
 #include "game/ui/UIOnScreenKeyboard.h"
+#include "game/ui/UIPanel.h"
 #include "game/ui/UISettingsScreen.h"
 #include "game/ui/UISignal.h"
 #include "game/ui/UISounds.h"
@@ -190,6 +192,8 @@ void RegisterGame(engine::Registry& r) {
       .Method("Done", &UIOnScreenKeyboard::Done);
   r.Component<ReminderBanner>().Method("Close", &ReminderBanner::Close);
   r.Component<RandomNameList>();
+  r.Component<UIPanel>().Method("Show", &UIPanel::Show).Method("Hide", &UIPanel::Hide);
+  r.Component<PauseMenu>().Method("Pause", &PauseMenu::Pause).Method("Resume", &PauseMenu::Resume);
 
   // diagnostics/
   r.Component<Development::Debug>();

@@ -27,6 +27,7 @@
 #include "game/camera/GameCamera.h"
 #include "game/diagnostics/Debug.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/HighScore.h"
 #include "game/gameplay/Player.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/MyLevelManager.h"
@@ -37,12 +38,12 @@
 #include "game/sandbox/SandboxManager.h"
 #include "game/services/Leaderboard.h"
 #include "game/ui/ReminderBanner.h"
+#include "game/ui/PauseMenu.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* PREF_SCORE = "score";
 constexpr const char* PREF_LEVEL_REACHED = "level_reached";
 
 std::string PickupName(PickupType type) {
@@ -86,6 +87,8 @@ void PlayerFields(engine::Report& r, Player& player) {
     break;
   }
   r.SetInt("levelReached", engine::Prefs::GetInt(PREF_LEVEL_REACHED, 1));
+  // What the heads-up display says, as the player reads it.
+  if (engine::Text* best = player.HighScore()) r.SetString("bestShown", best->text());
   // Effects still playing, by template name ("EffectPickup,EffectPuff"), in the effects folder.
   if (Globals* globals = Globals::singleton())
     if (engine::Transform* effects = globals->containers.effects.Get()) {
@@ -209,11 +212,12 @@ void RunReport::Fill(engine::Report& r) {
     r.Default(k);
   if (Player* player = Player::Find()) PlayerFields(r, *player);
   if (ChamberManager* chambers = ChamberManager::singleton()) ChainFields(r, *chambers);
+  if (PauseMenu* pause = PauseMenu::Find()) r.SetBool("paused", pause->paused());
   if (GameManager* m = GameManager::singleton(); m && m->Profile()) {
     r.SetInt("coins", m->Profile()->Coins());
     ProfileFields(r, *m->Profile());
   }
-  r.SetInt("highScore", engine::Prefs::GetInt(PREF_SCORE, 0));
+  r.SetInt("highScore", HighScore::Stored());
   OnlineFields(r);
   engine::Scene* s = engine::SceneManager::GetActiveScene();
   if (s && s->name() == GameManager::GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);

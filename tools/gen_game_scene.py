@@ -336,6 +336,7 @@ def build():
     objects += chamber_manager
     objects.append(ads)
     menus_part(objects)
+    feel_part(objects)
     return {"objects": objects}
 
 
@@ -396,6 +397,75 @@ def menus_part(objects):
     objects.append(menu_parts.focus_ring_canvas())
     objects.append(menu_parts.ui_sounds())
     objects.append(menu_parts.debug_overlay())
+
+
+# ---- Feel: the pause panel, panels that leave as they came, and the moments of play ----------
+
+NAVY_PANEL = [0.11, 0.13, 0.21, 1]  # opaque: no wall shows through a panel
+PANEL_SHADE = [0.02, 0.02, 0.05, 0.62]
+
+
+def hide_anims(shade=None):
+    """The way a panel leaves: the window shrinks a little and the shade fades (UIPanel.Hide)."""
+    out = [menu_parts.anim("hide", 0.16, Scale=menu_parts.scale_track((0, 1), (1, 0.86)))]
+    if shade is not None:
+        out.append(menu_parts.anim("hide", 0.18,
+                                   color=menu_parts.fade_track(shade, shade[3], 0)))
+    return out
+
+
+def pause_panel():
+    path = "MenuCanvas/PausePanel"
+    win = path + "/Panel"
+    resume = action("Pause", "PauseMenu.Resume")
+    buttons = [
+        menu_button("Resume", win + "/Resume", "Resume", "art/ui/icon_play.png",
+                    [0.24, 0.68, 0.36, 1], (0, 44), (440, 92), [resume]),
+        menu_button("Restart", win + "/Restart", "Restart", "art/ui/icon_restart.png",
+                    [0.28, 0.45, 0.86, 1], (-114, -66), (212, 84),
+                    [action("SandboxManager", "SandboxManager.RestartGame")], font=24),
+        menu_button("Settings", win + "/Settings", "Settings", "art/ui/icon_settings.png",
+                    [0.36, 0.38, 0.48, 1], (114, -66), (212, 84),
+                    [action("MenuCanvas/Settings", "GameObject.SetActive", bool=True)], font=24),
+        menu_button("Menu", win + "/Menu", "Menu", "art/ui/icon_home.png",
+                    [0.36, 0.38, 0.48, 1], (0, -166), (212, 80),
+                    [action("SandboxManager", "SandboxManager.ReturnToMenu")], font=24)]
+    window = rect("Panel", size=(560, 490), components=[
+        {"type": "Image", "sprite": PANEL, "imageType": "Sliced", "color": NAVY_PANEL},
+        menu_parts.animations(menu_parts.pop_in(), *hide_anims())], children=[
+            text("Title", "Paused", 52, pos=(0, 178), box=(500, 70), bold=True),
+            text("Keys", "Esc, P or Start to resume", 18, pos=(0, 130), box=(500, 28),
+                 color=[1, 1, 1, 0.72])] + buttons)
+    return rect("PausePanel", stretch=True, active=False, components=[
+        {"type": "Image", "color": PANEL_SHADE},
+        {"type": "FocusScope", "firstSelected": win + "/Resume", "onBack": [resume]},
+        {"type": "UIPanel"},
+        menu_parts.animations(
+            menu_parts.anim("show", 0.18, on_enable=True,
+                            color=menu_parts.fade_track(PANEL_SHADE, 0, PANEL_SHADE[3])),
+            *hide_anims(PANEL_SHADE)[1:])],
+        children=[window])
+
+
+def feel_part(objects):
+    """The pause panel (under the settings screen, which it opens) and its button on the
+    heads-up display, beside the score."""
+    by_name = {o["name"]: o for o in objects}
+    menu_canvas = by_name["MenuCanvas"]
+    kids = menu_canvas["children"]
+    settings = next(i for i, c in enumerate(kids) if c["name"] == "Settings")
+    kids.insert(settings, pause_panel())
+    hud = by_name["Canvas"]["children"][0]
+    hud["children"].append(rect("PauseButton", anchor=(0, 1), pos=(300, -52), size=(64, 64),
+                                components=[
+        {"type": "Image", "sprite": ROUND, "color": [0.04, 0.05, 0.09, 0.5]},
+        {"type": "Button", "targetGraphic": "Canvas/HUD/PauseButton",
+         "onClick": [action("Pause", "PauseMenu.Pause")],
+         "colors": {"normalColor": WHITE, "highlightedColor": [1.2, 1.2, 1.2, 1],
+                    "pressedColor": [0.7, 0.7, 0.7, 1], "disabledColor": [1, 1, 1, 1]}}],
+        children=[icon("Icon", "art/ui/icon_pause.png", 34)]))
+    objects.append({"name": "Pause", "components": [
+        {"type": "PauseMenu", "_panel": "MenuCanvas/PausePanel"}]})
 
 
 def with_saws(scene):

@@ -106,3 +106,21 @@ bool GamePadMapping::IsAxisName(const std::string& name) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+const std::vector<std::string>& GamePadMapping::ButtonNames() {
+  static const std::vector<std::string> names = {
+      "A",        "B",        "X",         "Y",           "Start",       "Back",
+      "Guide",    "LB",       "RB",        "LeftStick",   "RightStick",  "DpadUp",
+      "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger", "RightTrigger"};
+  return names;
+}
+
+const std::vector<std::string>& GamePadMapping::AxisNames() {
+  static const std::vector<std::string> names = {"LeftStickX",  "LeftStickY",  "RightStickX",
+                                                 "RightStickY", "LeftTrigger", "RightTrigger"};
+  return names;
+}
+
+}  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 
@@ -40,6 +41,9 @@ class GamePadMapping {
   static bool SetAxis(GamePadState& pad, const std::string& name, float value);
   static bool IsButtonName(const std::string& name);
   static bool IsAxisName(const std::string& name);
+  /// Every button name, then every axis name, in the order above (for errors and documents).
+  static const std::vector<std::string>& ButtonNames();
+  static const std::vector<std::string>& AxisNames();
 };
 
 }  // namespace engine

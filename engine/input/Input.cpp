@@ -57,7 +57,8 @@ std::vector<std::string> KeyList(const json& j, const std::string& where) {
     if (!k.is_string()) throw std::runtime_error(where + ": expected a key name");
     std::string name = k.get<std::string>();
     if (!KeyNames::IsKey(name))
-      throw std::runtime_error(where + ": unknown key name \"" + name + "\"");
+      throw std::runtime_error(where + ": unknown key name \"" + name + "\" (key names are " +
+                               "SDL's; docs/replays.md lists them all)");
     out.push_back(Lower(name));
   }
   return out;
@@ -238,6 +239,12 @@ Vector2 Input::mouseScrollDelta() {
 }
 bool Input::mousePresent() {
   return S().current.mousePresent;
+}
+bool Input::windowFocused() {
+  return S().current.focused;
+}
+bool Input::windowFocusLost() {
+  return S().previous.focused && !S().current.focused;
 }
 
 bool Input::GetKey(const std::string& keyName) {

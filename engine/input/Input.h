@@ -44,6 +44,10 @@ class Input {
   static bool GetMouseButtonUp(int button);
   static Vector2 mouseScrollDelta();  ///< wheel this frame (y > 0 away from the user)
   static bool mousePresent();
+  /// The window has the keyboard focus (always, headless, unless a replay takes it away).
+  static bool windowFocused();
+  /// The window lost the focus this frame.
+  static bool windowFocusLost();
 
   static bool GetKey(const std::string& keyName);
   static bool GetKeyDown(const std::string& keyName);  ///< exactly the frame it went down
@@ -88,6 +92,7 @@ class Input {
     std::vector<std::string> keysHeld;  ///< SDL key names
     std::string text;
     GamePadState pads[4];
+    bool focused = true;  ///< the window has the keyboard focus
   };
   /// Installs this frame's raw state; computes edges against the previous frame.
   static void SetFrameState(const FrameState& s);

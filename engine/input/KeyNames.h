@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -13,6 +15,11 @@ class KeyNames {
   /// The key's name as the platform writes it ("space" gives "Space"); an unknown name comes
   /// back as given.
   static std::string DisplayName(const std::string& name);
+  /// Every key name the platform knows, in its own order (for errors and documents).
+  static std::vector<std::string> All();
+  /// Up to `count` known names close to `name` in spelling (within half its length), closest
+  /// first.
+  static std::vector<std::string> Closest(const std::string& name, size_t count = 3);
 };
 
 }  // namespace engine

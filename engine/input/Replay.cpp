@@ -15,6 +15,20 @@ namespace engine {
 
 namespace {
 
+std::string Listed(const std::vector<std::string>& names, const char* last = " and ") {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i)
+    out += (i ? (i + 1 == names.size() ? last : ", ") : "") + ("\"" + names[i] + "\"");
+  return out;
+}
+
+// SDL knows some two hundred key names: the nearest few, and where all of them are listed.
+std::string KeyHint(const std::string& name) {
+  std::vector<std::string> near = KeyNames::Closest(name);
+  std::string all = "key names are SDL's; docs/replays.md lists them all";
+  return near.empty() ? all : "did you mean " + Listed(near, " or ") + "? (" + all + ")";
+}
+
 using nlohmann::json;
 constexpr int MAX_FINGERS = 16;
 
@@ -125,21 +139,24 @@ Replay Replay::Parse(const std::string& text, const std::string& file) {
     } else if (type == "key_down" || type == "key_up") {
       ev.type = type == "key_down" ? Event::Type::KeyDown : Event::Type::KeyUp;
       ev.key = c.String("key");
-      if (!KeyNames::IsKey(ev.key)) c.Fail("key", "unknown key name \"" + ev.key + "\"");
+      if (!KeyNames::IsKey(ev.key))
+        c.Fail("key", "unknown key name \"" + ev.key + "\"; " + KeyHint(ev.key));
       c.OnlyFields({"key"});
     } else if (type == "pad_down" || type == "pad_up") {
       ev.type = type == "pad_down" ? Event::Type::PadDown : Event::Type::PadUp;
       ev.pad = c.Int("pad", true, 0, 3, 0);
       ev.key = c.String("button");
       if (!GamePadMapping::IsButtonName(ev.key))
-        c.Fail("button", "unknown pad button \"" + ev.key + "\"");
+        c.Fail("button", "unknown pad button \"" + ev.key + "\"; the buttons are " +
+                             Listed(GamePadMapping::ButtonNames()));
       c.OnlyFields({"pad", "button"});
     } else if (type == "pad_axis") {
       ev.type = Event::Type::PadAxis;
       ev.pad = c.Int("pad", true, 0, 3, 0);
       ev.key = c.String("axis");
       if (!GamePadMapping::IsAxisName(ev.key))
-        c.Fail("axis", "unknown pad axis \"" + ev.key + "\"");
+        c.Fail("axis", "unknown pad axis \"" + ev.key + "\"; the axes are " +
+                           Listed(GamePadMapping::AxisNames()));
       const json* v = c.Get("value", true);
       if (!v->is_number()) c.Fail("value", "expected a number");
       ev.value = v->get<float>();
@@ -150,8 +167,14 @@ Replay Replay::Parse(const std::string& text, const std::string& file) {
     } else if (type == "quit") {
       ev.type = Event::Type::Quit;
       c.OnlyFields({});
+    } else if (type == "focus_lost" || type == "focus_gained") {
+      ev.type = type == "focus_lost" ? Event::Type::FocusLost : Event::Type::FocusGained;
+      c.OnlyFields({});
     } else {
-      c.Fail("type", "unknown event type \"" + type + "\"");
+      c.Fail("type",
+             "unknown event type \"" + type + "\"; the types are " +
+                 Listed({"touch_down", "touch_move", "touch_up", "key_down", "key_up", "pad_down",
+                         "pad_up", "pad_axis", "focus_lost", "focus_gained", "quit"}));
     }
     r._events.push_back(ev);
   }
@@ -206,6 +229,10 @@ Input::FrameState Replay::Step(uint64_t frame, int width, int height) {
       case Event::Type::Quit:
         _quit = true;
         break;
+      case Event::Type::FocusLost:
+      case Event::Type::FocusGained:
+        _focused = e.type == Event::Type::FocusGained;
+        break;
     }
   }
   Input::FrameState s;
@@ -223,6 +250,7 @@ Input::FrameState Replay::Step(uint64_t frame, int width, int height) {
   s.mousePresent = _mouseSeen;
   s.keysHeld.assign(_keys.begin(), _keys.end());
   for (int i = 0; i < 4; ++i) s.pads[i] = _pads[i];
+  s.focused = _focused;
   return s;
 }
 

@@ -14,7 +14,9 @@ namespace engine {
 ///   {"events": [{"frame": 30, "type": "touch_down", "x": 0.5, "y": 0.4}, ...]}
 /// Types: touch_down / touch_move (x, y: fractions of the window, 0,0 top-left; optional
 /// "finger", default 0), touch_up (optional finger, x, y), key_down / key_up (key: SDL key
-/// name), pad_down / pad_up (pad 0..3, button), pad_axis (pad, axis, value), quit.
+/// name), pad_down / pad_up (pad 0..3, button), pad_axis (pad, axis, value), focus_lost /
+/// focus_gained (the window loses or regains the keyboard focus), quit. docs/replays.md
+/// describes the format with every name.
 /// Touches are held and reported every frame from down to up; keys and pad buttons are held
 /// from down to up; an axis keeps its value until changed; a pad counts as connected from its
 /// first event on.
@@ -30,7 +32,9 @@ class Replay {
       PadDown,
       PadUp,
       PadAxis,
-      Quit
+      Quit,
+      FocusLost,
+      FocusGained
     };
     size_t index = 0;  ///< position in the file
     int64_t frame = 0;
@@ -64,6 +68,7 @@ class Replay {
   GamePadState _pads[4];
   Vector2 _mouse;
   bool _mouseDown = false, _mouseSeen = false;
+  bool _focused = true;
   bool _quit = false;
 };
 

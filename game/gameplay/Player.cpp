@@ -21,6 +21,7 @@
 #include "game/bipeds/Biped.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/HighScore.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
 #include "game/generation/Pickup.h"
@@ -38,7 +39,6 @@ QT_DEFINE_COMPONENT(Player)
 
 namespace {
 
-constexpr const char* PREF_SCORE = "score";
 constexpr const char* PREF_LEVEL_REACHED = "level_reached";
 
 void SetText(engine::Text* text, const std::string& value) {
@@ -246,7 +246,8 @@ void Player::OnDestroy() {
 }
 
 void Player::ShowHighScore() {
-  SetText(highScore.Get(), std::to_string(engine::Prefs::GetInt(PREF_SCORE, 0)));
+  _bestAtStart = HighScore::Stored();
+  SetText(highScore.Get(), std::to_string(_bestAtStart));
 }
 
 void Player::ConnectInput(game::Controller& controller, engine::Connections& input) {
@@ -288,10 +289,21 @@ void Player::UpdateKillStrayBipeds() {
   if (!camera) return;
   engine::Vector2 c = camera->DepthlessPosition();
   float limit = globals->bipeds.strayBipedDistance;
+  ChamberManager* chain = ChamberManager::singleton();
+  if (chain && !chain->valid()) chain = nullptr;
+  float outside = globals->bipeds.strayOutsideChainDistance;
   for (const auto& b : _bipeds) {
     Biped* biped = b.Get();
-    if (!biped || !biped->gameObject()->activeSelf() || biped->RendererVisible()) continue;
-    if ((biped->transform()->position().xy() - c).SqrMagnitude() > limit * limit) biped->Die();
+    if (!biped || !biped->gameObject()->activeSelf()) continue;
+    engine::Vector2 at = biped->transform()->position().xy();
+    // The camera follows a ninja that has left the chain, so it never goes off screen; being
+    // outside every chamber is what makes it lost for good.
+    if (chain && !chain->InsideChain(at, outside)) {
+      biped->Die();
+      continue;
+    }
+    if (biped->RendererVisible()) continue;
+    if ((at - c).SqrMagnitude() > limit * limit) biped->Die();
   }
 }
 
@@ -323,6 +335,11 @@ bool Player::AllowTouch(engine::Vector2 position) const {
 }
 
 void Player::Touch(engine::Vector2 position) {
+  // A touch is reported every frame while held: a gap of a frame means a new touch.
+  uint64_t frame = engine::Time::frameCount();
+  bool newTouch = frame != _lastTouchFrame + 1;
+  _lastTouchFrame = frame;
+  if (newTouch) _refusalShown = false;
   if (!AllowTouch(position)) return;
   game::GameCamera* camera = _cameraController.Get();
   Globals* globals = Globals::singleton();
@@ -331,14 +348,30 @@ void Player::Touch(engine::Vector2 position) {
   TrySpawnBiped(globals->bipeds.biped.Get(), {world.x, world.y, 0.0f});
 }
 
+bool Player::SpotIsInsideChain(engine::Vector2 point) {
+  ChamberManager* chain = ChamberManager::singleton();
+  // Scenes without a chamber chain (tools, tests) have no chambers to stay inside.
+  return !chain || !chain->valid() || chain->InsideChain(point);
+}
+
+void Player::RefuseSpawn() {
+  if (_refusalShown) return;
+  _refusalShown = true;
+  if (UISignal* signal = _uISignal.Get()) signal->Invoke(SandboxEvent::SpawnRefused);
+}
+
 void Player::TrySpawnBiped(const engine::GameObject* bipedTemplate, engine::Vector3 position) {
   if (AllBipedsSpawned()) return;
   Globals* globals = Globals::singleton();
   if (!globals || !bipedTemplate) return;
   const auto& settings = globals->bipeds;
-  if (!SpotIsFree(position.xy(), settings.bipedSpawnCheckRadius,
-                  settings.bipedSpawnCheckIgnoredLayers))
+  // Open sky outside every chamber would drop the ninja into nothing, for ever.
+  if (!SpotIsInsideChain(position.xy()) ||
+      !SpotIsFree(position.xy(), settings.bipedSpawnCheckRadius,
+                  settings.bipedSpawnCheckIgnoredLayers)) {
+    RefuseSpawn();
     return;
+  }
   float now = engine::Time::time();
   if (now < _nextAllowBipedSpawnTime) return;
   _nextAllowBipedSpawnTime = now + settings.bipedSpawnNextDelay;
@@ -457,12 +490,15 @@ void Player::AddPoints(PointType pointType) {
     signal->Output(SandboxValue::Score, std::to_string(score));
   engine::Log::Write("MYTAG AddPoints " + std::to_string(score));
   Play(_sounds.point);
-  int32_t best = engine::Prefs::GetInt(PREF_SCORE, 0);
-  if (best < score) {
-    engine::Prefs::SetInt(PREF_SCORE, score);
+  if (HighScore::Offer(score)) {
     SetText(highScore.Get(), std::to_string(score));
+    // Beating a best that existed is worth one celebration a game, not one a chamber.
+    if (!_newBestShown && _bestAtStart > 0) {
+      _newBestShown = true;
+      if (UISignal* signal = _uISignal.Get()) signal->Invoke(SandboxEvent::NewBest);
+    }
   } else {
-    SetText(highScore.Get(), std::to_string(best));
+    SetText(highScore.Get(), std::to_string(HighScore::Stored()));
   }
   if (LevelContext::level_no != 0 && score == LevelContext::level_level + 1) {
     _levelCompleted = true;

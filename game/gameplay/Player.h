@@ -140,6 +140,10 @@ class Player : public Controllable, public BipedOwner {
   void CameraNauseous();
   /// No solid collider (outside the ignored layers) overlaps the circle.
   static bool SpotIsFree(engine::Vector2 point, float radius, int32_t ignoredLayers);
+  /// The point lies inside a chamber of the chain (always, in a scene without one).
+  static bool SpotIsInsideChain(engine::Vector2 point);
+  /// Tells the screen, once per touch, that the ninja cannot go where it was tapped.
+  void RefuseSpawn();
   /// The player the biped object belongs to (its aspect), else the scene's.
   static Player* PlayerOf(engine::GameObject& bipedObject);
 
@@ -167,6 +171,10 @@ class Player : public Controllable, public BipedOwner {
   engine::Vector2 _bipedsCentroid;
   float _nextAllowPickup = 0.0f;
 
+  int32_t _bestAtStart = 0;
+  bool _newBestShown = false;
+  uint64_t _lastTouchFrame = 0;
+  bool _refusalShown = false;
   bool _gameOverShown = false;
   bool _levelCompleted = false;
   bool _linksInstalled = false;

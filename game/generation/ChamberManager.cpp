@@ -426,6 +426,19 @@ void ChamberManager::UpdateAutoGeneration(int enteredChamberNumber) {
   _currentChamberNumber = std::max(_currentChamberNumber, enteredChamberNumber);
 }
 
+bool ChamberManager::InsideChain(engine::Vector2 point, float margin) const {
+  auto inside = [&](const ChamberPlacement& placement) {
+    if (!placement.RuntimeChamber) return false;
+    engine::Bounds box = placement.Bounds();
+    engine::Vector3 mn = box.min(), mx = box.max();
+    return point.x >= mn.x - margin && point.x <= mx.x + margin && point.y >= mn.y - margin &&
+           point.y <= mx.y + margin;
+  };
+  for (const ChamberPlacement& placement : _placedChambers)
+    if (inside(placement)) return true;
+  return _placedProgressiveCapChamber && inside(*_placedProgressiveCapChamber);
+}
+
 void ChamberManager::PlaceCap() {
   if (_placedChambers.empty()) return;
   const ChamberPlacement& oldest = _placedChambers.front();

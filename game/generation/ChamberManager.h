@@ -155,6 +155,9 @@ class ChamberManager : public engine::Component {
   int lastReplanCount() const { return _lastReplanCount; }
   /// False when the scene data cannot make a chain (the reason was logged once).
   bool valid() const { return _valid; }
+  /// True when `point` lies in the box of a spawned chamber or of the cap, each grown by
+  /// `margin` world units on every side. False while no chamber stands.
+  bool InsideChain(engine::Vector2 point, float margin = 0.0f) const;
   /// Called after every spawned chamber and cap (tools watch the chain grow).
   void SetSpawnListener(std::function<void(const ChamberPlacement&)> listener) {
     _spawnListener = std::move(listener);

@@ -16,6 +16,7 @@ void Globals::Bipeds::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(nextPowerupPickupDelay);
   QT_FIELD(killStraysFrameRate);
   QT_FIELD(strayBipedDistance);
+  QT_FIELD(strayOutsideChainDistance);
 }
 
 void Globals::Containers::Reflect(engine::FieldVisitor& v) {

@@ -42,6 +42,9 @@ class Globals : public engine::Component {
     int32_t killStraysFrameRate = 30;
     /// Distance from the camera beyond which an off-screen biped dies, world units.
     float strayBipedDistance = 0;
+    /// Distance outside every chamber's box beyond which a biped has left the chain for good
+    /// and dies as a stray does, world units (without a chamber chain nobody leaves it).
+    float strayOutsideChainDistance = 4;
 
     void Reflect(engine::FieldVisitor& v);
   };

@@ -5,6 +5,7 @@
 #include "engine/services/RewardedAdService.h"
 #include "game/gameplay/Player.h"
 #include "game/sandbox/SandboxManager.h"
+#include "game/ui/UISignal.h"
 
 namespace game {
 
@@ -68,10 +69,22 @@ void AdManager::initRewardedAd() {
 }
 
 void AdManager::playAd() {
-  if (_rewardedAd && _rewardedAd->IsLoaded())
+  if (_rewardedAd && _rewardedAd->IsLoaded()) {
     _rewardedAd->Show();
-  else
-    initRewardedAd();
+    return;
+  }
+  initRewardedAd();
+  // Nothing comes of this press; the player should know, and may press again.
+  SayVideoFailed();
+}
+
+void AdManager::SayVideoFailed() {
+  if (Player* player = Player::Find())
+    if (UISignal* signal = player->UIEventDelegate()) signal->Invoke(SandboxEvent::VideoFailed);
+}
+
+void AdManager::Revive() {
+  if (Player* player = Player::Find()) player->revivePlayer();
 }
 
 void AdManager::HandleRewardedAdLoaded() {
@@ -79,22 +92,34 @@ void AdManager::HandleRewardedAdLoaded() {
 }
 
 void AdManager::HandleRewardedAdOpening() {
+  _showing = true;
   engine::Log::Write("HandleRewardedAdOpening event received");
 }
 
 void AdManager::HandleRewardedAdFailedToShow(std::string message) {
+  _showing = false;
   engine::Log::Write("HandleRewardedAdFailedToShow event received with message: " + message);
+  SayVideoFailed();
 }
 
 void AdManager::HandleRewardedAdClosed() {
+  _showing = false;
+  bool revive = _revivalPending;
+  _revivalPending = false;
   initRewardedAd();
+  if (revive) Revive();
 }
 
 void AdManager::HandleUserEarnedReward(engine::AdReward reward) {
   (void)reward;
   if (WHAT_REWARD != REWARD_RESUME) return;
   engine::Log::Write("MYTAG Ad Finished : REWARD_RESUME ");
-  if (Player* player = Player::Find()) player->revivePlayer();
+  // The ad still covers the screen: the grace would run out unseen behind it, so the revival
+  // waits for the close.
+  if (_showing)
+    _revivalPending = true;
+  else
+    Revive();
 }
 
 }  // namespace game

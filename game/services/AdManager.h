@@ -54,13 +54,24 @@ class AdManager : public engine::Component {
   const std::shared_ptr<engine::RewardedAd>& rewardedAd() const { return _rewardedAd; }
   /// The ad unit in use: the authored one, else the ad service's configured one.
   std::string AdUnitId() const;
+  /// An ad is on screen (opened and not yet closed).
+  bool showing() const { return _showing; }
+  /// A revival was earned and waits for the ad to be closed.
+  bool revivalPending() const { return _revivalPending; }
 
  private:
+  /// Revives the scene's flock now (the ad is gone) and tells nobody if there is none.
+  static void Revive();
+  /// Tells the game scene's screen that the video did not come.
+  static void SayVideoFailed();
+
   /// Authored ad unit identifier; empty takes the one configured for the ad service.
   std::string _adUnitId;
   std::shared_ptr<engine::RewardedAd> _rewardedAd;
   engine::Connections _adEvents;
   engine::Connection _resumeWithAd;
+  bool _showing = false;
+  bool _revivalPending = false;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/services/BackendClient.h"
 #include "engine/ui/Text.h"
+#include "game/gameplay/HighScore.h"
 #include "game/services/RandomNameTest.h"
 
 namespace game {
@@ -101,7 +102,7 @@ void Leaderboard::updateMySocre() {
   engine::Handle<Leaderboard> self(this);
   engine::BackendClient::Instance().LogEvent(
       SCORE_EVENT,
-      {{SCORE_ATTR, std::to_string(engine::Prefs::GetInt(PREF_SCORE, 0))},
+      {{SCORE_ATTR, std::to_string(HighScore::Stored())},
        {NAME_ATTR, engine::Prefs::GetString(PREF_NAME)}},
       [self](const engine::BackendResponse& r) {
         Leaderboard* board = self.Get();
@@ -112,7 +113,7 @@ void Leaderboard::updateMySocre() {
 }
 
 void Leaderboard::initMyScore() {
-  new_coins = engine::Prefs::GetInt(PREF_SCORE, 0);
+  new_coins = HighScore::Stored();
   Show(my_score_text, std::to_string(new_coins));
 }
 

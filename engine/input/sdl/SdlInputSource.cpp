@@ -137,7 +137,11 @@ void SdlInputSource::HandleEvent(const SDL_Event& e) {
       ClosePad(e.cdevice.which);
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ReleaseAll();
+        _focused = false;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _focused = true;
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) _mouseSeen = false;
       if (e.window.event == SDL_WINDOWEVENT_ENTER) _mouseSeen = true;
       break;
@@ -189,6 +193,7 @@ Input::FrameState SdlInputSource::BuildFrame() {
   s.mouse = _mousePos;
   for (int i = 0; i < 3; ++i) s.mouseButtons[i] = _mouse[i];
   s.mousePresent = _mouseSeen;
+  s.focused = _focused;
   s.scroll = _scroll;
   s.keysHeld.assign(_held.begin(), _held.end());
   s.text = _text;

@@ -53,6 +53,7 @@ class SdlInputSource {
   bool _mouse[3] = {}, _mousePressedThisPoll[3] = {}, _mouseReleaseNext[3] = {};
   Vector2 _mousePos;
   bool _mouseSeen = false;
+  bool _focused = true;
   Vector2 _scroll;
   std::string _text;
   Pad _pads[4];

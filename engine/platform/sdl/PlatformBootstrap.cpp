@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/audio/AudioModule.h"
@@ -38,7 +39,18 @@ int PlatformBootstrap::Setup(const Options& o) {
   std::unique_ptr<ReplayModule> replay;
   if (!o.replayFile.empty()) {
     try {
-      replay = std::make_unique<ReplayModule>(Replay::Load(o.replayFile));
+      Replay loaded = Replay::Load(o.replayFile);
+      // Headless, nobody can close the window: without a frame count the run ends with the
+      // replay (its last event, or the last picture asked for), not never.
+      int64_t end = -1;
+      if (o.headless && o.frames < 0) {
+        end = loaded.events().empty() ? 0 : loaded.events().back().frame;
+        for (const auto& shot : o.screenshots) end = std::max<int64_t>(end, shot.first);
+        end += 1;
+        Log::Info("replay", "a headless run without --frames ends with its replay, at frame " +
+                                std::to_string(end));
+      }
+      replay = std::make_unique<ReplayModule>(std::move(loaded), end);
     } catch (const AssetError& e) {
       return Fail(1, e.what());
     }

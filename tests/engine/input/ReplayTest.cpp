@@ -1,14 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Screen.h"
+#include "engine/input/GamePadMapping.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyNames.h"
 #include "engine/input/Replay.h"
 #include "engine/input/ReplayModule.h"
 
 using namespace engine;
 
 namespace {
+
+std::string ReadTextFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 const char* SCRIPT = R"({"events": [
   {"frame": 30, "type": "touch_down", "x": 0.5, "y": 0.25},
@@ -71,19 +85,23 @@ TEST(ReplayTest, BadEntriesNameTheEventAndField) {
       {R"([{"frame": -1, "type": "quit"}])", "event 0: frame: expected a frame number"},
       {R"([{"frame": 1.5, "type": "quit"}])", "event 0: frame"},
       {R"([{"frame": 0, "type": "quit"}, {"frame": 1, "type": "jump"}])",
-       "event 1: type: unknown event type \"jump\""},
+       "event 1: type: unknown event type \"jump\"; the types are \"touch_down\""},
       {R"([{"frame": 0, "type": "touch_down", "x": 0.5}])", "event 0: y: missing"},
       {R"([{"frame": 0, "type": "touch_down", "x": 1.5, "y": 0}])",
        "event 0: x: expected a number from 0 to 1"},
       {R"([{"frame": 0, "type": "touch_down", "x": "left", "y": 0}])", "event 0: x"},
       {R"([{"frame": 3, "type": "touch_up"}])", "event 0: finger: no touch of finger 0 is down"},
       {R"([{"frame": 0, "type": "key_down", "key": "Rigth"}])",
-       "event 0: key: unknown key name \"Rigth\""},
+       "event 0: key: unknown key name \"Rigth\"; did you mean \"Right\"?"},
+      {R"([{"frame": 0, "type": "key_down", "key": "Zorglub"}])",
+       "\"Zorglub\"; key names are SDL's; docs/replays.md lists them all"},
       {R"([{"frame": 0, "type": "key_down"}])", "event 0: key: missing"},
       {R"([{"frame": 0, "type": "pad_down", "pad": 4, "button": "A"}])",
        "event 0: pad: expected 0 to 3"},
       {R"([{"frame": 0, "type": "pad_down", "pad": 0, "button": "Z"}])",
-       "event 0: button: unknown pad button"},
+       "event 0: button: unknown pad button \"Z\"; the buttons are \"A\", \"B\""},
+      {R"([{"frame": 0, "type": "pad_axis", "pad": 0, "axis": "LeftX", "value": 1}])",
+       "unknown pad axis \"LeftX\"; the axes are \"LeftStickX\""},
       {R"([{"frame": 0, "type": "pad_axis", "pad": 0, "axis": "LeftStickX", "value": 2}])",
        "event 0: value: expected -1 to 1"},
       {R"([{"frame": 0, "type": "pad_axis", "pad": 0, "axis": "LeftTrigger", "value": -0.5}])",
@@ -105,6 +123,35 @@ TEST(ReplayTest, BadEntriesNameTheEventAndField) {
   EXPECT_THROW(Replay::Parse("{\"events\": 3}", "x.json"), AssetError);
   EXPECT_THROW(Replay::Parse("not json", "x.json"), AssetError);
   EXPECT_THROW(Replay::Load("/nonexistent/replay.json"), AssetError);
+}
+
+TEST(ReplayTest, TheWindowFocusComesAndGoesAndAHeadlessRunEndsWithTheReplay) {
+  Input::Reset();
+  const char* script = R"({"events": [{"frame": 3, "type": "focus_lost"},
+                                      {"frame": 5, "type": "focus_gained"}]})";
+  ReplayModule m(Replay::Parse(script, "focus.json"), 7);
+  for (uint64_t f = 0; f <= 7; ++f) {
+    m.BeginFrame(f);
+    EXPECT_EQ(Input::windowFocused(), f < 3 || f >= 5) << f;
+    EXPECT_EQ(Input::windowFocusLost(), f == 3) << f;
+    EXPECT_EQ(m.WantsQuit(), f >= 7) << f;
+  }
+  Input::Reset();
+}
+
+// The replay page lists every name a replay may use, so nobody has to read the code for them.
+TEST(ReplayTest, TheReplayPageListsEveryEventTypeKeyButtonAndAxis) {
+  std::string page = ReadTextFile(QT_ASSETS_DIR "/../docs/replays.md");
+  ASSERT_FALSE(page.empty());
+  std::vector<std::string> names = {"touch_down", "touch_move",   "touch_up", "key_down",
+                                    "key_up",     "pad_down",     "pad_up",   "pad_axis",
+                                    "focus_lost", "focus_gained", "quit"};
+  for (const auto& n : GamePadMapping::ButtonNames()) names.push_back(n);
+  for (const auto& n : GamePadMapping::AxisNames()) names.push_back(n);
+  for (const auto& n : names) EXPECT_NE(page.find("`" + n + "`"), std::string::npos) << n;
+  std::vector<std::string> keys = KeyNames::All();
+  EXPECT_GT(keys.size(), 100u);
+  for (const auto& k : keys) EXPECT_NE(page.find("\n" + k + "\n"), std::string::npos) << k;
 }
 
 TEST(ReplayTest, EventsOutOfOrderAndSeveralFingers) {

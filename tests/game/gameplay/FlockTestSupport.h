@@ -74,10 +74,12 @@ class FlockTest : public ::testing::Test {
 
   /// Builds the fixture scene as the active "game_base" scene and runs its creation steps;
   /// the application manager comes first, as it would from the title menu.
-  void LoadFixtureScene(bool withManager = true) {
+  /// `withChain` adds the game's chamber manager, which lays out a free-mode chain at once.
+  void LoadFixtureScene(bool withManager = true, bool withChain = false) {
     scene = engine::SceneManager::CreateEmptyScene("game_base");
     if (withManager) scene->CreateGameObject("GameManager")->AddComponent<game::GameManager>();
     engine::SceneLoader::LoadInto(*scene, "../tests/fixtures/flock/flock.json");
+    if (withChain) engine::SceneLoader::LoadInto(*scene, "scenes/parts/chamber_manager.json");
     engine::Lifecycle::ActivateRoots(scene);
     engine::SceneManager::sceneLoaded.Invoke(scene, engine::LoadSceneMode::Single);
     player = game::Player::Find();

@@ -7,6 +7,8 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/camera/CameraStartingPosition.h"
+#include "game/generation/ChamberManager.h"
 #include "game/persistence/Profile.h"
 #include "tests/game/gameplay/FlockTestSupport.h"
 
@@ -182,6 +184,49 @@ TEST_F(PlayerTest, TheStrayCheckRunsEveryNthFrameAndOnlyOnFarOffscreenBipeds) {
       EXPECT_TRUE(ActiveSelf("Canvas/Menu")) << "a stray's first death only opens the menu";
       EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     }
+  }
+}
+
+TEST_F(PlayerTest, WithAChamberChainTheNinjaIsPlacedOnlyInsideItAndDiesOnceItLeavesIt) {
+  Restart();
+  LoadFixtureScene(true, true);
+  auto* chain = game::ChamberManager::singleton();
+  ASSERT_TRUE(chain && chain->valid());
+  engine::Bounds first = chain->placedChambers().front().Bounds();
+  // Far out in the sky nothing is placed; the player hears why.
+  Vector3 sky{first.min().x - 20, first.max().y + 20, 0};
+  EXPECT_FALSE(chain->InsideChain(sky.xy()));
+  player->TrySpawnBiped(globals->bipeds.biped.Get(), sky);
+  EXPECT_TRUE(player->Bipeds().empty());
+  // Inside the first chamber, where its camera marker starts the level, the ninja goes.
+  auto* marker = engine::Lifecycle::FindObjectOfType<game::CameraStartingPosition>();
+  ASSERT_NE(marker, nullptr);
+  Biped* b = SpawnWithPlayer(marker->WorldStartingPosition());
+  ASSERT_NE(b, nullptr);
+  b->GetComponent<engine::Rigidbody2D>()->SetSimulated(false);
+  camera->SetFollowTarget(nullptr);
+  Author(globals, "{\"bipeds\":{\"killStraysFrameRate\":1,\"strayOutsideChainDistance\":4}}");
+  // Beside the first chamber, on a side where no other chamber stands.
+  Vector2 side;
+  for (Vector2 d : {Vector2{-1, 0}, Vector2{1, 0}, Vector2{0, 1}, Vector2{0, -1}}) {
+    Vector2 edge = first.center.xy() + Vector2{d.x * first.extents.x, d.y * first.extents.y};
+    if (!chain->InsideChain(edge + d * 8.0f, 6.0f)) {
+      side = d;
+      break;
+    }
+  }
+  ASSERT_NE(side.SqrMagnitude(), 0.0f);
+  Vector2 edge = first.center.xy() + Vector2{side.x * first.extents.x, side.y * first.extents.y};
+  struct Case {
+    float outside;  // world units beyond the box
+    bool dies;
+  };
+  for (const Case& c : {Case{2, false}, Case{5, true}}) {
+    Vector2 at = edge + side * c.outside;
+    b->transform()->SetPosition({at.x, at.y, 0});
+    camera->transform()->SetPosition({at.x, at.y, -10});  // on screen all the while
+    Frames(2);
+    EXPECT_EQ(b->IsDeadFirstTime(), c.dies) << c.outside << " units outside";
   }
 }
 
