@@ -57,6 +57,7 @@
 #include "game/ui/UICoinCounter.h"
 #include "game/ui/UIControlsScreen.h"
 #include "game/ui/UIDesignPreview.h"
+#include "game/ui/UIHighContrast.h"
 #include "game/ui/UIList.h"
 #include "game/ui/UIListItem.h"
 #include "game/ui/UIListItemBipedDesign.h"
@@ -172,6 +173,7 @@ void RegisterGame(engine::Registry& r) {
   r.Component<UISounds>();
   r.Component<UICoinCounter>();
   r.Component<UIDesignPreview>();
+  r.Component<UIHighContrast>();
   r.Component<UISettingsScreen>();
   r.Component<UIControlsScreen>()
       .Method("RebindKey", &UIControlsScreen::RebindKey)

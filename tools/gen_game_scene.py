@@ -394,6 +394,11 @@ def menus_part(objects):
         "children": [icon("CoinIcon", "art/ui/icon_coin.png", 36, pos=(-44, 0)),
                      text("Coins", "0", 28, pos=(20, 0), box=(80, 40), align="MiddleRight",
                           bold=True)]})
+    # With high contrast the panels behind the numbers turn nearly solid.
+    for panel in hud["children"]:
+        if panel["name"] in ("ScorePanel", "FlockPanel", "CoinPanel", "Hint"):
+            panel["components"].append({"type": "UIHighContrast",
+                                        "_highContrastColor": [0.02, 0.02, 0.04, 0.92]})
     objects.append(menu_parts.focus_ring_canvas())
     objects.append(menu_parts.ui_sounds())
     objects.append(menu_parts.debug_overlay())

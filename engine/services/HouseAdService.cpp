@@ -1,6 +1,8 @@
 #include "engine/services/HouseAdService.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -237,12 +239,33 @@ int HouseAdService::secondsLeft() const {
 void HouseAdService::Tick() {
   bool cardUp = showing();
   bool closeClicked = false;
+  const Input::FrameState& real = Input::frameState();
   if (cardUp) {
     Rect close = CloseButtonRect();
     for (const Touch& t : Input::touches())
       if (t.phase == TouchPhase::Began && close.Contains(t.position)) closeClicked = true;
     if (Input::GetMouseButtonDown(0) && close.Contains(Input::mousePosition())) closeClicked = true;
+    // Enter, Space, Escape or a pad's A, B or Start close it as well. Their presses are told
+    // against what was really held a frame ago: the game below only ever sees them stripped.
+    auto held = [](const std::vector<std::string>& keys, const char* key) {
+      for (const std::string& k : keys)
+        if (k.size() == std::strlen(key) && std::equal(k.begin(), k.end(), key, [](char a, char b) {
+              return std::tolower(static_cast<unsigned char>(a)) ==
+                     std::tolower(static_cast<unsigned char>(b));
+            }))
+          return true;
+      return false;
+    };
+    for (const char* key : {"Return", "Keypad Enter", "Space", "Escape"})
+      if (held(real.keysHeld, key) && !held(_lastKeys, key)) closeClicked = true;
+    for (int i = 0; i < 4; ++i) {
+      const GamePadState& p = real.pads[i];
+      const GamePadState& was = _lastPads[i];
+      if ((p.a && !was.a) || (p.b && !was.b) || (p.start && !was.start)) closeClicked = true;
+    }
   }
+  _lastKeys = real.keysHeld;
+  for (int i = 0; i < 4; ++i) _lastPads[i] = real.pads[i];
   // Hold every ad alive while its events run: a handler may drop it.
   std::vector<std::shared_ptr<HouseAd>> live;
   for (auto& w : _ads)
@@ -255,12 +278,25 @@ void HouseAdService::Tick() {
     const Input::FrameState& now = Input::frameState();
     bool held =
         !now.touches.empty() || now.mouseButtons[0] || now.mouseButtons[1] || now.mouseButtons[2];
+    // The keys and pad buttons too: the press that closed the card must not confirm the menu
+    // under it.
+    held = held || !now.keysHeld.empty();
+    for (const GamePadState& p : now.pads)
+      held = held || p.a || p.b || p.x || p.y || p.start || p.back || p.leftShoulder ||
+             p.rightShoulder || p.dpadUp || p.dpadDown || p.dpadLeft || p.dpadRight;
     if (!cardUp && !held && !showing()) {
       _swallowPointer = false;
     } else {
       Input::FrameState stripped = now;
       stripped.touches.clear();
       for (bool& b : stripped.mouseButtons) b = false;
+      stripped.keysHeld.clear();
+      stripped.text.clear();
+      for (GamePadState& p : stripped.pads) {
+        bool connected = p.connected;
+        p = GamePadState{};
+        p.connected = connected;
+      }
       Input::SetFrameState(stripped);
     }
   }
@@ -311,7 +347,7 @@ void HouseAdService::Draw() {
             Color(0.1f, 0.08f, 0.1f, 1));
     std::string line =
         shown->rewarded()
-            ? "Reward earned - close to continue"
+            ? "Reward earned - close to continue (Enter / A)"
             : "Reward in " + std::to_string(static_cast<int>(std::ceil(shown->secondsLeft())));
     centred(line, small, false, card.y + h * 0.14f, Color(0.1f, 0.08f, 0.1f, 1));
   }

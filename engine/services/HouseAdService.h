@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/render/Rect.h"
 #include "engine/services/RewardedAdService.h"
 
@@ -14,8 +15,9 @@ class Font;
 /// The local rewarded-ad service: a "house ad" that covers the screen with a card and a
 /// count-down on unscaled time (so it runs while the game is paused), earns the reward when
 /// the count-down ends and then shows a close button in the top-right corner (centred at 92%
-/// of the width and 8% of the height from the top, where replays click it). While it shows,
-/// touches and mouse clicks go to the card, not to the game.
+/// of the width and 8% of the height from the top, where replays click it); Enter, Space,
+/// Escape or a pad's A, B or Start close it too. While it shows, touches, clicks, keys and pad
+/// buttons go to the card, not to the game.
 ///
 /// Settings: assets/settings/ads.json, each field overridable by <data dir>/ads.json:
 ///   {"adUnitId": "house-rewarded-1", "failToLoad": false, "failToShow": false,
@@ -64,6 +66,10 @@ class HouseAdService : public RewardedAdService {
   std::shared_ptr<Font> _font;
   bool _fontTried = false;
   bool _swallowPointer = false;
+  /// What was really held in the last frame (before any stripping), for the keys' and pads'
+  /// own presses.
+  std::vector<std::string> _lastKeys;
+  GamePadState _lastPads[4];
 };
 
 }  // namespace engine

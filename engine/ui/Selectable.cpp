@@ -1,5 +1,7 @@
 #include "engine/ui/Selectable.h"
 
+#include <cmath>
+
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -157,24 +159,56 @@ Selectable* Selectable::FindInDirection(const Selectable* from, MoveDirection di
       break;
   }
   Rect a = fromRect->screenRect();
-  // From the edge facing the step, so a wide button reaches its neighbours as a narrow one does.
+  const bool horizontal = dir.x != 0;
+  // Along the step and across it, for a rectangle: its near and far edges, its span across.
+  auto along = [&](const Rect& r, bool nearEdge) {
+    float lo = horizontal ? r.xMin() : r.yMin(), hi = horizontal ? r.xMax() : r.yMax();
+    float sign = horizontal ? dir.x : dir.y;
+    return sign > 0 ? (nearEdge ? lo : hi) * sign : (nearEdge ? hi : lo) * sign;
+  };
+  auto across = [&](const Rect& r, float& lo, float& hi) {
+    lo = horizontal ? r.yMin() : r.xMin();
+    hi = horizontal ? r.yMax() : r.xMax();
+  };
+  float fromLo, fromHi;
+  across(a, fromLo, fromHi);
+  const float fromEdge = along(a, false);
+  const float fromMid = (fromLo + fromHi) * 0.5f;
   Vector2 start = a.center() + Vector2{dir.x * a.width * 0.5f, dir.y * a.height * 0.5f};
+
+  // First choice: the nearest element in line (overlapping the source across the step), the
+  // next row before one further off; among equals, the one closest to the source's middle.
+  Selectable* inLine = nullptr;
+  float bestGap = 0, bestOff = 0;
+  // Else: the best by angle and distance, as the crow flies.
   Selectable* best = nullptr;
   float bestScore = 0.0f;
   for (Selectable* c : candidates) {
     if (!c || c == from || !c->IsNavigable()) continue;
-    RectTransform* r = c->rectTransform();
-    if (!r) continue;
-    Vector2 to = r->screenRect().center() - start;
-    float along = Vector2::Dot(dir, to);
-    if (along <= 0.5f) continue;
-    // Close and in line scores high: the cosine of the angle over the distance.
-    float score = along / to.SqrMagnitude();
+    RectTransform* rt = c->rectTransform();
+    if (!rt) continue;
+    Rect r = rt->screenRect();
+    Vector2 to = r.center() - start;
+    if (Vector2::Dot(dir, to) <= 0.5f) continue;
+    float lo, hi;
+    across(r, lo, hi);
+    if (lo < fromHi - 0.5f && hi > fromLo + 0.5f) {
+      float gap = along(r, true) - fromEdge;
+      float off = std::fabs((lo + hi) * 0.5f - fromMid);
+      if (!inLine || gap < bestGap - 0.5f || (std::fabs(gap - bestGap) <= 0.5f && off < bestOff)) {
+        inLine = c;
+        bestGap = gap;
+        bestOff = off;
+      }
+      continue;
+    }
+    float score = Vector2::Dot(dir, to) / to.SqrMagnitude();
     if (score > bestScore) {
       bestScore = score;
       best = c;
     }
   }
+  if (inLine) return inLine;
   return best;
 }
 

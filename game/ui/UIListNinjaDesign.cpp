@@ -26,6 +26,7 @@ void UIListNinjaDesign::Initialise() {
   engine::GameObject* copy = engine::Instantiate(itemTemplate, transform());
   auto* item = copy ? copy->GetComponent<UIListItemBipedDesign>() : nullptr;
   if (!item) return;
+  copy->SetName("Design0");
   item->Populate(manager->Profile(), 0,
                  [this](BipedDesign* d, UIListItemBipedDesign* i) { ClickCallback(d, i); });
   Add(item);

@@ -37,6 +37,8 @@ void UIListUnlockable::Initialise() {
     engine::GameObject* copy = engine::Instantiate(itemTemplate, transform());
     auto* item = copy ? copy->GetComponent<UIListItemUnlockable>() : nullptr;
     if (!item) continue;
+    // Named after what it offers, so the entry can be found by path ("List/Crimson").
+    copy->SetName(entry.Name());
     item->Populate(&entry, this,
                    [this](Unlockable* u, UIListItemUnlockable* i) { ClickCallback(u, i); });
     Add(item);

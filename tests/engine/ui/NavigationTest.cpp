@@ -108,6 +108,27 @@ TEST_F(NavigationTest, ArrowsMoveToTheNearestElementInLine) {
   EXPECT_TRUE(pressed.empty());
 }
 
+TEST_F(NavigationTest, TheNextRowComesBeforeAnElementInLineFurtherOff) {
+  // A wide button over two half-width tiles, and a small tile right under its middle two rows
+  // down: down goes to the row below first.
+  menu->SetActive(false);
+  GameObject* panel = Element("Panel", canvas);
+  Place(panel, {0, 0}, {1280, 720});
+  Add(panel, "Play", {0, 100}, {420, 100});
+  Add(panel, "Left", {-108, -30}, {204, 110});
+  Add(panel, "Right", {108, -30}, {204, 110});
+  Add(panel, "Under", {0, -160}, {130, 100});
+  panel->AddComponent<FocusScope>();
+  Frame();
+  ASSERT_EQ(Focused(), "Play");
+  Tap("Down");
+  EXPECT_EQ(Focused(), "Left");
+  Tap("Down");
+  EXPECT_EQ(Focused(), "Under");
+  Tap("Up");
+  EXPECT_EQ(Focused(), "Left") << "of two equally near, the first";
+}
+
 TEST_F(NavigationTest, AScreenOpensWithItsFirstElementAndClosingGivesTheFocusBack) {
   GameObject* panel = Element("Panel", canvas);
   Place(panel, {0, 0}, {600, 400});

@@ -193,6 +193,42 @@ TEST_F(HouseAdTest, TheCloseButtonOnlyAppearsOnceTheRewardIsEarned) {
   EXPECT_EQ(log.Count("MYTAG Ad Finished : REWARD_RESUME "), 1u);
 }
 
+TEST_F(HouseAdTest, KeysAndPadButtonsCloseTheCardAndNeverReachTheGame) {
+  struct Case {
+    const char* what;
+    engine::Input::FrameState press;
+  };
+  engine::Input::FrameState enter, pad;
+  enter.keysHeld = {"Return"};
+  pad.pads[0].connected = true;
+  pad.pads[0].a = true;
+  const Case cases[] = {{"Enter", enter}, {"the pad's A", pad}};
+  for (const Case& c : cases) {
+    SetUp();
+    Settings(R"({"durationSec": 1})");
+    Start();
+    Frames(10);
+    // The press that asked for the video is still held when the reward comes: it does not
+    // close the card by itself.
+    ads->playAd();
+    Frames(30, c.press);
+    EXPECT_TRUE(House().showing()) << c.what;
+    EXPECT_FALSE(engine::Input::GetKey("Return")) << "the game sees no key while the card shows";
+    Frames(1);
+    Frames(1, c.press);
+    EXPECT_FALSE(House().showing()) << c.what;
+    // Still held after closing: stripped until let go, so the menu below gets no press.
+    Frames(2, c.press);
+    EXPECT_FALSE(engine::Input::GetKey("Return")) << c.what;
+    EXPECT_FALSE(engine::Input::GetGamePad(0).a) << c.what;
+    Frames(2);
+    Frames(1, c.press);
+    EXPECT_TRUE(engine::Input::GetKey("Return") || engine::Input::GetGamePad(0).a)
+        << c.what << ": presses reach the game again";
+    TearDown();
+  }
+}
+
 TEST_F(HouseAdTest, FailingSettings) {
   struct Case {
     const char* settings;
