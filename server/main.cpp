@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
   std::shared_ptr<engine::LeaderboardStore> store;
   try {
     if (o.store.rfind("sqlite:", 0) == 0) {
-      store =
-          std::make_shared<engine::SqliteLeaderboardStore>(o.store.substr(7), o.storeConnections);
+      store = std::make_shared<engine::SqliteLeaderboardStore>(o.store.substr(7),
+                                                               o.storeConnections, true);
     } else {
       server::RedisLeaderboardStore::Settings rs;
       if (!server::RedisLeaderboardStore::ParseUrl(o.store, rs, error)) return Fail(error, 2);

@@ -143,6 +143,11 @@ class SqliteLeaderboardStore::Connection {
     }
   }
 
+  /// Copies what it can of the log into the database without waiting for anyone.
+  void Checkpoint() {
+    sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+
   /// Runs `fn` inside one transaction, so that a read of several statements sees one state.
   template <class F>
   auto InTransaction(F&& fn) {
@@ -194,7 +199,8 @@ class SqliteLeaderboardStore::Connection {
                *_top = nullptr, *_entry = nullptr, *_above = nullptr;
 };
 
-SqliteLeaderboardStore::SqliteLeaderboardStore(std::string path, int connections)
+SqliteLeaderboardStore::SqliteLeaderboardStore(std::string path, int connections,
+                                               bool backgroundCheckpoints)
     : _path(std::move(path)) {
   if (connections < 1) connections = 1;
   _writer = std::make_unique<Connection>(_path, true);
@@ -202,9 +208,31 @@ SqliteLeaderboardStore::SqliteLeaderboardStore(std::string path, int connections
     _all.push_back(std::make_unique<Connection>(_path, false));
     _free.push_back(_all.back().get());
   }
+  if (backgroundCheckpoints) {
+    // A checkpoint flushes the database file to disk: on the writer it would hold every
+    // upload behind it for as long as the disk takes.
+    _writer->Exec("PRAGMA wal_autocheckpoint=0");
+    _checkpointer = std::make_unique<Connection>(_path, false);
+    _checkpoints = std::thread([this] {
+      std::unique_lock lock(_stopMutex);
+      while (!_stopCheckpoints.wait_for(lock, std::chrono::milliseconds(250),
+                                        [this] { return _stopping; }))
+        _checkpointer->Checkpoint();
+    });
+  }
 }
 
-SqliteLeaderboardStore::~SqliteLeaderboardStore() = default;
+SqliteLeaderboardStore::~SqliteLeaderboardStore() {
+  if (_checkpoints.joinable()) {
+    {
+      std::lock_guard lock(_stopMutex);
+      _stopping = true;
+    }
+    _stopCheckpoints.notify_all();
+    _checkpoints.join();
+    _checkpointer->Checkpoint();
+  }
+}
 
 SqliteLeaderboardStore::Lease::Lease(SqliteLeaderboardStore& store) : _store(store) {
   std::unique_lock lock(store._mutex);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/services/LeaderboardStore.h"
@@ -18,7 +19,11 @@ namespace engine {
 class SqliteLeaderboardStore : public LeaderboardStore {
  public:
   /// Opens or creates `path`; throws StoreError when the file cannot be opened or is not a board.
-  explicit SqliteLeaderboardStore(std::string path, int connections = 8);
+  /// `backgroundCheckpoints` moves the write-ahead log's checkpoints (and their flush to disk)
+  /// off the writers onto a thread of the store's own (a server); without it the writer that
+  /// fills the log pays for the checkpoint (the game's few writes).
+  explicit SqliteLeaderboardStore(std::string path, int connections = 8,
+                                  bool backgroundCheckpoints = false);
   ~SqliteLeaderboardStore() override;
 
   std::string FindOrCreateUser(const std::string& deviceHash,
@@ -56,6 +61,11 @@ class SqliteLeaderboardStore : public LeaderboardStore {
   /// one transaction measured no better here: every writer then waits for the whole batch.)
   std::unique_ptr<Connection> _writer;
   std::mutex _writeMutex;
+  std::unique_ptr<Connection> _checkpointer;
+  std::thread _checkpoints;
+  std::mutex _stopMutex;
+  std::condition_variable _stopCheckpoints;
+  bool _stopping = false;
   std::vector<std::unique_ptr<Connection>> _all;
   std::vector<Connection*> _free;
   std::mutex _mutex;
