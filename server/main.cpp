@@ -59,6 +59,15 @@ bool ReadSecret(const server::ServerOptions& o, std::string& secret, std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Signals are taken by one thread, which stops the server; every other thread (the store's
+  // among them, made before serving starts) is born with them blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
   server::ServerOptions o;
   std::string error;
   if (!o.Parse(argc, argv, error)) return Fail(error + " (see --help)", 2);
@@ -121,13 +130,6 @@ int main(int argc, char** argv) {
   server::HttpFrontend frontend(service, fs);
   if (!frontend.valid(error)) return Fail(error);
 
-  // Signals are taken by one thread, which stops the server; the others never see them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
 
   int port = frontend.Bind(o.host, o.port);
   if (port < 0) return Fail("cannot listen on " + o.host + ":" + std::to_string(o.port));
