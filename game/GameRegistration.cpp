@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/runtime/EngineRegistration.h"
 #include "engine/runtime/Registry.h"
 #include "game/RunReport.h"
 #include "game/bipeds/Biped.h"

@@ -1,6 +1,7 @@
+#include "engine/core/Gradient.h"
+
 #include <algorithm>
 
-#include "engine/core/AnimationCurve.h"
 #include "engine/core/Log.h"
 
 QT_ENUM_NAMES(engine::Gradient::Mode, "Blend", "Fixed")

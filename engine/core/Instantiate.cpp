@@ -1,3 +1,5 @@
+#include "engine/core/Instantiate.h"
+
 #include <cstdint>
 #include <functional>
 #include <unordered_map>

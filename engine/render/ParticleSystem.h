@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
+#include "engine/core/Gradient.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 

@@ -1,6 +1,8 @@
 // The engine's registration list: everything the engine makes known at start, in the order it
 // starts. The game's list (game/GameRegistration.cpp) follows this one.
 
+#include "engine/runtime/EngineRegistration.h"
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"

@@ -103,9 +103,6 @@ ComponentEntry<T>& ComponentEntry<T>::Method(const char* name, R (T::*method)(A.
   return *this;
 }
 
-/// The engine's own registration list.
-void RegisterEngine(Registry& r);
-
 /// Registrations that belong to one test or benchmark program rather than to a library (the
 /// components a test defines for itself). They run after the libraries' lists; add them with
 /// QT_TEST_COMPONENT or QT_TEST_REGISTRATION, never from engine/ or game/.

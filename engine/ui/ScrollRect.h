@@ -4,11 +4,11 @@
 #include "engine/core/Event.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IScrollHandler.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIAction.h"
 
 namespace engine {
 
-class RectTransform;
 class Scrollbar;
 
 /// A scroll view: moves its `content` inside its `viewport` (its own rectangle when unset)

@@ -2,6 +2,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/ui/IDragHandler.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIAction.h"
 

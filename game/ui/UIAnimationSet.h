@@ -6,6 +6,7 @@
 
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Component.h"
+#include "engine/core/Gradient.h"
 
 namespace engine {
 class Graphic;

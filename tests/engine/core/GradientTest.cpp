@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/AnimationCurve.h"
+#include "engine/core/Gradient.h"
 #include "engine/core/Log.h"
 
 namespace engine {

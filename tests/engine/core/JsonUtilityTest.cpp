@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/AnimationCurve.h"
+#include "engine/core/Gradient.h"
 
 namespace engine {
 namespace {
