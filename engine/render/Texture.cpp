@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "engine/core/Log.h"
 #include "engine/platform/FileService.h"
 
 #include "engine/render/ImageCodec.h"
@@ -11,7 +12,9 @@ namespace engine {
 
 namespace {
 
-bool g_decodeOnLoad = true;
+// Scenes name many more images than their first frame shows (shop previews, other screens):
+// their pixels are decoded when first drawn, from the bytes read at load.
+bool g_decodeOnLoad = false;
 
 uint32_t ReadBigEndian32(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -89,6 +92,8 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::string& fullPath, std::stri
   if (decodePixels) {
     if (!ImageCodec::DecodePng(bytes, w, h, t->_pixels, error)) return nullptr;
     t->_decoded = true;
+  } else {
+    t->_encoded = std::move(bytes);
   }
   t->_width = w;
   t->_height = h;
@@ -98,12 +103,15 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::string& fullPath, std::stri
 const std::vector<uint8_t>& Texture::pixels() const {
   if (!_decoded && !_path.empty()) {
     _decoded = true;
-    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> bytes = std::move(_encoded);
+    _encoded = {};
     std::string error;
     int w = 0, h = 0;
-    if (!ReadFile(_path, bytes, error) || !ImageCodec::DecodePng(bytes, w, h, _pixels, error) ||
-        w != _width || h != _height)
+    if ((bytes.empty() && !ReadFile(_path, bytes, error)) ||
+        !ImageCodec::DecodePng(bytes, w, h, _pixels, error) || w != _width || h != _height) {
       _pixels.clear();
+      Log::Warning("assets", _path + ": " + (error.empty() ? "the size changed" : error));
+    }
   }
   return _pixels;
 }

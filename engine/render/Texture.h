@@ -9,7 +9,8 @@ namespace engine {
 
 /// An RGBA8 image. Made from a PNG under assets/ (asset kind "texture") or from pixels in code.
 /// Pixels are kept on the CPU; the drawing backend uploads them lazily on first use and again
-/// after SetPixels. With the null backend only the PNG header is read (size, validity).
+/// after SetPixels. A PNG asset is checked at load (header: size, validity) and decoded when
+/// first used.
 class Texture {
  public:
   static constexpr const char* AssetKind = "texture";
@@ -30,7 +31,9 @@ class Texture {
   /// is not a readable PNG. `decodePixels` false reads only the header (null backend).
   static std::shared_ptr<Texture> LoadPng(const std::string& fullPath, std::string& error,
                                           bool decodePixels = true);
-  /// Whether asset loads decode the pixels (true unless the null backend switched it off).
+  /// Whether asset loads decode the pixels at once; by default (false) a texture keeps its
+  /// file's bytes and decodes them on the first pixels() call, so images no frame shows cost
+  /// only their reading.
   static void SetDecodeOnLoad(bool decode);
   static bool decodeOnLoad();
 
@@ -64,6 +67,7 @@ class Texture {
   std::string _name, _path;
   mutable std::vector<uint8_t> _pixels;
   mutable bool _decoded = false;
+  mutable std::vector<unsigned char> _encoded;  ///< the file's bytes until first decoded
   uint64_t _revision;
   FilterMode _filterMode = FilterMode::Bilinear;
   mutable std::unique_ptr<NativeHandle> _native;

@@ -105,7 +105,7 @@ void MixerAudioBackend::ChooseDriver(bool headless) {
 }
 
 int MixerAudioBackend::ChunkSamples(const char* driver) {
-  return driver && std::strcmp(driver, "dummy") == 0 ? 256 : 1024;
+  return driver && std::strcmp(driver, "dummy") == 0 ? 128 : 1024;
 }
 
 MixerAudioBackend::~MixerAudioBackend() {

@@ -153,7 +153,7 @@ TEST_F(AudioTest, HeadlessRunsPlayIntoTheDummyDriverUnlessTheEnvironmentSaysOthe
     EXPECT_TRUE(m.backend().silent());
   }
   EXPECT_EQ(log.Count("[audio] no audio device, running silent"), 1u);
-  EXPECT_EQ(MixerAudioBackend::ChunkSamples("dummy"), 256);
+  EXPECT_EQ(MixerAudioBackend::ChunkSamples("dummy"), 128);
   EXPECT_EQ(MixerAudioBackend::ChunkSamples("pulseaudio"), 1024);
   EXPECT_EQ(MixerAudioBackend::ChunkSamples(nullptr), 1024);
   if (was)

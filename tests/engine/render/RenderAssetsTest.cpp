@@ -5,6 +5,7 @@
 
 #include "RenderTestSupport.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/Font.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -80,6 +81,38 @@ TEST_F(RenderAssetsTest, SpriteSidecarAndHeaderOnlyLoads) {
   EXPECT_EQ(t->pixels().size(), 8u * 8 * 4) << "decoded on demand";
   EXPECT_EQ(t->pixels()[0], 255);
   EXPECT_THROW(AssetDatabase::Load<Texture>("art/not_a_png.png"), AssetError);
+}
+
+// Images are decoded when first used, from the bytes read at load: a file that changes or
+// goes afterwards does not matter, and a body that cannot be decoded says so then.
+TEST_F(RenderAssetsTest, ImagesDecodeOnFirstUseFromTheBytesReadAtLoad) {
+  namespace fs = std::filesystem;
+  Texture::SetDecodeOnLoad(false);
+  fs::path dir = fs::temp_directory_path() / ("qt-lazy-png-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(std::string(QT_TEST_FIXTURES) + "/render/art/halves.png", dir / "a.png");
+  std::string error;
+  auto good = Texture::LoadPng((dir / "a.png").string(), error, false);
+  ASSERT_TRUE(good) << error;
+  fs::remove(dir / "a.png");
+  EXPECT_EQ(good->pixels().size(), 8u * 8 * 4) << "decoded from the bytes read at load";
+
+  // A whole header over a broken body: loads (its size is known), draws nothing, says why.
+  std::string bytes;
+  {
+    std::ifstream in(std::string(QT_TEST_FIXTURES) + "/render/art/halves.png", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  bytes.resize(40);
+  bytes += std::string(40, '\x5a');
+  std::ofstream(dir / "broken.png", std::ios::binary) << bytes;
+  auto broken = Texture::LoadPng((dir / "broken.png").string(), error, false);
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->width(), 8);
+  LogCapture log;
+  EXPECT_TRUE(broken->pixels().empty());
+  EXPECT_EQ(log.Count("[assets] " + (dir / "broken.png").string()), 1u);
+  fs::remove_all(dir);
 }
 
 TEST_F(RenderAssetsTest, AuthoredMeshAndSharedMaterial) {
