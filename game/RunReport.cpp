@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Report.h"
@@ -39,6 +40,8 @@
 #include "game/services/Leaderboard.h"
 #include "game/ui/ReminderBanner.h"
 #include "game/ui/PauseMenu.h"
+#include "game/world/Beam.h"
+#include "game/world/Projectile.h"
 
 namespace game {
 
@@ -202,6 +205,30 @@ void OnlineFields(engine::Report& r) {
   }
 }
 
+/// The hazards: how many beams are on, the shots in flight and stuck, and whether the first
+/// living ninja is in water and how fast it moves.
+void HazardFields(engine::Report& r, Player& player) {
+  std::vector<Beam*> beams;
+  engine::Lifecycle::FindObjectsOfType(beams, true);
+  int on = 0;
+  for (const Beam* b : beams) on += b->gameObject()->activeInHierarchy();
+  r.SetInt("beams", static_cast<long long>(beams.size()));
+  r.SetInt("beamsOn", on);
+  std::vector<Projectile*> shots;
+  engine::Lifecycle::FindObjectsOfType(shots, false);
+  int stuck = 0;
+  for (const Projectile* p : shots) stuck += p->Stuck();
+  r.SetInt("shotsFlying", static_cast<long long>(shots.size()) - stuck);
+  r.SetInt("shotsStuck", stuck);
+  for (Biped* biped : player.Bipeds()) {
+    if (!biped || biped->Dead() || !biped->gameObject()->activeSelf()) continue;
+    r.SetBool("submerged", biped->Submerged());
+    if (const engine::Rigidbody2D* rb = biped->GetComponent<engine::Rigidbody2D>())
+      r.SetFloat("bipedSpeed", rb->velocity().Magnitude());
+    break;
+  }
+}
+
 }  // namespace
 
 void RunReport::Fill(engine::Report& r) {
@@ -227,6 +254,7 @@ void RunReport::Fill(engine::Report& r) {
     if (const std::string* chamber = Development::Debug::FindValue("Current Chamber"))
       r.SetString("overlayCurrentChamber", *chamber);
   }
+  if (Player* player = Player::Find()) HazardFields(r, *player);
 }
 
 }  // namespace game

@@ -500,11 +500,11 @@ def with_saws(scene):
             + objects + [saws]}
 
 
-def with_chamber(scene, straight, start="start_hall"):
-    """A game scene for the hazard scenarios: the application manager in it (so it can be
-    opened on its own), one starting chamber, and every chamber after it the given straight
-    template, so a replay always meets the hazard it is written for, whatever the rest of the
-    chamber lists holds."""
+def with_chamber(scene, chamber, start="start_hall", turn=False):
+    """A game scene for the hazard scenarios and benchmarks: the application manager in it (so
+    it can be opened on its own), one starting chamber, and every chamber after it the given
+    template (a turn template alternates with short straight links), so a replay always meets
+    the hazard it is written for, whatever the rest of the chamber lists holds."""
     objects = [dict(o) for o in scene["objects"]]
     for o in objects:
         if o["name"] == "ChamberManager":
@@ -512,20 +512,27 @@ def with_chamber(scene, straight, start="start_hall"):
             for c in o["components"]:
                 if c["type"] == "ChamberManager":
                     c["_startingChambers"] = ["@chambers/%s.json" % start]
-                    c["_continuousChambers"] = (["@chambers/%s.json" % straight] * 3 +
-                                                ["@chambers/turn_elbow.json"] * 3)
-                    c["_probabilityOfTurn"] = 0
+                    if turn:
+                        c["_continuousChambers"] = (["@chambers/straight_link.json"] * 3 +
+                                                    ["@chambers/%s.json" % chamber] * 3)
+                        c["_probabilityOfTurn"] = 1
+                    else:
+                        c["_continuousChambers"] = (["@chambers/%s.json" % chamber] * 3 +
+                                                    ["@chambers/turn_elbow.json"] * 3)
+                        c["_probabilityOfTurn"] = 0
     return {"comment": "Written by tools/gen_game_scene.py: the game scene with only %s after "
-                       "the start." % straight,
+                       "the start." % chamber,
             "objects": [{"name": "GameManager", "components": [{"type": "GameManager"}]}]
             + objects}
 
 
 HAZARD_SCENES = {
-    "game_beam": "straight_beam_gate",
-    "game_crusher": "straight_crusher_hall",
-    "game_turret": "straight_turret_ledge",
-    "game_water": "straight_pool",
+    "game_beam": ("straight_beam_gate", False),
+    "game_crusher": ("straight_crusher_hall", False),
+    "game_turret": ("straight_turret_ledge", False),
+    "game_water": ("straight_pool", False),
+    # Water, a crusher, a saw and a turret in one view: the hazard frame benchmark.
+    "game_works": ("turn_gauntlet", True),
 }
 
 
@@ -541,8 +548,8 @@ def main():
     write(scene, "assets/scenes/game_base.json")
     write(with_saws(scene), "tests/fixtures/flock/game_with_saws.json")
     os.makedirs(os.path.join(ROOT, "tests", "fixtures", "hazards"), exist_ok=True)
-    for name, straight in HAZARD_SCENES.items():
-        write(with_chamber(scene, straight), "tests/fixtures/hazards/%s.json" % name)
+    for name, (chamber, turn) in HAZARD_SCENES.items():
+        write(with_chamber(scene, chamber, turn=turn), "tests/fixtures/hazards/%s.json" % name)
 
 
 if __name__ == "__main__":
