@@ -201,9 +201,12 @@ def band_tile(name, caption, icon, on_click, icon_color=GOLD_BUTTON, icon_compon
 def my_band_tiles():
     """The tiles this menu itself puts into the band: the ninja's designer and shop, whose
     icon shows the costume the ninja wears."""
-    return [band_tile("Ninja", "Ninja", "art/ninja/ninja_classic.png",
-                      [show("Canvas/Designs", True)], icon_color=WHITE,
-                      icon_components=[{"type": "UIDesignPreview"}])]
+    tile = band_tile("Ninja", "Ninja", "art/ninja/ninja_classic.png",
+                     [show("Canvas/Designs", True)], icon_color=WHITE,
+                     icon_components=[{"type": "UIDesignPreview"}])
+    # The ninja's sprite has air around it: it gets more room than the line icons.
+    tile["children"][0].update(stretch(28, 30, 28, 4))
+    return [tile]
 
 
 def online_band_tiles():

@@ -491,26 +491,14 @@ void Debug::ShowLabel(const engine::Component* source, const std::string& identi
 
 void Debug::ShowTimedLineGizmo(engine::Vector3 start, engine::Vector3 end, Color color,
                                float lifeSpan) {
-  TimedGizmo g;
-  g.lifespan = lifeSpan;
-  g.creationTime = engine::Time::time();
-  g.shape = TimedGizmo::Shape::line;
-  g.color = color;
-  g.start = start;
-  g.end = end;
-  _timedGizmos.push_back(g);
+  _timedGizmos.push_back(
+      {lifeSpan, engine::Time::time(), TimedGizmo::Shape::line, color, 0.0f, start, end});
 }
 
 void Debug::ShowTimedSphereGizmo(engine::Vector3 position, float radius, Color color,
                                  float lifeSpan) {
-  TimedGizmo g;
-  g.lifespan = lifeSpan;
-  g.creationTime = engine::Time::time();
-  g.shape = TimedGizmo::Shape::sphere;
-  g.color = color;
-  g.radius = radius;
-  g.start = position;
-  _timedGizmos.push_back(g);
+  _timedGizmos.push_back(
+      {lifeSpan, engine::Time::time(), TimedGizmo::Shape::sphere, color, radius, position, {}});
 }
 
 void Debug::ReloadScene() {

@@ -82,22 +82,27 @@ void UIBipedDesigner::Populate(BipedDesign* design, UIListItemBipedDesign* item)
 }
 
 void UIBipedDesigner::SetCostume(Unlockable* unlockable) {
-  InvestmentManager* catalogue = InvestmentManager::singleton();
-  if (!unlockable || !catalogue) return;
-  if (engine::Image* i = _costumeImage.Get()) i->SetSprite(unlockable->Preview().shared());
-  if (_bipedDesign)
-    _bipedDesign->SetSpriteIndex(
-        InvestmentManager::GetUnlockableIndex(unlockable, catalogue->UnlockableCostumes()));
-  RefreshLists();
+  Choose(unlockable, false);
 }
 
 void UIBipedDesigner::SetEffect(Unlockable* unlockable) {
+  Choose(unlockable, true);
+}
+
+void UIBipedDesigner::Choose(Unlockable* unlockable, bool effect) {
   InvestmentManager* catalogue = InvestmentManager::singleton();
   if (!unlockable || !catalogue) return;
-  if (engine::Image* i = _effectImage.Get()) i->SetSprite(unlockable->Preview().shared());
-  if (_bipedDesign)
-    _bipedDesign->SetEffectIndex(
-        InvestmentManager::GetUnlockableIndex(unlockable, catalogue->UnlockableEffects()));
+  engine::Image* image = (effect ? _effectImage : _costumeImage).Get();
+  if (image) image->SetSprite(unlockable->Preview().shared());
+  if (_bipedDesign) {
+    // The setters clamp, so an entry from another catalogue (index -1) stores 0.
+    if (effect)
+      _bipedDesign->SetEffectIndex(
+          InvestmentManager::GetUnlockableIndex(unlockable, catalogue->UnlockableEffects()));
+    else
+      _bipedDesign->SetSpriteIndex(
+          InvestmentManager::GetUnlockableIndex(unlockable, catalogue->UnlockableCostumes()));
+  }
   RefreshLists();
 }
 

@@ -39,6 +39,9 @@ class UIBipedDesigner : public engine::Component {
   BipedDesign* design() const;
 
  private:
+  /// Shows the entry's preview and puts it on the design, as its costume or its effect.
+  void Choose(Unlockable* unlockable, bool effect);
+
   engine::Handle<engine::GameObject> costume_list;
   engine::Handle<engine::InputField> _nameInput;
   engine::Handle<engine::Image> _costumeImage;

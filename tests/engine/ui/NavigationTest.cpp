@@ -304,27 +304,8 @@ TEST_F(NavigationTest, TheRingFollowsKeyboardFocusAndGivesWayToThePointer) {
 
 TEST_F(NavigationTest, AFocusedRowOutsideAScrollViewScrollsIntoView) {
   menu->SetActive(false);
-  GameObject* view = Element("View", canvas);
-  Place(view, {0, 0}, {400, 300});
-  view->AddComponent<Image>();
-  view->AddComponent<RectMask2D>();
-  auto* scroll = view->AddComponent<ScrollRect>();
-  GameObject* content = Element("Content", view);
-  RT(content)->SetAnchorMin({0, 1});
-  RT(content)->SetAnchorMax({1, 1});
-  RT(content)->SetPivot({0.5f, 1});
-  RT(content)->SetSizeDelta({0, 1000});
-  for (int i = 0; i < 10; ++i) {
-    GameObject* row = Element("Row" + std::to_string(i), content);
-    RT(row)->SetAnchorMin({0, 1});
-    RT(row)->SetAnchorMax({1, 1});
-    RT(row)->SetPivot({0.5f, 1});
-    RT(row)->SetAnchoredPosition({0, -100.0f * static_cast<float>(i)});
-    RT(row)->SetSizeDelta({-40, 90});
-    row->AddComponent<Image>();
-    row->AddComponent<Button>();
-  }
-  scroll->SetContent(RT(content));
+  GameObject* content = nullptr;
+  GameObject* view = MakeScrollList(canvas, content)->gameObject();
   view->AddComponent<FocusScope>();
   Frame();
   ASSERT_EQ(Focused(), "Row0");

@@ -17,28 +17,13 @@ class ScrollRectTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     GameObject* canvas = MakeCanvas();
-    GameObject* view = Element("View", canvas);
-    Place(view, {0, 0}, {400, 300});
-    view->AddComponent<Image>();
-    view->AddComponent<RectMask2D>();
-    scroll = view->AddComponent<ScrollRect>();
-    GameObject* content = Element("Content", view);
-    RT(content)->SetAnchorMin({0, 1});
-    RT(content)->SetAnchorMax({1, 1});
-    RT(content)->SetPivot({0.5f, 1});
-    RT(content)->SetSizeDelta({0, 1000});
+    GameObject* content = nullptr;
+    scroll = MakeScrollList(canvas, content);
+    GameObject* view = scroll->gameObject();
     for (int i = 0; i < 10; ++i) {
-      GameObject* row = Element("Row" + std::to_string(i), content);
-      RT(row)->SetAnchorMin({0, 1});
-      RT(row)->SetAnchorMax({1, 1});
-      RT(row)->SetPivot({0.5f, 1});
-      RT(row)->SetAnchoredPosition({0, -100.0f * static_cast<float>(i)});
-      RT(row)->SetSizeDelta({-40, 90});
-      row->AddComponent<Image>();
-      auto* b = row->AddComponent<Button>();
+      auto* b = content->transform()->GetChild(i)->gameObject()->GetComponent<Button>();
       rowClicks += b->onClick.AddListener([this, i] { clicked.push_back(i); });
     }
-    scroll->SetContent(RT(content));
 
     GameObject* bar = Element("Bar", view);
     RT(bar)->SetAnchorMin({1, 0});

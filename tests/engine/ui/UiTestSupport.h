@@ -16,9 +16,13 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/IPointerHandler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "tests/support/WorldReset.h"
 
 namespace uitest {
@@ -104,6 +108,10 @@ class UiTest : public ::testing::Test {
     c->AddComponent<engine::Canvas>();
     return c;
   }
+  /// A 400 x 300 scroll view centred in `parent` over a list of ten 100-unit button rows
+  /// ("Row0".. "Row9"), the content anchored at the view's top; `content` receives the list.
+  engine::ScrollRect* MakeScrollList(engine::GameObject* parent, engine::GameObject*& content);
+
   /// Fixed-size element centred on `centre` (canvas units from the parent's centre).
   static void Place(engine::GameObject* go, engine::Vector2 centre, engine::Vector2 size) {
     RT(go)->SetAnchoredPosition(centre);
@@ -142,5 +150,31 @@ class UiTest : public ::testing::Test {
  private:
   bool _fingerDown = false;
 };
+
+inline engine::ScrollRect* UiTest::MakeScrollList(engine::GameObject* parent,
+                                                  engine::GameObject*& content) {
+  engine::GameObject* view = Element("View", parent);
+  Place(view, {0, 0}, {400, 300});
+  view->AddComponent<engine::Image>();
+  view->AddComponent<engine::RectMask2D>();
+  auto* scroll = view->AddComponent<engine::ScrollRect>();
+  content = Element("Content", view);
+  RT(content)->SetAnchorMin({0, 1});
+  RT(content)->SetAnchorMax({1, 1});
+  RT(content)->SetPivot({0.5f, 1});
+  RT(content)->SetSizeDelta({0, 1000});
+  for (int i = 0; i < 10; ++i) {
+    engine::GameObject* row = Element("Row" + std::to_string(i), content);
+    RT(row)->SetAnchorMin({0, 1});
+    RT(row)->SetAnchorMax({1, 1});
+    RT(row)->SetPivot({0.5f, 1});
+    RT(row)->SetAnchoredPosition({0, -100.0f * static_cast<float>(i)});
+    RT(row)->SetSizeDelta({-40, 90});
+    row->AddComponent<engine::Image>();
+    row->AddComponent<engine::Button>();
+  }
+  scroll->SetContent(RT(content));
+  return scroll;
+}
 
 }  // namespace uitest
