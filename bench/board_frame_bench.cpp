@@ -80,7 +80,9 @@ class SlowServer {
   std::thread _thread;
 };
 
-void BM_BoardOpenSlowServer(benchmark::State& state) {
+/// `open`: the board open and asking; otherwise the same menu with the board closed, the
+/// baseline that tells the machine's own hiccups from the exchange's.
+void MenuFrames(benchmark::State& state, bool open) {
   // The sign-in stores "user_id": the data folder is in memory, so that the preferences'
   // flush at the end of that frame is not what gets measured.
   std::filesystem::path dir = benchsupport::PrepareHeadless("board_frame_bench");
@@ -97,14 +99,14 @@ void BM_BoardOpenSlowServer(benchmark::State& state) {
   if (boards.empty()) return state.SkipWithError("the title menu has no leaderboard");
   game::Leaderboard* board = boards.front();
   // Opened and settled (its pop-in, its first glyphs) before the measured frames.
-  board->gameObject()->SetActive(true);
+  if (open) board->gameObject()->SetActive(true);
   for (int i = 0; i < 30; ++i) e.RunFrame(FRAME_SEC);
 
   std::vector<double> ms;
   int frame = 0;
   auto next = Clock::now();
   for (auto _ : state) {
-    if (frame % REFRESH_EVERY == 0) board->showLeaderboard();
+    if (open && frame % REFRESH_EVERY == 0) board->showLeaderboard();
     auto t0 = Clock::now();
     e.RunFrame(FRAME_SEC);
     double sec = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -130,10 +132,17 @@ void BM_BoardOpenSlowServer(benchmark::State& state) {
   e.Shutdown();
   std::filesystem::remove_all(dir);
 }
+void BM_BoardOpenSlowServer(benchmark::State& state) {
+  MenuFrames(state, true);
+}
+void BM_MenuBoardClosed(benchmark::State& state) {
+  MenuFrames(state, false);
+}
 BENCHMARK(BM_BoardOpenSlowServer)
     ->Iterations(FRAMES)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuBoardClosed)->Iterations(FRAMES)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

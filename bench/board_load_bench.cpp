@@ -1,7 +1,8 @@
 // Load on quarterturn-server over loopback: board reads (top three) and score uploads from 32
 // keep-alive connections, against the SQLite store and against Redis. Each benchmark starts
 // its own server (and redis-server) on free loopback ports in a temporary folder, signs in
-// enough players that no one passes the per-user rate limit, then runs for a bounded time and
+// enough players that no one passes the per-user rate limit (16,384 for reads, 8,192 for
+// uploads; a 429 fails the run), then runs for a bounded time and
 // count. Reports requests per second and P50/P99/worst latency; goals on these machines:
 // reads >= 30,000/s with P99 <= 5 ms, uploads >= 5,000/s with P99 <= 10 ms.
 // QT_LOAD_SECONDS (default 5) and QT_LOAD_CONNECTIONS (default 32) change the run;
@@ -181,7 +182,7 @@ void RunLoad(benchmark::State& state, const char* what, int port,
 void BM_BoardReads(benchmark::State& state, const char* store) {
   LoadServer server;
   if (!server.Start(store)) return state.SkipWithError("the server did not start");
-  auto players = SignIn(server.port, 8192);
+  auto players = SignIn(server.port, 16384);
   // A board worth reading: every player with a score.
   {
     httplib::Client c("127.0.0.1", server.port);

@@ -16,8 +16,9 @@ QT_DEFINE_COMPONENT(Leaderboard)
 
 namespace {
 
+/// Writes a text only when it changes: the best score is shown every frame.
 void Show(const engine::Handle<engine::Text>& text, const std::string& value) {
-  if (engine::Text* t = text.Get()) t->SetText(value);
+  if (engine::Text* t = text.Get(); t && t->text() != value) t->SetText(value);
 }
 
 }  // namespace
@@ -100,16 +101,15 @@ void Leaderboard::initLeaderboardScores() {
 
 void Leaderboard::updateMySocre() {
   engine::Handle<Leaderboard> self(this);
-  engine::BackendClient::Instance().LogEvent(
-      SCORE_EVENT,
-      {{SCORE_ATTR, std::to_string(HighScore::Stored())},
-       {NAME_ATTR, engine::Prefs::GetString(PREF_NAME)}},
-      [self](const engine::BackendResponse& r) {
-        Leaderboard* board = self.Get();
-        if (!board || r.hasErrors) return;
-        board->initMyScore();
-        board->initMyRank();
-      });
+  engine::BackendClient::Instance().LogEvent(SCORE_EVENT,
+                                             {{SCORE_ATTR, std::to_string(HighScore::Stored())},
+                                              {NAME_ATTR, engine::Prefs::GetString(PREF_NAME)}},
+                                             [self](const engine::BackendResponse& r) {
+                                               Leaderboard* board = self.Get();
+                                               if (!board || r.hasErrors) return;
+                                               board->initMyScore();
+                                               board->initMyRank();
+                                             });
 }
 
 void Leaderboard::initMyScore() {
