@@ -1,3 +1,7 @@
+// The bounded reader of the MS-NRBF record grammar (shared/formats: record after record, each
+// checked against what is left of the input). One grammar read top to bottom: split over files
+// it would only be harder to check against the format.
+
 #include "engine/services/NrbfReader.h"
 
 #include <cstring>

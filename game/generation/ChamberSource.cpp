@@ -1,3 +1,7 @@
+// The compiler of one chamber source, in the order it runs: the header lines, reading and
+// tracing the grid (openings, slopes, outlines, water), the checks, then writing the template.
+// Every step reads the same grid and reports against the same source lines, so they stay one file.
+
 #include "game/generation/ChamberSource.h"
 
 #include "game/world/Beam.h"

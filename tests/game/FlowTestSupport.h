@@ -78,7 +78,6 @@ class FlowTest : public ::testing::Test {
   void RestartProgram() {
     engine::Prefs::Save();
     Clean();
-    engine::Prefs::ResetForTests();
     engine::Prefs::Load();
     game::GameSaveManager::ResetForTests();
     game::GameSaveManager::SetDeviceIdentity(
@@ -138,19 +137,7 @@ class FlowTest : public ::testing::Test {
     engine::Application::SetDataPath(root.string());
   }
 
-  static void Clean() {
-    testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Time::SetTimeScale(1.0f);
-    engine::Input::Reset();
-    engine::Screen::Set(1280, 720);
-    game::LevelContext::level_no = 0;
-    game::LevelContext::level_level = 0;
-    // Other tests of the same program stand in their own catalogue.
-    game::LevelContext::lookup = &game::MyLevelManager::LookupLevel;
-    game::LevelContext::freeModeState.clear();
-    game::GameManager::ForgetStartOptions();
-  }
+  static void Clean() { testsupport::DropWorld(); }
 
   engine::Options _savedOptions;
 };

@@ -1,3 +1,7 @@
+// The whole SDL drawing backend: renderer set-up, texture uploads, the caches of tinted
+// stretches and of text, the software paths the golden pictures rely on, screenshots. It is long
+// because every other file of the engine stays free of SDL's drawing calls.
+
 #include "engine/render/sdl/SdlRenderDevice.h"
 
 #include <SDL.h>

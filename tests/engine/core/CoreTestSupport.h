@@ -27,7 +27,6 @@ class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/core");
     scene = engine::SceneManager::CreateEmptyScene("test");
     Trace().clear();

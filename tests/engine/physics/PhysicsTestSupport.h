@@ -87,18 +87,12 @@ class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Physics2D::ResetSettings();
     engine::Physics2D::SetGravity({0, -20});
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/physics");
     scene = engine::SceneManager::CreateEmptyScene("physics");
     Reports().clear();
   }
-  void TearDown() override {
-    testsupport::DropWorld();
-    engine::Physics2D::ResetSettings();
-    engine::Time::SetTimeScale(1);
-  }
+  void TearDown() override { testsupport::DropWorld(); }
 
   /// Frames of one physics step each.
   void Frames(int n) {

@@ -28,8 +28,6 @@ class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Material::ClearShared();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/render");
     std::string error;
     engine::SortingLayers::Reload(error);
@@ -38,7 +36,6 @@ class RenderTest : public ::testing::Test {
   }
   void TearDown() override {
     testsupport::DropWorld();
-    engine::Material::ClearShared();
     engine::Application::SetDataPath("");
     std::string error;
     engine::SortingLayers::Reload(error);

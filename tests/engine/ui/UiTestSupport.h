@@ -81,18 +81,12 @@ class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Input::Reset();
     engine::Application::SetDataPath("");
     engine::Screen::Set(1280, 720);
     scene = engine::SceneManager::CreateEmptyScene("ui");
     Events().clear();
   }
-  void TearDown() override {
-    testsupport::DropWorld();
-    engine::Input::Reset();
-    engine::Screen::Set(1280, 720);
-  }
+  void TearDown() override { testsupport::DropWorld(); }
 
   /// A UI element under `parent` (a scene root when null).
   engine::GameObject* Element(const std::string& name, engine::GameObject* parent = nullptr) {

@@ -21,15 +21,12 @@ class SurfacesTest : public ::testing::Test {
  protected:
   void Load(const std::string& sceneName) {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Physics2D::ResetSettings();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/surfaces");
     engine::SceneManager::LoadSceneNow(sceneName);
     scene = engine::SceneManager::GetActiveScene();
   }
   void TearDown() override {
     testsupport::DropWorld();
-    engine::Physics2D::ResetSettings();
     engine::Application::SetDataPath("");
   }
   /// Frames of one physics step each.

@@ -31,8 +31,6 @@ class GameCameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Screen::Set(1280, 720);
     engine::Random::InitState(7);
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/camera");
     engine::SceneManager::LoadSceneNow("camera");

@@ -24,9 +24,6 @@ class DebugTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Time::SetTimeScale(1);
-    engine::Input::Reset();
     engine::Screen::Set(1080, 540);  // one screen pixel per overlay unit
     Debug::ResetLists();
     scene = engine::SceneManager::CreateEmptyScene("overlay");

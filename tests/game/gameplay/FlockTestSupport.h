@@ -47,12 +47,6 @@ class FlockTest : public ::testing::Test {
   void SetUp() override {
     engine::Log::SetEchoToStderr(false);
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Time::SetTimeScale(1.0f);
-    engine::Physics2D::ResetSettings();
-    engine::Screen::Set(1280, 720);
-    game::LevelContext::level_no = 0;
-    game::LevelContext::level_level = 0;
     engine::Application::SetDataPath(QT_ASSETS_DIR);
     _dataDir = std::filesystem::temp_directory_path() / ("flocktest-" + std::to_string(::getpid()));
     std::filesystem::remove_all(_dataDir);
@@ -63,10 +57,6 @@ class FlockTest : public ::testing::Test {
 
   void TearDown() override {
     testsupport::DropWorld();
-    engine::Time::SetTimeScale(1.0f);
-    engine::Physics2D::ResetSettings();
-    game::LevelContext::level_no = 0;
-    engine::Prefs::ResetForTests();
     engine::Application::SetDataPath("");
     engine::Application::SetPersistentDataPath("");
     std::filesystem::remove_all(_dataDir);

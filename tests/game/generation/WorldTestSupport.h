@@ -94,12 +94,6 @@ class WorldTest : public ::testing::Test {
   }
   static void Reset() {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Time::SetTimeScale(1.0f);
-    engine::Physics2D::ResetSettings();
-    game::LevelContext::level_no = 0;
-    game::LevelContext::level_level = 0;
-    game::LevelContext::freeModeState.clear();
     game::LevelContext::lookup = nullptr;
     game::Development::Debug::ClearValues();
   }

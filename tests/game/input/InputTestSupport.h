@@ -36,8 +36,6 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Input::Reset();
     engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/input");
     // A folder of this test's own: ctest runs tests side by side.
     engine::Application::SetPersistentDataPath(
@@ -49,7 +47,6 @@ class InputTest : public ::testing::Test {
   }
   void TearDown() override {
     testsupport::DropWorld();
-    engine::Input::Reset();
     engine::Application::SetDataPath("");
     engine::Application::SetPersistentDataPath("");
   }

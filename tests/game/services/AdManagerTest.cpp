@@ -47,7 +47,6 @@ class AdManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
     auto owned = std::make_unique<FakeAdService>();
     service = owned.get();
     engine::RewardedAdService::SetInstance(std::move(owned));

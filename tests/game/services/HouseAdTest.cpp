@@ -37,9 +37,6 @@ class HouseAdTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    engine::Screen::Set(1280, 720);
     // One folder per test: ctest runs tests side by side.
     dataDir = std::filesystem::path(QT_BINARY_DIR) / "house_ad_test_data" /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -110,8 +110,6 @@ class LeaderboardTest : public ::testing::Test {
   }
   void TearDown() override {
     testsupport::DropWorld();
-    engine::BackendClient::SetInstance(nullptr);
-    engine::Prefs::ResetForTests();
     engine::Application::SetPersistentDataPath("");
     std::filesystem::remove_all(dataDir);
   }
@@ -157,7 +155,7 @@ TEST_F(LeaderboardTest, FirstStartMakesAndKeepsAName) {
   EXPECT_EQ(backend->requests.front().count, 1);
 
   // A second start of the screen keeps the name.
-  testsupport::DropWorld();
+  testsupport::DropScenes();
   scene = engine::SceneManager::CreateEmptyScene("title_menu");
   names = scene->CreateGameObject("Names")->AddComponent<game::RandomNameTest>();
   log.Clear();
@@ -298,7 +296,7 @@ TEST_F(LeaderboardTest, AnswerAfterTheScreenIsGoneDoesNothing) {
   Leaderboard* board = MakeScreen();
   Frame();
   board->showLeaderboard();
-  testsupport::DropWorld();
+  testsupport::DropScenes();
   BackendResponse auth;
   auth.userId = "u-late";
   backend->Answer("around", BackendResponse{});

@@ -24,15 +24,9 @@ class GameUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::DropWorld();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    engine::Screen::Set(1280, 720);
     scene = engine::SceneManager::CreateEmptyScene("ui");
   }
-  void TearDown() override {
-    testsupport::DropWorld();
-    engine::Input::Reset();
-  }
+  void TearDown() override { testsupport::DropWorld(); }
   engine::GameObject* Element(const std::string& name, engine::GameObject* parent = nullptr) {
     return scene->CreateGameObject(name, parent ? parent->transform() : nullptr,
                                    &engine::RectTransform::StaticType());
