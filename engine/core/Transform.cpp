@@ -48,9 +48,14 @@ const LocalToWorld2D& LocalToWorld2D::Of(const Transform& t) {
 
 const LocalToWorld2D& Transform::localToWorld2D() const {
   if (!(_kept & KEPT_AFFINE)) {
-    Vector3 o = TransformPoint({0, 0, 0});
-    Vector3 x = TransformPoint({1, 0, 0});
-    Vector3 y = TransformPoint({0, 1, 0});
+    // TransformPoint of the origin and the two unit points, walked up the chain together: the
+    // same steps for each point, so the same values.
+    Vector3 o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0};
+    for (const Transform* t = this; t; t = t->_parent) {
+      o = t->_localPosition + t->_localRotation * Vector3::Scale(t->_localScale, o);
+      x = t->_localPosition + t->_localRotation * Vector3::Scale(t->_localScale, x);
+      y = t->_localPosition + t->_localRotation * Vector3::Scale(t->_localScale, y);
+    }
     _localToWorld = {o.xy(), (x - o).xy(), (y - o).xy(), o.z};
     Kept(KEPT_AFFINE);
   }

@@ -26,12 +26,24 @@ Material* MeshRenderer::material() {
   return _material.get();
 }
 
+Mesh* MeshRenderer::FilterMesh() const {
+  MeshFilter* f = _filter.Get();
+  if (!f) {
+    f = GetComponent<MeshFilter>();
+    _filter = f;
+  }
+  return f ? f->sharedMesh() : nullptr;
+}
+
 Bounds MeshRenderer::bounds() const {
+  Mesh* m = FilterMesh();
+  BoundsKey key{transform()->version(), m, m ? m->version() : 0};
+  if (_boundsKept && key == _boundsKey) return _bounds;
+  _boundsKey = key;
+  _boundsKept = true;
   Vector3 p = transform()->position();
   Bounds out(p, {0, 0, 0});
-  auto* f = GetComponent<MeshFilter>();
-  Mesh* m = f ? f->sharedMesh() : nullptr;
-  if (!m || m->vertexCount() == 0) return out;
+  if (!m || m->vertexCount() == 0) return _bounds = out;
   const Bounds& lb = m->bounds();
   const LocalToWorld2D& w = LocalToWorld2D::Of(*transform());
   Vector3 a = lb.min(), b = lb.max();
@@ -42,12 +54,11 @@ Bounds MeshRenderer::bounds() const {
     mx = {std::max(mx.x, c[i].x), std::max(mx.y, c[i].y)};
   }
   out.SetMinMax({mn.x, mn.y, w.z + a.z}, {mx.x, mx.y, w.z + b.z});
-  return out;
+  return _bounds = out;
 }
 
 void MeshRenderer::Draw(RenderBatch& batch) const {
-  auto* f = GetComponent<MeshFilter>();
-  Mesh* m = f ? f->sharedMesh() : nullptr;
+  Mesh* m = FilterMesh();
   if (!m || m->triangles().empty()) return;
   Color tint = _material ? _material->color() : Color::white();
   if (tint.a <= 0.0f) return;
@@ -72,8 +83,7 @@ void MeshRenderer::Draw(RenderBatch& batch) const {
 }
 
 bool MeshRenderer::DescribeLook(uint64_t& hash) const {
-  auto* f = GetComponent<MeshFilter>();
-  const Mesh* m = f ? f->sharedMesh() : nullptr;
+  const Mesh* m = FilterMesh();
   const Material* mat = _material.get();
   const Texture* tex = mat ? mat->mainTexture().get() : nullptr;
   Hash(hash, m);

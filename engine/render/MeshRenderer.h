@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class Mesh;
 class MeshFilter;
 
 /// Draws the mesh of the MeshFilter on the same object, coloured by the material's "_Color"
@@ -34,8 +35,22 @@ class MeshRenderer : public Renderer {
   bool DescribeLook(uint64_t& hash) const override;
 
  private:
+  /// The mesh of the filter beside it (found once, looked for again when it goes).
+  Mesh* FilterMesh() const;
+
   AssetRef<Material> _material;
   bool _instanced = false;
+  mutable Handle<MeshFilter> _filter;
+  // The box of the last bounds(), kept while the pose and the mesh stay.
+  struct BoundsKey {
+    uint64_t pose = 0;
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    bool operator==(const BoundsKey&) const = default;
+  };
+  mutable BoundsKey _boundsKey;
+  mutable Bounds _bounds;
+  mutable bool _boundsKept = false;
 };
 
 }  // namespace engine

@@ -36,6 +36,14 @@ void SpriteRenderer::Corners(const LocalToWorld2D& m, Vector2 out[4]) const {
 }
 
 Bounds SpriteRenderer::bounds() const {
+  BoundsKey key{transform()->version(), _sprite.get(), _flipX, _flipY};
+  if (_boundsKept && key == _boundsKey) return _bounds;
+  _boundsKey = key;
+  _boundsKept = true;
+  return _bounds = ComputeBounds();
+}
+
+Bounds SpriteRenderer::ComputeBounds() const {
   Vector3 p = transform()->position();
   Bounds b(p, {0, 0, 0});
   if (!_sprite) return b;

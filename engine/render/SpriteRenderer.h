@@ -30,9 +30,21 @@ class SpriteRenderer : public Renderer {
 
  private:
   void Corners(const LocalToWorld2D& m, Vector2 out[4]) const;
+  Bounds ComputeBounds() const;
   AssetRef<Sprite> _sprite;
   Color _color = Color::white();
   bool _flipX = false, _flipY = false;
+  // The box of the last bounds(), kept while the pose, sprite and flips stay (walls and
+  // props stand still).
+  struct BoundsKey {
+    uint64_t pose = 0;
+    const Sprite* sprite = nullptr;
+    bool flipX = false, flipY = false;
+    bool operator==(const BoundsKey&) const = default;
+  };
+  mutable BoundsKey _boundsKey;
+  mutable Bounds _bounds;
+  mutable bool _boundsKept = false;
 };
 
 }  // namespace engine

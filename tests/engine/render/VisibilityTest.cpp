@@ -1,5 +1,7 @@
 #include "RenderTestSupport.h"
 
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/VisibilitySystem.h"
 
@@ -94,4 +96,34 @@ TEST_F(VisibilityTest, ParticlesCountFromTheirLiveParticles) {
   ps->Emit(1);
   Frame();
   EXPECT_TRUE(ps->isVisible());
+}
+
+// Renderers keep their box while nothing it depends on changes; a move above them, a new
+// sprite, a flip or new vertices must each give the new box.
+TEST_F(VisibilityTest, KeptBoundsFollowThePoseSpriteAndMesh) {
+  auto* holder = scene->CreateGameObject("Holder");
+  SpriteRenderer* s = MakeSprite("S", {0, 0, 0}, 1.0f);
+  s->transform()->SetParent(holder->transform(), false);
+  EXPECT_EQ(s->bounds().center, Vector3(0, 0, 0));
+  holder->transform()->SetPosition({3, 1, 0});
+  EXPECT_EQ(s->bounds().center, Vector3(3, 1, 0));
+  s->SetSprite(Square(2.0f));
+  EXPECT_EQ(s->bounds().size().x, 2.0f);
+  auto lopsided = Sprite::Create(Texture::FromPixels(8, 8, std::vector<uint8_t>(256, 255), "w"),
+                                 Rect(0, 0, 8, 8), {0, 0.5f}, 8);
+  s->SetSprite(lopsided);
+  EXPECT_EQ(s->bounds().min().x, 3.0f);
+  s->SetFlipX(true);
+  EXPECT_EQ(s->bounds().max().x, 3.0f) << "flipped about the pivot";
+
+  auto* go = scene->CreateGameObject("Mesh", holder->transform());
+  Mesh* m = go->AddComponent<MeshFilter>()->mesh();
+  m->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  m->SetTriangles({0, 1, 2});
+  auto* r = go->AddComponent<MeshRenderer>();
+  EXPECT_EQ(r->bounds().max(), Vector3(4, 2, 0));
+  m->SetVertices({{0, 0, 0}, {5, 0, 0}, {0, 1, 0}});
+  EXPECT_EQ(r->bounds().max(), Vector3(8, 2, 0));
+  holder->transform()->SetPosition({0, 0, 0});
+  EXPECT_EQ(r->bounds().max(), Vector3(5, 1, 0));
 }
