@@ -1,5 +1,6 @@
 #include "game/RunReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,10 +9,12 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Report.h"
@@ -38,8 +41,8 @@
 #include "game/sandbox/Globals.h"
 #include "game/sandbox/SandboxManager.h"
 #include "game/services/Leaderboard.h"
-#include "game/ui/ReminderBanner.h"
 #include "game/ui/PauseMenu.h"
+#include "game/ui/ReminderBanner.h"
 #include "game/world/Beam.h"
 #include "game/world/Projectile.h"
 
@@ -74,6 +77,16 @@ void PlayerFields(engine::Report& r, Player& player) {
     r.SetInt("cameraAngle",
              engine::Mathf::RoundToInt(camera->transform()->rotation().RollDegrees()));
     r.SetBool("nauseous", camera->Nauseous());
+    // The smoothness of the last half second, in screen pixels per frame: the smallest and
+    // largest distance the followed ninja was drawn to move.
+    const auto& steps = camera->RecentFollowSteps();
+    const auto* view = camera->GetComponent<engine::Camera>();
+    if (!steps.empty() && view && view->orthographicSize() > 0) {
+      float pixels = engine::Screen::height() / (2.0f * view->orthographicSize());
+      auto [lo, hi] = std::minmax_element(steps.begin(), steps.end());
+      r.SetFloat("followStepMinPx", *lo * pixels);
+      r.SetFloat("followStepMaxPx", *hi * pixels);
+    }
   }
   // The first living ninja, in world units: enough to see it jump and land.
   for (Biped* biped : player.Bipeds()) {

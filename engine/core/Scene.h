@@ -19,6 +19,9 @@ class SceneSystem {
   virtual void FixedStep(float dtSec) { (void)dtSec; }
   /// After LateUpdate, before drawing (visibility is computed here).
   virtual void AfterLateUpdate() {}
+  /// Just before drawing, after visibility; and after the frame's pictures are taken.
+  virtual void BeforeDraw() {}
+  virtual void AfterDraw() {}
 };
 
 template <class T>

@@ -30,6 +30,12 @@ void Time::Reset() {
   _inFixedStep = false;
 }
 
+float Time::fixedStepFraction() {
+  if (_fixedDeltaTime <= 0) return 1.0f;
+  float f = _accumulator / _fixedDeltaTime;
+  return f < 0 ? 0.0f : (f > 1 ? 1.0f : f);
+}
+
 int Time::BeginFrame(float realDeltaSec) {
   _unscaledDeltaTime = std::clamp(realDeltaSec, 0.0f, _maximumDeltaTime);
   ++_frameCount;

@@ -25,6 +25,9 @@ class Time {
   /// Physics steps run since start-up.
   static uint64_t fixedStepCount() { return _fixedStepCount; }
   static bool inFixedTimeStep() { return _inFixedStep; }
+  /// How far the frame has come from the last physics step toward the next, 0..1 (what is
+  /// drawn between two steps is drawn this far between them).
+  static float fixedStepFraction();
   /// A long stall counts as at most this much (seconds).
   static float maximumDeltaTime() { return _maximumDeltaTime; }
   static int maxCatchUpSteps() { return _maxCatchUpSteps; }

@@ -37,6 +37,8 @@ void BodySync::Create(BodyRecord& r) {
   r.posePosition = {p3.x, p3.y};
   r.poseAngle = a;
   r.poseZ = p3.z;
+  r.previousPosition = r.posePosition;
+  r.previousAngle = a;
   r.syncedVersion = t->version();
   r.following = false;
   r.massDirty = true;

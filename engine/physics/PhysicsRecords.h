@@ -87,6 +87,9 @@ struct BodyRecord {
   bool massDirty = true;
   bool forceWrite = false;  ///< write the pose back even if it looks unchanged
   Vector2 frozenPosition{0, 0};
+  // The pose before the latest step, for drawing between steps.
+  Vector2 previousPosition{0, 0};
+  float previousAngle = 0.0f;  ///< radians
 };
 
 inline ColliderRecord* RecordOf(const b2Fixture* f) {

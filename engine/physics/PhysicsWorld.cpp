@@ -1,8 +1,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BodySync.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ColliderShapes.h"
@@ -65,6 +68,15 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
   BodySync bodies;
   ContactReports reports;
   std::vector<ObjectId> pending;  // colliders whose shapes wait to be made
+  /// A body drawn between steps this frame, with the exact local pose to give back.
+  struct Drawn {
+    ObjectId id;
+    Vector3 localPosition;
+    Quaternion localRotation;
+    bool bodyInStep;                    ///< the body agreed with its transform's version
+    std::vector<bool> collidersInStep;  ///< per attached collider: agreed with its transform
+  };
+  std::vector<Drawn> drawn;
   uint64_t steps = 0;
   uint64_t matrixVersion = Physics2D::collisionMatrixVersion();
 };
@@ -275,7 +287,14 @@ void PhysicsWorld::FixedStep(float dtSec) {
       if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
     }
   }
-  for (const auto& r : m.records.bodies) m.bodies.Sync(*r, dtSec);
+  for (const auto& r : m.records.bodies) {
+    m.bodies.Sync(*r, dtSec);
+    // After Sync: a body that game code moved starts its in-between poses where it was put.
+    if (r->body) {
+      r->previousPosition = V2(r->body->GetPosition());
+      r->previousAngle = r->body->GetAngle();
+    }
+  }
   m.BuildPendingNow();
   for (size_t i = 0; i < m.records.colliders.size(); ++i) {
     ColliderRecord& r = *m.records.colliders[i];
@@ -290,6 +309,74 @@ void PhysicsWorld::FixedStep(float dtSec) {
   for (const auto& r : m.records.bodies) m.bodies.WriteBack(*r);
   m.reports.Gather(m.world, m.steps);
   m.reports.Deliver(m.steps);
+}
+
+// ----- drawing between steps --------------------------------------------------------------------
+
+namespace {
+
+bool DrawsBetweenSteps(const BodyRecord& r) {
+  const Rigidbody2D& rb = *r.rigidbody;
+  if (rb.interpolation() != RigidbodyInterpolation2D::Interpolate || !r.body ||
+      r.body->GetType() != b2_dynamicBody || !r.body->IsEnabled() || !rb.isActiveAndEnabled())
+    return false;
+  // Only while it stands where its last step put it: a body game code moved since (a respawn,
+  // a teleport) is drawn where it was put. A turned facing or a new scale changes no pose.
+  const Transform* t = rb.transform();
+  return Near(t->position().xy(), r.posePosition) &&
+         std::fabs(WrapPi(RollRadians(t->rotation()) - r.poseAngle)) <= 1e-6f;
+}
+
+void BetweenSteps(const BodyRecord& r, float fraction, Vector2& position, float& angle) {
+  position = Vector2::Lerp(r.previousPosition, r.posePosition, fraction);
+  angle = r.previousAngle + WrapPi(r.poseAngle - r.previousAngle) * fraction;
+}
+
+}  // namespace
+
+bool PhysicsWorld::DrawnPosition(const Rigidbody2D& rb, Vector2& position) const {
+  const BodyRecord* r = _impl->records.Body(rb.GetInstanceID());
+  if (!r || !DrawsBetweenSteps(*r)) return false;
+  float angle;
+  BetweenSteps(*r, Time::fixedStepFraction(), position, angle);
+  return true;
+}
+
+void PhysicsWorld::BeforeDraw() {
+  Impl& m = *_impl;
+  m.drawn.clear();
+  float fraction = Time::fixedStepFraction();
+  for (const auto& rp : m.records.bodies) {
+    BodyRecord& r = *rp;
+    if (!DrawsBetweenSteps(r)) continue;
+    Transform* t = r.rigidbody->transform();
+    Impl::Drawn d{
+        r.id, t->localPosition(), t->localRotation(), t->version() == r.syncedVersion, {}};
+    for (const ColliderRecord* c : r.attached)
+      d.collidersInStep.push_back(c->syncedVersion == c->collider->transform()->version());
+    Vector2 p;
+    float a;
+    BetweenSteps(r, fraction, p, a);
+    t->SetPositionAndRotation({p.x, p.y, r.poseZ}, Quaternion::RollDeg(a * Mathf::Rad2Deg));
+    m.drawn.push_back(std::move(d));
+  }
+}
+
+void PhysicsWorld::AfterDraw() {
+  Impl& m = *_impl;
+  for (const Impl::Drawn& d : m.drawn) {
+    BodyRecord* r = m.records.Body(d.id);
+    if (!r) continue;
+    Transform* t = r->rigidbody->transform();
+    t->SetLocalPosition(d.localPosition);
+    t->SetLocalRotation(d.localRotation);
+    // Giving the exact pose back is no move of game code's: the simulation must not take it.
+    if (d.bodyInStep) r->syncedVersion = t->version();
+    for (size_t i = 0; i < r->attached.size() && i < d.collidersInStep.size(); ++i)
+      if (d.collidersInStep[i])
+        r->attached[i]->syncedVersion = r->attached[i]->collider->transform()->version();
+  }
+  m.drawn.clear();
 }
 
 // ----- queries --------------------------------------------------------------------------------

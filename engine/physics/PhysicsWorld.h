@@ -35,6 +35,11 @@ class PhysicsWorld : public SceneSystem {
   static PhysicsWorld* Holding(const Rigidbody2D& rb);
 
   void FixedStep(float dtSec) override;
+  /// Around drawing: interpolating bodies show the pose `Time::fixedStepFraction()` of the
+  /// way from their previous step to their last; afterwards their transforms get the exact
+  /// pose back, unseen by the simulation.
+  void BeforeDraw() override;
+  void AfterDraw() override;
 
   /// Makes the shapes of colliders enabled or changed since the last step (queries do this).
   void BuildPending();
@@ -69,6 +74,8 @@ class PhysicsWorld : public SceneSystem {
   /// The simulated motion: false (nothing written) while the body has none.
   bool Velocity(const Rigidbody2D& rb, Vector2& velocity, float& angularDegPerSec) const;
   bool Pose(const Rigidbody2D& rb, Vector2& position, float& angleDeg) const;
+  /// Where an interpolating body is drawn now; false for a body that draws at its transform.
+  bool DrawnPosition(const Rigidbody2D& rb, Vector2& position) const;
   void SetVelocity(const Rigidbody2D& rb, Vector2 velocity);
   void SetAngularVelocity(const Rigidbody2D& rb, float degPerSec);
 

@@ -29,7 +29,8 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       _gravityScale(o._gravityScale),
       _constraints(o._constraints),
       _simulated(o._simulated),
-      _collisionDetection(o._collisionDetection) {}
+      _collisionDetection(o._collisionDetection),
+      _interpolation(o._interpolation) {}
 
 Rigidbody2D::~Rigidbody2D() {
   if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->RemoveBody(*this);
@@ -44,6 +45,7 @@ void Rigidbody2D::Reflect(FieldVisitor& v) {
   QT_FIELD_AS("constraints", _constraints);
   QT_FIELD_AS("simulated", _simulated);
   QT_FIELD_AS("collisionDetection", _collisionDetection);
+  QT_FIELD_AS("interpolation", _interpolation);
   if (v.IsLoading()) Changed(*this, PhysicsWorld::BodyChange::Settings);
 }
 
@@ -129,6 +131,12 @@ void Rigidbody2D::SetAngularVelocity(float degPerSec) {
   if (RefuseNonFinite("angular velocity", degPerSec, 0.0f)) return;
   _angularVelocityDeg = degPerSec;
   if (PhysicsWorld* w = PhysicsWorld::Holding(*this)) w->SetAngularVelocity(*this, degPerSec);
+}
+
+Vector2 Rigidbody2D::drawnPosition() const {
+  Vector2 p;
+  if (PhysicsWorld* w = PhysicsWorld::Holding(*this); w && w->DrawnPosition(*this, p)) return p;
+  return transform() ? transform()->position().xy() : Vector2{};
 }
 
 Vector2 Rigidbody2D::position() const {

@@ -30,6 +30,11 @@ inline constexpr bool HasConstraint(RigidbodyConstraints2D set, RigidbodyConstra
 /// Continuous detection keeps fast bodies from passing through other moving bodies.
 enum class CollisionDetectionMode2D { Discrete = 0, Continuous = 1 };
 
+/// How a body is drawn between physics steps. Interpolate draws a dynamic body at the pose
+/// between its last two steps, so it moves smoothly when frames and steps do not line up;
+/// its transform, and so every game rule, keeps the exact pose of the last step.
+enum class RigidbodyInterpolation2D { None = 0, Interpolate = 1 };
+
 /// A 2D rigid body. Dynamic bodies are moved by the simulation and write their object's
 /// transform after each physics step; kinematic and static bodies follow their transform
 /// (a kinematic body moved through its transform pushes what it meets on the way). A dynamic
@@ -67,6 +72,11 @@ class Rigidbody2D : public Component {
   void SetSimulated(bool simulated);
   CollisionDetectionMode2D collisionDetection() const { return _collisionDetection; }
   void SetCollisionDetection(CollisionDetectionMode2D mode);
+  RigidbodyInterpolation2D interpolation() const { return _interpolation; }
+  void SetInterpolation(RigidbodyInterpolation2D mode) { _interpolation = mode; }
+  /// Where the body is drawn this frame (world): between its last two steps when it
+  /// interpolates, else its transform's position.
+  Vector2 drawnPosition() const;
 
   /// World units per second. Non-finite values are refused with a log line.
   Vector2 velocity() const;
@@ -93,6 +103,7 @@ class Rigidbody2D : public Component {
   RigidbodyConstraints2D _constraints = RigidbodyConstraints2D::None;
   bool _simulated = true;
   CollisionDetectionMode2D _collisionDetection = CollisionDetectionMode2D::Discrete;
+  RigidbodyInterpolation2D _interpolation = RigidbodyInterpolation2D::None;
 
   // The motion it starts with when it joins a world, and keeps when it leaves (never copied).
   Vector2 _velocity{0, 0};
@@ -106,3 +117,4 @@ QT_ENUM_NAMES(engine::RigidbodyConstraints2D, "None", "FreezePositionX", "Freeze
               "FreezePosition", "FreezeRotation", "FreezePositionXAndRotation",
               "FreezePositionYAndRotation", "FreezeAll")
 QT_ENUM_NAMES(engine::CollisionDetectionMode2D, "Discrete", "Continuous")
+QT_ENUM_NAMES(engine::RigidbodyInterpolation2D, "None", "Interpolate")

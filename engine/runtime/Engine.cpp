@@ -65,10 +65,14 @@ void Engine::RunFrame(float dtSec) {
   Lifecycle::RunLateUpdate();
   for (Scene* s : Lifecycle::LoadedScenes())
     for (size_t k = 0; k < s->systems().size(); ++k) s->systems()[k].second->AfterLateUpdate();
+  for (Scene* s : Lifecycle::LoadedScenes())
+    for (size_t k = 0; k < s->systems().size(); ++k) s->systems()[k].second->BeforeDraw();
   for (auto& m : _modules) m->AfterLateUpdate();
   for (auto& m : _modules) m->Render();
   Lifecycle::RunGUI();
   for (auto& m : _modules) m->AfterGUI(_frameIndex);
+  for (Scene* s : Lifecycle::LoadedScenes())
+    for (size_t k = 0; k < s->systems().size(); ++k) s->systems()[k].second->AfterDraw();
   Lifecycle::EndOfFrame();
   if (Prefs::dirty()) Prefs::Save();
   for (auto& m : _modules) m->EndFrame();

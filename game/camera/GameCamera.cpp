@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/bipeds/Biped.h"
 #include "game/input/Controller.h"
@@ -121,7 +122,21 @@ void GameCamera::UpdatePosition() {
   // where it died.
   if (!target) return;
   engine::Transform* t = transform();
-  engine::Vector3 desired = target->transform()->position() + t->rotation() * _followOffset;
+  // Follow the ninja where it is drawn, between physics steps, or the view judders against it.
+  engine::Vector3 at = target->transform()->position();
+  if (auto* body = target->GetComponent<engine::Rigidbody2D>()) {
+    engine::Vector2 drawn = body->drawnPosition();
+    at = {drawn.x, drawn.y, at.z};
+  }
+  if (engine::Time::deltaTime() > 0.0f) {
+    if (_hasDrawnTarget) {
+      if (_followSteps.size() == FOLLOW_STEPS_KEPT) _followSteps.erase(_followSteps.begin());
+      _followSteps.push_back((at.xy() - _lastDrawnTarget).Magnitude());
+    }
+    _lastDrawnTarget = at.xy();
+    _hasDrawnTarget = true;
+  }
+  engine::Vector3 desired = at + t->rotation() * _followOffset;
   float k = engine::Mathf::Clamp01(_positionCorrectionRate * engine::Time::deltaTime());
   t->SetPosition(engine::Vector3::Lerp(t->position(), desired, k));
 }

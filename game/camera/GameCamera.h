@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -77,6 +79,10 @@ class GameCamera : public Controllable, public DizzyView {
   engine::Vector3 FollowOffset() const { return _followOffset; }
   /// The view's roll in degrees, (-180, 180].
   float Roll() const;
+  /// How far the followed ninja was drawn to move in each of the last frames, world units,
+  /// oldest first (a smooth walk shows steps of one size; a hitch shows a 0).
+  const std::vector<float>& RecentFollowSteps() const { return _followSteps; }
+  static constexpr size_t FOLLOW_STEPS_KEPT = 30;
 
  private:
   void AddRoll(float degrees);
@@ -101,6 +107,9 @@ class GameCamera : public Controllable, public DizzyView {
   float _reducedSpinScale = 0.25f;
   float _shakeKillTime = 0.0f;  ///< game time
   engine::Handle<engine::Camera> _camera;
+  std::vector<float> _followSteps;
+  engine::Vector2 _lastDrawnTarget;
+  bool _hasDrawnTarget = false;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Registry.h"
 
 using namespace engine;
 using phystest::Outline;
@@ -111,6 +112,44 @@ TEST_F(PhysicsWorldTest, MovedDynamicBodyJumpsThereAndKeepsItsVelocity) {
   crate->transform()->SetRotation(Quaternion::RollDeg(90));
   Frames(1);
   EXPECT_NEAR(rb->rotation(), 90.0f, 1e-3f);
+}
+
+// Where its object stands while the frame is drawn (the GUI pass runs between the pictures).
+class DrawnProbe : public engine::Component {
+  QT_COMPONENT(DrawnProbe, engine::Component)
+
+ public:
+  std::vector<float> xs;
+  void OnGUI() override { xs.push_back(transform()->position().x); }
+};
+QT_TEST_COMPONENT(DrawnProbe)
+
+TEST_F(PhysicsWorldTest, AnInterpolatingBodyIsDrawnBetweenStepsAndSimulatedExactly) {
+  Physics2D::SetGravity({0, 0});
+  GameObject* smooth = Crate("Smooth", {0, 0});
+  GameObject* plain = Crate("Plain", {0, 3});
+  auto* rb = smooth->GetComponent<Rigidbody2D>();
+  rb->SetInterpolation(RigidbodyInterpolation2D::Interpolate);
+  auto* probe = smooth->AddComponent<DrawnProbe>();
+  for (GameObject* go : {smooth, plain}) go->GetComponent<Rigidbody2D>()->SetVelocity({3, 0});
+  // Frames at 60 a second over steps at 50: the pose jumps 0.06 or stands still, the picture
+  // moves 0.05 each frame.
+  for (int i = 0; i < 30; ++i) {
+    engine::Engine::instance().RunFrame(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(smooth->transform()->position().x, rb->position().x) << "the exact step";
+    EXPECT_FLOAT_EQ(smooth->transform()->position().x, plain->transform()->position().x);
+  }
+  ASSERT_EQ(probe->xs.size(), 30u);
+  for (size_t i = 12; i < probe->xs.size(); ++i)
+    EXPECT_NEAR(probe->xs[i] - probe->xs[i - 1], 0.05f, 2e-3f) << "frame " << i;
+  EXPECT_NEAR(rb->drawnPosition().x, probe->xs.back(), 1e-5f);
+  // Moved by game code it is drawn, and stays, where it was put.
+  smooth->transform()->SetPosition({10, 0, 0});
+  EXPECT_EQ(rb->drawnPosition().x, 10.0f);
+  engine::Engine::instance().RunFrame(1.0f / 60.0f);
+  EXPECT_GE(probe->xs.back(), 10.0f);
+  Frames(1);
+  EXPECT_GT(rb->position().x, 10.0f);
 }
 
 TEST_F(PhysicsWorldTest, ConstraintsFreezeTheirAxes) {
