@@ -33,8 +33,8 @@ def key(frame, name, hold=2):
 
 
 PLACE = tap(30, 0.5, 0.5)
-LEVEL_1_RUN = (PLACE + key(60, "Left", 10) + key(80, "R") + key(160, "Left", 40)
-               + key(380, "Right") + key(390, "R") + key(520, "Right", 120))
+# Level 1: out of the cradle along the well's hall, then up through the flooded well.
+LEVEL_1_RUN = PLACE + key(60, "Left") + key(64, "R") + key(160, "R")
 SAWS = ["--scene", "../../tests/fixtures/flock/game_with_saws", "--rng-seed", "7"]
 
 # name: (arguments, replay events, {frame: picture name})
@@ -52,6 +52,18 @@ MOMENTS = {
                640: "game_over"}),
     "level_complete": (["--level", "1"], LEVEL_1_RUN, {790: "level_complete"}),
 }
+# The hazards, as their scenario tests play them: every run of tests/scenarios/hazard_*.json
+# with its pictures.
+for scenario in sorted(os.listdir(os.path.join(ROOT, "tests", "scenarios"))):
+    if not (scenario.startswith("hazard_") and scenario.endswith(".json")):
+        continue
+    with open(os.path.join(ROOT, "tests", "scenarios", scenario)) as f:
+        runs = json.load(f)["runs"]
+    for i, r in enumerate(runs):
+        if r.get("screenshots"):
+            MOMENTS["%s_%d" % (scenario[:-5], i + 1)] = (
+                r["args"], r["replay"]["events"],
+                {frame: pic[:-4] for frame, pic in r["screenshots"]})
 for n in (1, 25, 50, 75, 100):
     MOMENTS["level_%d" % n] = (["--level", str(n), "--rng-seed", "3"], PLACE,
                                {100: "level_%d" % n})

@@ -753,7 +753,16 @@ bool ChamberSource::TraceWater(std::string& error) {
     bool used = false;
   };
   std::vector<WaterEdge> edges;
-  auto water = [&](int c, int r) { return At(c, r) == '~'; };
+  // A pick-up point with water on two sides or more lies under water and is part of the body,
+  // so the water does not leave a dry notch around it.
+  auto water = [&](int c, int r) {
+    const char ch = At(c, r);
+    if (ch == '~') return true;
+    if (ch != '*') return false;
+    int wet = (At(c - 1, r) == '~') + (At(c + 1, r) == '~') + (At(c, r - 1) == '~') +
+              (At(c, r + 1) == '~');
+    return wet >= 2;
+  };
   for (int r = 0; r < _height; ++r)
     for (int c = 0; c < _width; ++c) {
       if (!water(c, r)) continue;

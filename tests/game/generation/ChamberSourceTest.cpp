@@ -237,11 +237,15 @@ TEST(ChamberSourceTest, WaterCellsBecomeBodiesThatWaveWhereTheyMeetTheAir) {
     EXPECT_EQ(nodes[i].wave, expected[i].wave);
     EXPECT_NEAR((nodes[i].rim - expected[i].rim).Magnitude(), 0, 1e-6f);
   }
-  // Water is free space for the flood fill: a pick-up under water can be reached.
+  // Water is free space for the flood fill: a pick-up under water can be reached, and it is
+  // part of the body (no dry notch round it).
   ChamberSource sunk = Parsed(
       "kind: continuous\nmap:\n"
       "#########\n#.......#\nA.......B\nA.......B\nA.......B\n#~~~~...#\n#~*~~...#\n#########\n");
   EXPECT_TRUE(sunk.Check().empty());
+  ASSERT_EQ(sunk.waters().size(), 1u);
+  EXPECT_EQ(sunk.waters()[0].nodes.size(), nodes.size());
+  EXPECT_EQ(sunk.pickupPoints().size(), 1u);
 }
 
 TEST(ChamberSourceTest, BeamAnchorsSitOnTheWallBehindThem) {
