@@ -350,6 +350,10 @@ def menus_part(objects):
     the focus ring and the button sounds come last."""
     by_name = {o["name"]: o for o in objects}
     menu_canvas = by_name["MenuCanvas"]
+    # Its windows are laid out for 1280 x 720: on a wide screen they must still fit its height.
+    for c in menu_canvas["components"]:
+        if c["type"] == "Canvas":
+            c["screenMatchMode"] = "Expand"
     panels = {c["name"]: c for c in menu_canvas["children"]}
     delay = 0.5  # seconds: a jump or turn pressed as the panel appears confirms nothing
     panels["ContinueMenu"]["components"].append({
@@ -457,6 +461,10 @@ def feel_part(objects):
     heads-up display, beside the score."""
     by_name = {o["name"]: o for o in objects}
     menu_canvas = by_name["MenuCanvas"]
+    # Its windows are laid out for 1280 x 720: on a wide screen they must still fit its height.
+    for c in menu_canvas["components"]:
+        if c["type"] == "Canvas":
+            c["screenMatchMode"] = "Expand"
     kids = menu_canvas["children"]
     settings = next(i for i, c in enumerate(kids) if c["name"] == "Settings")
     kids.insert(settings, pause_panel())

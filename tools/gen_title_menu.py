@@ -783,7 +783,7 @@ def canvas():
     screens.append(exit_panel())
     return obj("Canvas", rect([0, 0], [0, 0], [0, 0], [0, 0], [1280, 720]),
                components=[{"type": "Canvas", "referenceResolution": [1280, 720],
-                            "matchWidthOrHeight": 0.5}],
+                            "matchWidthOrHeight": 0.5, "screenMatchMode": "Expand"}],
                children=[logo, coins, menu()] + screens)
 
 

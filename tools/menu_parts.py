@@ -339,7 +339,8 @@ def focus_ring_canvas():
     """The focus ring on its own canvas above every menu."""
     return obj("FocusCanvas", rect([0, 0], [0, 0], [0, 0], [0, 0], [1280, 720]),
                components=[{"type": "Canvas", "sortingOrder": 100,
-                            "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+                            "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+                            "screenMatchMode": "Expand"}],
                children=[obj("FocusRing", centred([0, 0], [100, 100]),
                              components=[image("art/ui/focus_ring.png", [1.0, 0.8, 0.25, 1],
                                                raycast=False, corner=22),

@@ -93,6 +93,7 @@ void Canvas::Reflect(FieldVisitor& v) {
   QT_FIELD_AS("sortingOrder", _sortingOrder);
   QT_FIELD_AS("referenceResolution", _referenceResolution);
   QT_FIELD_AS("matchWidthOrHeight", _matchWidthOrHeight);
+  QT_FIELD_AS("screenMatchMode", _screenMatchMode);
 }
 
 void Canvas::OnEnable() {
@@ -187,6 +188,9 @@ void Canvas::UpdateLayout() {
   if (isRootCanvas()) {
     Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     _scaleFactor = ScaleFactorFor(screen, _referenceResolution, _matchWidthOrHeight);
+    if (_screenMatchMode == ScreenMatchMode::Expand && _referenceResolution.x > 0 &&
+        _referenceResolution.y > 0 && screen.x > 0 && screen.y > 0)
+      _scaleFactor = std::min(screen.x / _referenceResolution.x, screen.y / _referenceResolution.y);
     // The root element is the screen: centred, scaled to pixels, sized in canvas units.
     Vector2 centre = screen * 0.5f;
     rt->_pivot = {0.5f, 0.5f};

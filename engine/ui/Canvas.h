@@ -46,6 +46,15 @@ class Canvas : public Component {
   void SetReferenceResolution(Vector2 r) { _referenceResolution = r; }
   float matchWidthOrHeight() const { return _matchWidthOrHeight; }
   void SetMatchWidthOrHeight(float m) { _matchWidthOrHeight = m; }
+  /// How the reference resolution meets the screen: matched between width and height (by
+  /// matchWidthOrHeight), or expanded, so the whole reference rectangle always fits the screen
+  /// (menus laid out for 1280 x 720 then fit any aspect, with more room on one side).
+  enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1 };
+  ScreenMatchMode screenMatchMode() const { return _screenMatchMode; }
+  void SetScreenMatchMode(ScreenMatchMode m) {
+    _screenMatchMode = m;
+    _layoutHolds = false;
+  }
   /// Screen pixels per canvas unit (from the last update).
   float scaleFactor() const { return _scaleFactor; }
 
@@ -76,6 +85,7 @@ class Canvas : public Component {
   int _sortingOrder = 0;
   Vector2 _referenceResolution{1280, 720};
   float _matchWidthOrHeight = 0.5f;
+  ScreenMatchMode _screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float _scaleFactor = 1.0f;
   std::vector<DrawItem> _items;
   bool _warnedNoRect = false;
@@ -92,3 +102,5 @@ class Canvas : public Component {
 };
 
 }  // namespace engine
+
+QT_ENUM_NAMES(engine::Canvas::ScreenMatchMode, "MatchWidthOrHeight", "Expand")

@@ -35,6 +35,24 @@ TEST_F(RectTransformTest, CanvasScaleMatchesWidthAndHeightHalfwayInLogSpace) {
         << c.screen.x << "x" << c.screen.y << " match " << c.match;
 }
 
+TEST_F(RectTransformTest, AnExpandingCanvasKeepsTheWholeReferenceOnScreen) {
+  GameObject* go = MakeCanvas();
+  auto* canvas = go->GetComponent<Canvas>();
+  canvas->SetScreenMatchMode(Canvas::ScreenMatchMode::Expand);
+  struct Case {
+    Vector2 screen;
+    float want;
+  } cases[] = {{{2560, 1080}, 1.5f}, {{1024, 768}, 0.8f}, {{800, 480}, 0.625f}, {{1280, 720}, 1}};
+  for (const Case& c : cases) {
+    Screen::Set(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
+    Canvas::ForceUpdateCanvases();
+    EXPECT_NEAR(canvas->scaleFactor(), c.want, 1e-5f) << c.screen.x << "x" << c.screen.y;
+    Vector2 units = RT(go)->rect().size();
+    EXPECT_GE(units.x, 1280 - 0.01f);
+    EXPECT_GE(units.y, 720 - 0.01f);
+  }
+}
+
 // Stretched and fixed elements, resolved at two window sizes from the same authored values.
 TEST_F(RectTransformTest, AnchorsAndPivotPlaceStretchedAndFixedElementsAtAnySize) {
   GameObject* canvas = MakeCanvas();
