@@ -1,30 +1,37 @@
 #include "engine/audio/SilentAudioBackend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/audio/AudioClip.h"
 
 namespace engine {
 
+SilentAudioBackend::SilentAudioBackend(Clock clock) : _clock(std::move(clock)) {
+  if (!_clock)
+    _clock = [] {
+      using namespace std::chrono;
+      return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+}
+
 AudioBackend::Voice SilentAudioBackend::Play(const AudioClip& clip, float volume, float pitch,
                                              bool loop) {
-  float p = std::max(0.01f, pitch);
-  auto len =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clip.length() / p));
+  double lengthSec = clip.length() / std::max(0.01f, pitch);
   // Finished voices are dropped as new ones start, so the map stays small.
-  auto now = Clock::now();
+  double now = _clock();
   for (auto it = _voices.begin(); it != _voices.end();)
-    it = !it->second.loop && it->second.end <= now ? _voices.erase(it) : std::next(it);
+    it = !it->second.loop && it->second.endSec <= now ? _voices.erase(it) : std::next(it);
   Voice v = _next++;
-  _voices[v] = {now + len, loop};
+  _voices[v] = {now + lengthSec, loop};
   return v;
 }
 
 bool SilentAudioBackend::IsPlaying(Voice v) const {
   auto it = _voices.find(v);
   if (it == _voices.end()) return false;
-  return it->second.loop || Clock::now() < it->second.end;
+  return it->second.loop || _clock() < it->second.endSec;
 }
 
 bool SilentAudioBackend::PlayMusic(const std::string& fullPath, float, std::string& error) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <chrono>
+#include <functional>
 #include <map>
 
 #include "engine/audio/AudioBackend.h"
@@ -10,6 +10,11 @@ namespace engine {
 /// Plays nothing but keeps time, so a sound "plays" for its length divided by its pitch.
 class SilentAudioBackend : public AudioBackend {
  public:
+  /// The time in seconds, on a clock that never goes back.
+  using Clock = std::function<double()>;
+  /// Keeps time on `clock` (a steady clock when none is given; tests pass one they move).
+  explicit SilentAudioBackend(Clock clock = nullptr);
+
   bool Prepare(const AudioClip& clip, std::string& error) override { return true; }
   Voice Play(const AudioClip& clip, float volume, float pitch, bool loop) override;
   void Stop(Voice v) override { _voices.erase(v); }
@@ -26,11 +31,11 @@ class SilentAudioBackend : public AudioBackend {
   float musicVolume() const { return _musicVolume; }
 
  private:
-  using Clock = std::chrono::steady_clock;
   struct Entry {
-    Clock::time_point end;
+    double endSec = 0;
     bool loop = false;
   };
+  Clock _clock;
   std::map<Voice, Entry> _voices;
   Voice _next = 1;
   bool _musicPlaying = false;

@@ -21,7 +21,7 @@ constexpr Random::State SeededState(int32_t seed) {
 
 }  // namespace
 
-// Constant-initialised, so static initialisers elsewhere may already draw from it.
+// Constant-initialised: it draws the same numbers before main has seeded it.
 constinit Random::State Random::_state = SeededState(DEFAULT_SEED);
 
 void Random::InitState(int32_t seed) {

@@ -43,6 +43,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_check  # noqa: E402
+
 
 def free_port():
     with socket.socket() as s:
@@ -156,9 +159,15 @@ def run_once(exe, sc, work, data, suffix):
             failures.append("stderr has %r: %s" % (text, bad[0]))
     if sc.get("expectQuiet", False) and stderr_lines:
         failures.append("stderr is not empty: %s" % stderr_lines[0])
+    width, height = png_check.window_size(sc.get("args", []))
     for frame, pic in sc.get("screenshots", []):
-        if not os.path.exists(os.path.join(work, pic)):
+        path = os.path.join(work, pic)
+        if not os.path.exists(path):
             failures.append("no screenshot %s" % pic)
+            continue
+        why = png_check.problem(path, width, height)
+        if why:
+            failures.append("screenshot %s: %s" % (pic, why))
     if "expectPrefs" in sc:
         try:
             with open(os.path.join(data, "prefs.json")) as f:

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSettings.h"
@@ -68,7 +66,8 @@ TEST_F(AudioTest, BadSoundFilesFailAtLoadNamingTheFile) {
 }
 
 TEST_F(AudioTest, SourcePlaysRestartsAndLayersOneShots) {
-  SilentAudioBackend silent;
+  double nowSec = 100;
+  SilentAudioBackend silent([&nowSec] { return nowSec; });
   AudioBackend::Install(&silent);
   auto* src = scene->CreateGameObject("S")->AddComponent<AudioSource>();
   src->Play();
@@ -78,12 +77,13 @@ TEST_F(AudioTest, SourcePlaysRestartsAndLayersOneShots) {
   src->Play();
   EXPECT_TRUE(src->isPlaying());
   src->PlayOneShot(src->clip());
+  nowSec += 0.024;
   EXPECT_TRUE(src->isPlaying());
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  nowSec += 0.002;
   EXPECT_FALSE(src->isPlaying());
   src->SetLoop(true);
   src->Play();
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  nowSec += 60;
   EXPECT_TRUE(src->isPlaying());
   src->Stop();
   EXPECT_FALSE(src->isPlaying());
