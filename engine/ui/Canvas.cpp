@@ -169,15 +169,7 @@ void Canvas::ForceUpdateCanvases() {
 void Canvas::UpdateLayout() {
   RectTransform* rt = rectTransform();
   // Nothing the layout reads changed since it last ran (the HUD most frames): it still holds.
-  Transform* above = rt ? rt->parent() : nullptr;
-  LayoutKey key{Screen::width(),
-                Screen::height(),
-                _referenceResolution,
-                _matchWidthOrHeight,
-                Lifecycle::hierarchyVersion(),
-                RectTransform::layoutVersion(),
-                above ? above->version() : 0};
-  if (_layoutHolds && key == _layoutKey) return;
+  if (_layoutHolds && CurrentLayoutKey() == _layoutKey) return;
   _items.clear();
   if (!rt) {
     if (!_warnedNoRect)
@@ -218,13 +210,19 @@ void Canvas::UpdateLayout() {
   Walk(rt, parentRect ? &pr : nullptr, parentWorld, false, Rect(), _items, plain);
   // Plain transforms inside the canvas move without telling: then the layout runs each frame.
   _layoutHolds = !plain && isRootCanvas();
-  _layoutKey = {Screen::width(),
-                Screen::height(),
-                _referenceResolution,
-                _matchWidthOrHeight,
-                Lifecycle::hierarchyVersion(),
-                RectTransform::layoutVersion(),
-                above ? above->version() : 0};
+  _layoutKey = CurrentLayoutKey();
+}
+
+Canvas::LayoutKey Canvas::CurrentLayoutKey() const {
+  RectTransform* rt = rectTransform();
+  Transform* above = rt ? rt->parent() : nullptr;
+  return {Screen::width(),
+          Screen::height(),
+          _referenceResolution,
+          _matchWidthOrHeight,
+          Lifecycle::hierarchyVersion(),
+          RectTransform::layoutVersion(),
+          above ? above->version() : 0};
 }
 
 Graphic* Canvas::Raycast(Vector2 screen) const {

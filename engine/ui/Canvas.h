@@ -97,6 +97,7 @@ class Canvas : public Component {
     uint64_t hierarchy = 0, elements = 0, above = 0;
     bool operator==(const LayoutKey&) const = default;
   };
+  LayoutKey CurrentLayoutKey() const;
   LayoutKey _layoutKey;
   bool _layoutHolds = false;
 };

@@ -142,21 +142,17 @@ def run_once(exe, sc, work, data, suffix):
         got = rep.get(k)
         if not isinstance(got, (int, float)) or got > v:
             failures.append("report %s = %r, expected at most %r" % (k, got, v))
-    for text in sc.get("expectLog", []):
-        if not any(text in l for l in lines):
-            failures.append("log lacks %r" % text)
-    for text in sc.get("expectNoLog", []):
-        bad = [l for l in lines if text in l]
-        if bad:
-            failures.append("log has %r: %s" % (text, bad[0]))
     stderr_lines = proc.stderr.splitlines()
-    for text in sc.get("expectStderr", []):
-        if not any(text in l for l in stderr_lines):
-            failures.append("stderr lacks %r" % text)
-    for text in sc.get("expectNoStderr", []):
-        bad = [l for l in stderr_lines if text in l]
-        if bad:
-            failures.append("stderr has %r: %s" % (text, bad[0]))
+    for what, got_lines, has, lacks in (("log", lines, "expectLog", "expectNoLog"),
+                                        ("stderr", stderr_lines, "expectStderr",
+                                         "expectNoStderr")):
+        for text in sc.get(has, []):
+            if not any(text in l for l in got_lines):
+                failures.append("%s lacks %r" % (what, text))
+        for text in sc.get(lacks, []):
+            bad = [l for l in got_lines if text in l]
+            if bad:
+                failures.append("%s has %r: %s" % (what, text, bad[0]))
     if sc.get("expectQuiet", False) and stderr_lines:
         failures.append("stderr is not empty: %s" % stderr_lines[0])
     width, height = png_check.window_size(sc.get("args", []))
