@@ -92,6 +92,7 @@ TEST_F(NotificationManagerTest, ClaimsCreditCoinsOnlyAndAlwaysRemind) {
     ASSERT_EQ(Coins(), 0);
     int64_t before = static_cast<int64_t>(std::time(nullptr));
     ASSERT_TRUE(DailyRewardCalendar::Instance().Claim()) << c.unit;
+    int64_t after = static_cast<int64_t>(std::time(nullptr));
     EXPECT_EQ(Coins(), c.coinsAfter) << c.unit;
     EXPECT_EQ(TextOf(COINS), std::to_string(c.coinsAfter)) << c.unit;
     const auto& due = NotificationService::Instance().scheduled();
@@ -99,7 +100,9 @@ TEST_F(NotificationManagerTest, ClaimsCreditCoinsOnlyAndAlwaysRemind) {
     EXPECT_EQ(due[0].title, "Daily Reward");
     EXPECT_EQ(due[0].text, "Ready!");
     EXPECT_EQ(due[0].channelId, "chan_1");
-    EXPECT_EQ(due[0].fireTimeSec, NotificationManager::OneDayLater(before)) << c.unit;
+    // The claim reads the clock itself, so a second may tick between it and this test.
+    EXPECT_GE(due[0].fireTimeSec, NotificationManager::OneDayLater(before)) << c.unit;
+    EXPECT_LE(due[0].fireTimeSec, NotificationManager::OneDayLater(after)) << c.unit;
     // The coins are in the save file, not just in memory.
     RestartProgram();
     ForgetServices();
