@@ -91,6 +91,16 @@ void SceneManager::ProcessPendingLoad() {
   LoadSceneNow(name);
 }
 
+void SceneManager::ReloadActiveScene() {
+  Scene* active = GetActiveScene();
+  if (!active) return;
+  // A scene outside the build list has no index to load by; its name still finds it.
+  if (active->buildIndex() >= 0)
+    LoadScene(active->buildIndex());
+  else
+    LoadScene(active->name());
+}
+
 Scene* SceneManager::CreateEmptyScene(const std::string& name) {
   auto& m = M();
   m.pending.reset();

@@ -22,6 +22,8 @@ class SceneManager {
 
   static void LoadScene(const std::string& name);
   static void LoadScene(int buildIndex);
+  /// Loads the active scene again (at the end of the frame); nothing without one.
+  static void ReloadActiveScene();
   static Scene* GetActiveScene();
   /// The scene holding the objects kept alive across loads.
   static Scene* persistentScene();

@@ -82,13 +82,7 @@ void GameManager::StartFreeGame() {
 }
 
 void GameManager::ReloadActiveScene() {
-  engine::Scene* active = engine::SceneManager::GetActiveScene();
-  if (!active) return;
-  // A scene outside the build list has no index to load by; its name still finds it.
-  if (active->buildIndex() >= 0)
-    engine::SceneManager::LoadScene(active->buildIndex());
-  else
-    engine::SceneManager::LoadScene(active->name());
+  engine::SceneManager::ReloadActiveScene();
 }
 
 void GameManager::ReturnToMenu() {

@@ -59,13 +59,7 @@ void SandboxManager::RestartGame() {
   // The application manager reloads the running scene; a scene opened on its own reloads itself.
   bool handled = false;
   OnRestartGame.Invoke(handled);
-  if (handled) return;
-  engine::Scene* active = engine::SceneManager::GetActiveScene();
-  if (!active) return;
-  if (active->buildIndex() >= 0)
-    engine::SceneManager::LoadScene(active->buildIndex());
-  else
-    engine::SceneManager::LoadScene(active->name());
+  if (!handled) engine::SceneManager::ReloadActiveScene();
 }
 
 void SandboxManager::ResumeGame() {
