@@ -280,7 +280,8 @@ void DrawHazards(Canvas& canvas, const Hazards& h, float scale,
   }
 }
 
-void Draw(const std::vector<Shape>& shapes, float scale, const std::string& out) {
+bool Draw(const std::vector<Shape>& shapes, float scale, const std::string& out,
+          std::string& error) {
   engine::Bounds all = shapes.front().bounds;
   for (const Shape& s : shapes) {
     all.Encapsulate(s.bounds.min());
@@ -343,12 +344,17 @@ void Draw(const std::vector<Shape>& shapes, float scale, const std::string& out)
                     std::max(1, static_cast<int>(scale * 0.6f)), {0.9f, 0.2f, 0.5f, 1});
     }
   }
-  std::string error;
-  if (!engine::RenderModule::WritePng(out, canvas.pixels(), canvas.width(), canvas.height(),
-                                      error)) {
-    std::fprintf(stderr, "chain_preview: %s\n", error.c_str());
-    std::exit(1);
-  }
+  return engine::RenderModule::WritePng(out, canvas.pixels(), canvas.width(), canvas.height(),
+                                        error);
+}
+
+/// Says why, and drops the scenes and templates first: the objects of a failed layout must
+/// not outlive the registry they belong to.
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "chain_preview: %s\n", why.c_str());
+  engine::SceneManager::UnloadAll();
+  engine::AssetDatabase::Clear();
+  return 1;
 }
 
 int Usage() {
@@ -407,10 +413,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!game::ChainLayout::Run(
             settings, [&](const game::ChainLayout::Entry& e) { spawned += e.number >= 0; }, error,
-            &stats)) {
-      std::fprintf(stderr, "chain_preview: %s\n", error.c_str());
-      return 1;
-    }
+            &stats))
+      return Fail(error);
     std::printf("chambers %d, batches %d, re-plans %d, most re-plans in one batch %d\n", spawned,
                 stats.batches, stats.totalReplans, stats.maxReplans);
     engine::SceneManager::UnloadAll();
@@ -424,10 +428,7 @@ int main(int argc, char** argv) {
     std::string error;
     bool ok = game::ChainLayout::Run(
         settings, [](const game::ChainLayout::Entry&) {}, error);
-    if (!ok) {
-      std::fprintf(stderr, "chain_preview: %s\n", error.c_str());
-      return 1;
-    }
+    if (!ok) return Fail(error);
     game::ChamberManager* m = engine::Lifecycle::FindObjectOfType<game::ChamberManager>(true);
     std::vector<std::vector<game::Chamber*>> rows;
     if (m) rows = m->TemplateLists();
@@ -470,16 +471,10 @@ int main(int argc, char** argv) {
           shapes.push_back(std::move(s));
         },
         error);
-    if (!ok) {
-      std::fprintf(stderr, "chain_preview: %s\n", error.c_str());
-      return 1;
-    }
+    if (!ok) return Fail(error);
   }
-  if (shapes.empty()) {
-    std::fprintf(stderr, "chain_preview: nothing to draw\n");
-    return 1;
-  }
-  Draw(shapes, scale, out);
+  if (shapes.empty()) return Fail("nothing to draw");
+  if (std::string error; !Draw(shapes, scale, out, error)) return Fail(error);
   std::printf("%s\n", out.c_str());
   engine::SceneManager::UnloadAll();
   engine::AssetDatabase::Clear();
