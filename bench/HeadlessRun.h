@@ -4,11 +4,14 @@
 // `quarterturn --headless` starts: SDL's offscreen drivers, a fresh data folder, the options,
 // the registered start-up steps.
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -52,6 +55,18 @@ inline bool StartHeadless(engine::Options& o, const std::filesystem::path& dir, 
   engine::Random::InitState(20261223);
   engine::Prefs::Load();
   return engine::Registry::instance().RunStartUp(o) < 0;
+}
+
+/// The frame times' counters every frame benchmark reports: mean_ms, p99_ms and worst_ms of
+/// `ms`, one entry a measured frame.
+inline void CountFrameTimes(benchmark::State& state, std::vector<double> ms) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double v : ms) sum += v;
+  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["worst_ms"] = ms.back();
 }
 
 }  // namespace benchsupport

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchMain.h"
@@ -120,12 +121,7 @@ void MenuFrames(benchmark::State& state, bool open) {
     next += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(next);
   }
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double v : ms) sum += v;
-  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
-  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  state.counters["worst_ms"] = ms.back();
+  benchsupport::CountFrameTimes(state, std::move(ms));
   state.counters["answers"] = slow.answered.load();
   engine::Text* rank = board->my_rank_text.Get();
   state.SetLabel(std::string("own rank shown: ") + (rank ? rank->text() : "?"));

@@ -140,13 +140,7 @@ void BM_GameFrame(benchmark::State& state) {
     ++frame;
   }
 
-  std::vector<double> sorted = ms;
-  std::sort(sorted.begin(), sorted.end());
-  double sum = 0;
-  for (double v : ms) sum += v;
-  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
-  state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-  state.counters["worst_ms"] = sorted.back();
+  benchsupport::CountFrameTimes(state, ms);
   if (game::ChamberManager* chambers = game::ChamberManager::singleton())
     state.counters["chambers_spawned"] = chambers->nextChamberNumber();
   e.Shutdown();

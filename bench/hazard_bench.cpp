@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,13 +24,12 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "bench/HeadlessRun.h"
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/JsonUtility.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -44,7 +41,6 @@
 #include "engine/render/RenderModule.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Options.h"
-#include "engine/runtime/Registry.h"
 #include "game/bipeds/Biped.h"
 #include "game/gameplay/Player.h"
 #include "game/generation/ChamberManager.h"
@@ -151,29 +147,10 @@ void StandInTheHall(game::ChamberManager& chambers) {
 }
 
 void BM_HazardFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("SDL_RENDER_DRIVER", "opengl", 0);
-  engine::Log::SetEchoToStderr(false);
-  // In memory where it can: a new best score rewrites the preferences at a chamber entry.
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::error_code ec;
-  if (std::filesystem::is_directory("/dev/shm", ec)) base = "/dev/shm";
-  std::filesystem::path dir = base / ("hazard_bench-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-
+  std::filesystem::path dir = benchsupport::PrepareHeadless("hazard_bench");
   engine::Options& o = engine::Options::current();
-  o.headless = true;
-  o.noRender = std::getenv("QT_BENCH_NORENDER") != nullptr;
-  o.fixedDtSec = FRAME_SEC;
-  o.dataDir = dir.string();
-  engine::Application::SetPersistentDataPath(o.dataDir);
-  engine::Application::SetHeadless(true);
-  engine::Random::InitState(20261223);
-  engine::Prefs::Load();
   engine::Engine& e = engine::Engine::instance();
-  if (engine::Registry::instance().RunStartUp(o) >= 0) {
+  if (!benchsupport::StartHeadless(o, dir, FRAME_SEC)) {
     state.SkipWithError("start-up failed");
     return;
   }
@@ -215,15 +192,8 @@ void BM_HazardFrame(benchmark::State& state) {
       std::fprintf(stderr, "frame %d: %.2f ms\n", frame, sec * 1000.0);
     ++frame;
   }
-  std::vector<double> sorted = ms;
-  std::sort(sorted.begin(), sorted.end());
-  double sum = 0;
-  for (double v : ms) sum += v;
-  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
-  state.counters["p99_ms"] = sorted[static_cast<size_t>(0.99 * static_cast<double>(sorted.size()))];
-  state.counters["worst_ms"] = sorted.back();
-  engine::SceneManager::UnloadAll();
-  engine::Lifecycle::ResetAll();
+  benchsupport::CountFrameTimes(state, ms);
+  e.Shutdown();
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_HazardFrame)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchMain.h"
@@ -71,12 +72,7 @@ void DesignerFrames(benchmark::State& state, bool walk) {
     ms.push_back(sec * 1000);
     ++frame;
   }
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double v : ms) sum += v;
-  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
-  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  state.counters["worst_ms"] = ms.back();
+  benchsupport::CountFrameTimes(state, std::move(ms));
   e.Shutdown();
   std::filesystem::remove_all(dir);
 }

@@ -195,11 +195,45 @@ struct IPoint {
 
 struct Edge {
   IPoint from, to;
-  bool used = false;
 };
 
 long long Cross(IPoint a, IPoint b) {
   return static_cast<long long>(a.x) * b.y - static_cast<long long>(a.y) * b.x;
+}
+
+/// Strings directed edges (each with `from` and `to`) into closed loops of edge
+/// indices, in the order they run. Where outlines touch at a corner, the sharpest left turn
+/// keeps each one apart from its neighbour's.
+template <typename EdgeT>
+std::vector<std::vector<size_t>> WalkLoops(const std::vector<EdgeT>& edges) {
+  std::multimap<IPoint, size_t> starts;
+  for (size_t k = 0; k < edges.size(); ++k) starts.insert({edges[k].from, k});
+  std::vector<std::vector<size_t>> loops;
+  std::vector<bool> used(edges.size(), false);
+  for (size_t first = 0; first < edges.size(); ++first) {
+    if (used[first]) continue;
+    std::vector<size_t> loop;
+    size_t e = first;
+    while (!used[e]) {
+      used[e] = true;
+      loop.push_back(e);
+      IPoint in{edges[e].to.x - edges[e].from.x, edges[e].to.y - edges[e].from.y};
+      size_t best = e;
+      double bestAngle = -10;
+      auto range = starts.equal_range(edges[e].to);
+      for (auto it = range.first; it != range.second; ++it) {
+        const EdgeT& cand = edges[it->second];
+        IPoint out{cand.to.x - cand.from.x, cand.to.y - cand.from.y};
+        double angle =
+            std::atan2(static_cast<double>(Cross(in, out)),
+                       static_cast<double>(in.x) * out.x + static_cast<double>(in.y) * out.y);
+        if (angle > bestAngle) bestAngle = angle, best = it->second;
+      }
+      e = best;
+    }
+    loops.push_back(std::move(loop));
+  }
+  return loops;
 }
 
 }  // namespace
@@ -682,32 +716,9 @@ bool ChamberSource::TraceOutlines(std::string& error) {
         if (!(m & BOTTOM)) add(bl, mid);
       }
     }
-  std::multimap<IPoint, size_t> starts;
-  for (size_t k = 0; k < edges.size(); ++k) starts.insert({edges[k].from, k});
-
-  for (size_t first = 0; first < edges.size(); ++first) {
-    if (edges[first].used) continue;
+  for (const std::vector<size_t>& ring : WalkLoops(edges)) {
     std::vector<IPoint> loop;
-    size_t e = first;
-    while (!edges[e].used) {
-      edges[e].used = true;
-      loop.push_back(edges[e].from);
-      IPoint in{edges[e].to.x - edges[e].from.x, edges[e].to.y - edges[e].from.y};
-      // Where solids touch at a corner, the sharpest left turn keeps each solid's outline
-      // apart from its neighbour's.
-      size_t best = e;
-      double bestAngle = -10;
-      auto range = starts.equal_range(edges[e].to);
-      for (auto it = range.first; it != range.second; ++it) {
-        const Edge& cand = edges[it->second];
-        IPoint out{cand.to.x - cand.from.x, cand.to.y - cand.from.y};
-        double angle =
-            std::atan2(static_cast<double>(Cross(in, out)),
-                       static_cast<double>(in.x) * out.x + static_cast<double>(in.y) * out.y);
-        if (angle > bestAngle) bestAngle = angle, best = it->second;
-      }
-      e = best;
-    }
+    for (size_t k : ring) loop.push_back(edges[k].from);
     // Straight runs keep only their ends.
     bool changed = true;
     while (changed && loop.size() > 3) {
@@ -750,7 +761,6 @@ bool ChamberSource::TraceWater(std::string& error) {
   struct WaterEdge {
     IPoint from, to;
     bool open = false;
-    bool used = false;
   };
   std::vector<WaterEdge> edges;
   // A pick-up point with water on two sides or more lies under water and is part of the body,
@@ -776,35 +786,12 @@ bool ChamberSource::TraceWater(std::string& error) {
       add({x1, y1}, {x0, y1}, c, r - 1, BOTTOM);
       add({x0, y1}, {x0, y0}, c - 1, r, RIGHT);
     }
-  std::multimap<IPoint, size_t> starts;
-  for (size_t k = 0; k < edges.size(); ++k) starts.insert({edges[k].from, k});
   auto toTemplate = [&](double x, double y) {
     return engine::Vector2{static_cast<float>(x - _width * 0.5),
                            static_cast<float>(y - _height * 0.5)};
   };
 
-  for (size_t first = 0; first < edges.size(); ++first) {
-    if (edges[first].used) continue;
-    std::vector<size_t> loop;
-    size_t e = first;
-    while (!edges[e].used) {
-      edges[e].used = true;
-      loop.push_back(e);
-      IPoint in{edges[e].to.x - edges[e].from.x, edges[e].to.y - edges[e].from.y};
-      // Bodies that touch only at a corner stay apart: the sharpest left turn wins.
-      size_t best = e;
-      double bestAngle = -10;
-      auto range = starts.equal_range(edges[e].to);
-      for (auto it = range.first; it != range.second; ++it) {
-        const WaterEdge& cand = edges[it->second];
-        IPoint out{cand.to.x - cand.from.x, cand.to.y - cand.from.y};
-        double angle =
-            std::atan2(static_cast<double>(Cross(in, out)),
-                       static_cast<double>(in.x) * out.x + static_cast<double>(in.y) * out.y);
-        if (angle > bestAngle) bestAngle = angle, best = it->second;
-      }
-      e = best;
-    }
+  for (const std::vector<size_t>& loop : WalkLoops(edges)) {
     long long area2 = 0;
     for (size_t k : loop) area2 += Cross(edges[k].from, edges[k].to);
     if (area2 <= 0) {

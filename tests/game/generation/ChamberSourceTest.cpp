@@ -380,7 +380,9 @@ TEST_F(WorldTest, CompiledHazardsLoadLaidOutAndTuned) {
     EXPECT_EQ(path->Nodes[i].TangentType,
               node.wave ? game::Path::Node::Type::Auto : game::Path::Node::Type::Vector);
     // Calm: a waving node's handles lie along the outline, a straight node has none.
-    if (!node.wave) EXPECT_EQ(path->Nodes[i].TangentA, Vector3(0, 0, 0)) << i;
+    if (!node.wave) {
+      EXPECT_EQ(path->Nodes[i].TangentA, Vector3(0, 0, 0)) << i;
+    }
   }
   fs::remove_all(dir);
 }

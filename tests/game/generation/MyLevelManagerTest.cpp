@@ -323,8 +323,9 @@ TEST_F(MyLevelManagerTest, TheFirstLevelsAreGentleAndTheFirstTwentyShowEveryHaza
           if (e.number < 0 || !e.chamberTemplate) return;
           const engine::GameObject& go = *e.chamberTemplate->gameObject();
           if (n <= 5 && e.choice != game::ChamberManager::Choice::LevelEnd &&
-              e.choice != game::ChamberManager::Choice::StartingCap)
+              e.choice != game::ChamberManager::Choice::StartingCap) {
             EXPECT_EQ(e.chamberTemplate->Difficulty(), game::Difficulty::Easy) << e.templateName;
+          }
           std::vector<game::Beam*> beams;
           std::vector<game::Machine*> machines;
           std::vector<game::Weapon*> weapons;
