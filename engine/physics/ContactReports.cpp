@@ -18,11 +18,63 @@ bool Less(ObjectId a, ObjectId b) {
 
 }  // namespace
 
-size_t ContactReports::PairKeyHash::operator()(const PairKey& k) const {
-  uint64_t x = (static_cast<uint64_t>(k.a.index) << 32) ^ k.a.generation;
-  uint64_t y = (static_cast<uint64_t>(k.b.index) << 32) ^ k.b.generation;
-  x ^= y + 0x9e3779b97f4a7c15ull + (x << 6) + (x >> 2);
-  return static_cast<size_t>(x);
+size_t ContactReports::PairIndex::Home(const PairKey& k) const {
+  uint64_t x = (static_cast<uint64_t>(k.a.index) << 32 | k.a.generation) * 0x9e3779b97f4a7c15ull;
+  x ^= (static_cast<uint64_t>(k.b.index) << 32 | k.b.generation) + (x >> 29);
+  x *= 0xbf58476d1ce4e5b9ull;
+  return static_cast<size_t>(x ^ (x >> 32)) & (_slots.size() - 1);
+}
+
+uint32_t ContactReports::PairIndex::Find(const PairKey& k) const {
+  if (_slots.empty()) return NONE;
+  for (size_t i = Home(k);; i = (i + 1) & (_slots.size() - 1)) {
+    const Slot& s = _slots[i];
+    if (s.value == NONE) return NONE;
+    if (s.key == k) return s.value;
+  }
+}
+
+void ContactReports::PairIndex::Set(const PairKey& k, uint32_t value) {
+  if ((_count + 1) * 2 > _slots.size()) Grow();
+  for (size_t i = Home(k);; i = (i + 1) & (_slots.size() - 1)) {
+    Slot& s = _slots[i];
+    if (s.value == NONE) {
+      s = {k, value};
+      ++_count;
+      return;
+    }
+    if (s.key == k) {
+      s.value = value;
+      return;
+    }
+  }
+}
+
+void ContactReports::PairIndex::Erase(const PairKey& k) {
+  if (_slots.empty()) return;
+  const size_t mask = _slots.size() - 1;
+  size_t i = Home(k);
+  while (_slots[i].value != NONE && !(_slots[i].key == k)) i = (i + 1) & mask;
+  if (_slots[i].value == NONE) return;
+  // Shift the entries after it back, so no probe sequence is broken by the hole.
+  for (size_t j = (i + 1) & mask; _slots[j].value != NONE; j = (j + 1) & mask) {
+    size_t home = Home(_slots[j].key);
+    bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (!between) {
+      _slots[i] = _slots[j];
+      i = j;
+    }
+  }
+  _slots[i].value = NONE;
+  --_count;
+}
+
+void ContactReports::PairIndex::Grow() {
+  std::vector<Slot> old = std::move(_slots);
+  _slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  _count = 0;
+  for (const Slot& s : old)
+    if (s.value != NONE) Set(s.key, s.value);
 }
 
 ContactReports::PairKey ContactReports::KeyOf(const Collider2D* p, const Collider2D* q) {
@@ -30,16 +82,16 @@ ContactReports::PairKey ContactReports::KeyOf(const Collider2D* p, const Collide
   return Less(a, b) ? PairKey{a, b} : PairKey{b, a};
 }
 
-ContactReports::Pair* ContactReports::FindPair(const PairKey& k) {
-  auto it = _pairIndex.find(k);
-  return it == _pairIndex.end() ? nullptr : &_pairs[it->second];
+inline ContactReports::Pair* ContactReports::FindPair(const PairKey& k) {
+  uint32_t i = _pairIndex.Find(k);
+  return i == PairIndex::NONE ? nullptr : &_pairs[i];
 }
 
 void ContactReports::ErasePair(size_t i) {
-  _pairIndex.erase(_pairs[i].key);
+  _pairIndex.Erase(_pairs[i].key);
   if (i + 1 != _pairs.size()) {
     _pairs[i] = std::move(_pairs.back());
-    _pairIndex[_pairs[i].key] = i;
+    _pairIndex.Set(_pairs[i].key, static_cast<uint32_t>(i));
   }
   _pairs.pop_back();
 }
@@ -49,17 +101,21 @@ void ContactReports::Gather(b2World& world, uint64_t stamp) {
     if (!ct->IsTouching() || !ct->IsEnabled()) continue;
     b2Fixture* fa = ct->GetFixtureA();
     b2Fixture* fb = ct->GetFixtureB();
-    Collider2D* ca = RecordOf(fa)->collider;
-    Collider2D* cb = RecordOf(fb)->collider;
+    const ColliderRecord* recordA = RecordOf(fa);
+    const ColliderRecord* recordB = RecordOf(fb);
+    Collider2D* ca = recordA->collider;
+    Collider2D* cb = recordB->collider;
     PairKey key = KeyOf(ca, cb);
     Pair* p = FindPair(key);
     if (!p) {
-      _pairIndex.emplace(key, _pairs.size());
+      _pairIndex.Set(key, static_cast<uint32_t>(_pairs.size()));
       _pairs.emplace_back();
       p = &_pairs.back();
       p->key = key;
       p->a = key.a == ca->GetInstanceID() ? ca : cb;
       p->b = p->a == ca ? cb : ca;
+      p->ra = p->a == ca ? recordA : recordB;
+      p->rb = p->a == ca ? recordB : recordA;
       p->trigger = ca->isTrigger() || cb->isTrigger();
     }
     if (p->stamp != stamp) {
@@ -100,13 +156,13 @@ void ContactReports::Deliver(uint64_t stamp) {
     Pair* p = FindPair(k);
     if (!p || p->reported) continue;
     p->reported = true;
-    DeliverPair(p->trigger ? Kind::TriggerEnter : Kind::CollisionEnter, k, p->a, p->b, &p->points,
-                true);
+    DeliverPair(p->trigger ? Kind::TriggerEnter : Kind::CollisionEnter, k, p->a, p->b, p->ra, p->rb,
+                &p->points, true);
   }
   for (const PairKey& k : _stays) {
     Pair* p = FindPair(k);
     if (!p || !p->reported || p->stamp != stamp) continue;
-    DeliverPair(Kind::CollisionStay, k, p->a, p->b, &p->points, true);
+    DeliverPair(Kind::CollisionStay, k, p->a, p->b, p->ra, p->rb, &p->points, true);
   }
 }
 
@@ -123,18 +179,21 @@ void ContactReports::EndPairsOf(ObjectId id, bool report) {
   if (report) DeliverEnded(ended);
 }
 
-Collision2D& ContactReports::PushCollision() {
+inline Collision2D& ContactReports::PushCollision() {
   if (_collisionDepth == _collisionStack.size())
     _collisionStack.push_back(std::make_unique<Collision2D>());
   return *_collisionStack[_collisionDepth++];
 }
 
-void ContactReports::FillCollision(Collision2D& c, Collider2D* self, Collider2D* other,
-                                   const std::vector<ContactPoint2D>* points, bool flip) const {
+inline void ContactReports::FillCollision(Collision2D& c, Collider2D* self, Collider2D* other,
+                                          const ColliderRecord* otherRecord,
+                                          const std::vector<ContactPoint2D>* points,
+                                          bool flip) const {
   c.collider = Handle<Collider2D>(self);
   c.otherCollider = Handle<Collider2D>(other);
   c.gameObject = Handle<GameObject>(other->gameObject());
-  const ColliderRecord* record = _records.Collider(other->GetInstanceID());
+  const ColliderRecord* record =
+      otherRecord ? otherRecord : _records.Collider(other->GetInstanceID());
   c.otherRigidbody =
       Handle<Rigidbody2D>(record && record->attachedTo ? record->attachedTo->rigidbody : nullptr);
   c.contacts.clear();
@@ -188,8 +247,9 @@ void ContactReports::DeliverTo(Kind kind, Collider2D* self, ObjectId otherId,
 }
 
 /// Both sides of one pair report; the colliders must be alive when called.
-void ContactReports::DeliverPair(Kind kind, const PairKey& key, Collider2D* a, Collider2D* b,
-                                 const std::vector<ContactPoint2D>* points, bool checkPair) {
+inline void ContactReports::DeliverPair(Kind kind, const PairKey& key, Collider2D* a, Collider2D* b,
+                                        const ColliderRecord* ra, const ColliderRecord* rb,
+                                        const std::vector<ContactPoint2D>* points, bool checkPair) {
   bool collision =
       kind == Kind::CollisionEnter || kind == Kind::CollisionStay || kind == Kind::CollisionExit;
   Collision2D* ca = nullptr;
@@ -199,8 +259,8 @@ void ContactReports::DeliverPair(Kind kind, const PairKey& key, Collider2D* a, C
     // Both views are filled before any handler runs: handlers may change the pair list.
     ca = &PushCollision();
     cb = &PushCollision();
-    FillCollision(*ca, a, b, points, false);
-    FillCollision(*cb, b, a, points, true);
+    FillCollision(*ca, a, b, rb, points, false);
+    FillCollision(*cb, b, a, ra, points, true);
   }
   ObjectId ida = key.a, idb = key.b;
   const PairKey* check = checkPair ? &key : nullptr;
@@ -216,7 +276,8 @@ void ContactReports::DeliverEnded(const std::vector<Pair>& list) {
     auto* a = static_cast<Collider2D*>(Object::Resolve(p.key.a));
     auto* b = static_cast<Collider2D*>(Object::Resolve(p.key.b));
     if (!a || !b) continue;
-    DeliverPair(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.key, a, b, nullptr, false);
+    DeliverPair(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.key, a, b, nullptr, nullptr,
+                nullptr, false);
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -17,6 +16,7 @@ namespace engine {
 
 class Collider2D;
 class PhysicsRecords;
+struct ColliderRecord;
 
 /// Pair bookkeeping and report delivery of one world. Reports are per collider pair,
 /// aggregated over all of their shapes: trigger enter and exit, collision enter, stay and exit
@@ -38,14 +38,33 @@ class ContactReports {
     ObjectId a, b;  // a sorts before b
     bool operator==(const PairKey&) const = default;
   };
-  struct PairKeyHash {
-    size_t operator()(const PairKey& k) const;
+  /// Where each pair sits in `_pairs`: open addressing with linear probing, as the pairs are
+  /// looked up several times a step and a general hash map spends most of that in its modulo.
+  class PairIndex {
+   public:
+    static constexpr uint32_t NONE = UINT32_MAX;
+    uint32_t Find(const PairKey& k) const;
+    /// Inserts `k`, or moves it to `value`.
+    void Set(const PairKey& k, uint32_t value);
+    void Erase(const PairKey& k);
+
+   private:
+    struct Slot {
+      PairKey key;
+      uint32_t value = NONE;  ///< NONE: empty
+    };
+    size_t Home(const PairKey& k) const;
+    void Grow();
+    std::vector<Slot> _slots;  // a power of two long, at most half full
+    size_t _count = 0;
   };
   /// A pair of colliders touching (or overlapping, for triggers), over all their shapes.
   struct Pair {
     PairKey key;
     Collider2D* a = nullptr;  // the collider of key.a
     Collider2D* b = nullptr;
+    const ColliderRecord* ra = nullptr;  // their records, alive as long as the pair
+    const ColliderRecord* rb = nullptr;
     bool trigger = false;
     bool reported = false;               // its enter has gone out
     uint64_t stamp = 0;                  // last step it touched
@@ -58,16 +77,19 @@ class ContactReports {
   void ErasePair(size_t i);
   Collision2D& PushCollision();
   void FillCollision(Collision2D& c, Collider2D* self, Collider2D* other,
-                     const std::vector<ContactPoint2D>* points, bool flip) const;
+                     const ColliderRecord* otherRecord, const std::vector<ContactPoint2D>* points,
+                     bool flip) const;
   void DeliverTo(Kind kind, Collider2D* self, ObjectId otherId, const Collision2D* collision,
                  const PairKey* pair);
+  /// `ra` and `rb` are the colliders' records when the pair is alive, else null (looked up).
   void DeliverPair(Kind kind, const PairKey& key, Collider2D* a, Collider2D* b,
+                   const ColliderRecord* ra, const ColliderRecord* rb,
                    const std::vector<ContactPoint2D>* points, bool checkPair);
   void DeliverEnded(const std::vector<Pair>& list);
 
   const PhysicsRecords& _records;
   std::vector<Pair> _pairs;
-  std::unordered_map<PairKey, size_t, PairKeyHash> _pairIndex;
+  PairIndex _pairIndex;
   uint64_t _pairRemovals = 0;  // bumps whenever a pair ends outside the step's own bookkeeping
 
   // Scratch, kept to avoid allocating every step.

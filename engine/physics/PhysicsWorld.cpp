@@ -22,12 +22,6 @@ namespace {
 constexpr int VELOCITY_ITERATIONS = 8;
 constexpr int POSITION_ITERATIONS = 3;
 
-/// Every world alive, so a component finds the one that holds it.
-std::vector<PhysicsWorld*>& LiveWorlds() {
-  static std::vector<PhysicsWorld*> worlds;
-  return worlds;
-}
-
 }  // namespace
 
 struct PhysicsWorld::Impl : public b2ContactFilter {
@@ -81,39 +75,21 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
   uint64_t matrixVersion = Physics2D::collisionMatrixVersion();
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _impl(std::make_unique<Impl>()) {
-  LiveWorlds().push_back(this);
-}
+PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // The b2World frees every body and fixture; the components keep nothing of them.
-  auto& live = LiveWorlds();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  for (const auto& r : _impl->records.colliders) Release(r->id);
+  for (const auto& r : _impl->records.bodies) Release(r->id);
 }
 
-namespace {
-
-template <class Find>
-PhysicsWorld* HoldingWorld(const Component& c, Find holds) {
-  ObjectId id = c.GetInstanceID();
-  // The scene's own world first: that is where nearly every component is.
-  PhysicsWorld* own = c.scene() ? c.scene()->FindSystem<PhysicsWorld>() : nullptr;
-  if (own && holds(*own, id)) return own;
-  for (PhysicsWorld* w : LiveWorlds())
-    if (w != own && holds(*w, id)) return w;
-  return nullptr;
+void PhysicsWorld::Claim(ObjectId id) {
+  if (id.index >= _claims.size()) _claims.resize(id.index + 1 + id.index / 2);
+  _claims[id.index] = {this, id.generation};
 }
 
-}  // namespace
-
-PhysicsWorld* PhysicsWorld::Holding(const Collider2D& c) {
-  return HoldingWorld(
-      c, [](PhysicsWorld& w, ObjectId id) { return w._impl->records.Collider(id) != nullptr; });
-}
-
-PhysicsWorld* PhysicsWorld::Holding(const Rigidbody2D& rb) {
-  return HoldingWorld(
-      rb, [](PhysicsWorld& w, ObjectId id) { return w._impl->records.Body(id) != nullptr; });
+void PhysicsWorld::Release(ObjectId id) {
+  if (id.index < _claims.size() && _claims[id.index].world == this) _claims[id.index] = {};
 }
 
 uint64_t PhysicsWorld::stepCount() const {
@@ -127,6 +103,7 @@ size_t PhysicsWorld::touchingPairCount() const {
 
 void PhysicsWorld::AddCollider(Collider2D& c) {
   ColliderRecord& r = _impl->records.Add(c, c.GetInstanceID());
+  Claim(r.id);
   _impl->MarkPending(r);
 }
 
@@ -137,6 +114,7 @@ void PhysicsWorld::RemoveCollider(Collider2D& c, bool report) {
   if (!r) return;
   m.shapes.DestroyFixtures(*r);
   m.records.Erase(*r);
+  Release(id);
   m.reports.EndPairsOf(id, report);
 }
 
@@ -179,6 +157,7 @@ int PhysicsWorld::ShapeCount(const Collider2D& c) {
 void PhysicsWorld::AddBody(Rigidbody2D& rb) {
   Impl& m = *_impl;
   BodyRecord& r = m.records.Add(rb, rb.GetInstanceID());
+  Claim(r.id);
   m.bodies.Create(r);
   // Colliders at or below it now move with it.
   std::vector<Collider2D*> below;
@@ -208,6 +187,7 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
     r->body = nullptr;
   }
   m.records.Erase(*r);
+  Release(rb.GetInstanceID());
   // Kept for when it joins a world again.
   if (moving) {
     rb.SetVelocity(velocity);
@@ -298,7 +278,8 @@ void PhysicsWorld::FixedStep(float dtSec) {
   m.BuildPendingNow();
   for (size_t i = 0; i < m.records.colliders.size(); ++i) {
     ColliderRecord& r = *m.records.colliders[i];
-    if (!r.buildPending) m.shapes.Check(r);
+    // Most colliders did not move since the last step; only the others are looked at.
+    if (!r.buildPending && r.collider->transform()->version() != r.syncedVersion) m.shapes.Check(r);
   }
   for (const auto& r : m.records.bodies)
     if (r->massDirty) BodySync::ApplyMass(*r);

@@ -29,10 +29,12 @@ class PhysicsWorld : public SceneSystem {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  /// The world simulating the component, or null. Usually its scene's, but an object moved to
-  /// another scene stays in the world it joined until it leaves.
-  static PhysicsWorld* Holding(const Collider2D& c);
-  static PhysicsWorld* Holding(const Rigidbody2D& rb);
+  /// The world simulating the collider or rigid body, or null. Usually its scene's, but an
+  /// object moved to another scene stays in the world it joined until it leaves.
+  template <class ColliderOrBody>
+  static PhysicsWorld* Holding(const ColliderOrBody& component) {
+    return Claimed(component.GetInstanceID());
+  }
 
   void FixedStep(float dtSec) override;
   /// Around drawing: interpolating bodies show the pose `Time::fixedStepFraction()` of the
@@ -81,6 +83,21 @@ class PhysicsWorld : public SceneSystem {
 
  private:
   struct Impl;
+  /// The world holding each simulated component, by its object slot: components ask many
+  /// times a step, and one table answers without looking through scenes.
+  struct Holder {
+    PhysicsWorld* world = nullptr;
+    uint32_t generation = 0;
+  };
+  static inline std::vector<Holder> _claims;
+  static PhysicsWorld* Claimed(ObjectId id) {
+    if (id.index >= _claims.size()) return nullptr;
+    const Holder& c = _claims[id.index];
+    return c.generation == id.generation ? c.world : nullptr;
+  }
+  void Claim(ObjectId id);
+  void Release(ObjectId id);
+
   Scene& _scene;
   std::unique_ptr<Impl> _impl;
 };
