@@ -12,6 +12,7 @@
 #include "game/bipeds/Biped.h"
 #include "game/bipeds/BipedAnimator.h"
 #include "game/bipeds/CollisionList.h"
+#include "game/bipeds/DizzyStars.h"
 #include "game/bipeds/Submergable.h"
 #include "game/bipeds/Surface.h"
 #include "game/camera/CameraStartingPosition.h"
@@ -49,9 +50,9 @@
 #include "game/ui/Exit.h"
 #include "game/ui/ExitListener.h"
 #include "game/ui/MySoundUi.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/RandomNameList.h"
 #include "game/ui/ReminderBanner.h"
-#include "game/ui/PauseMenu.h"
 #include "game/ui/UIAnimationSet.h"
 #include "game/ui/UIBipedDesigner.h"
 #include "game/ui/UIButtonPress.h"
@@ -65,11 +66,14 @@
 #include "game/ui/UIListItemUnlockable.h"
 #include "game/ui/UIListNinjaDesign.h"
 #include "game/ui/UIListUnlockable.h"
+#include "game/ui/UILockedLevelNotice.h"
 #include "game/ui/UIOnScreenKeyboard.h"
 #include "game/ui/UIPanel.h"
+#include "game/ui/UIPowerupBadges.h"
 #include "game/ui/UISettingsScreen.h"
 #include "game/ui/UISignal.h"
 #include "game/ui/UISounds.h"
+#include "game/ui/UITextWatch.h"
 #include "game/ui/UIUnlocker.h"
 #include "game/world/AudioEffect.h"
 #include "game/world/Beam.h"
@@ -127,6 +131,7 @@ void RegisterGame(engine::Registry& r) {
   r.Component<Submergable>();
   r.Component<Biped>();
   r.Component<BipedAnimator>();
+  r.Component<DizzyStars>();
 
   // input/
   r.Component<Controllable>();
@@ -195,6 +200,9 @@ void RegisterGame(engine::Registry& r) {
       .Method("Done", &UIOnScreenKeyboard::Done);
   r.Component<ReminderBanner>().Method("Close", &ReminderBanner::Close);
   r.Component<RandomNameList>();
+  r.Component<UITextWatch>();
+  r.Component<UILockedLevelNotice>();
+  r.Component<UIPowerupBadges>();
   r.Component<UIPanel>().Method("Show", &UIPanel::Show).Method("Hide", &UIPanel::Hide);
   r.Component<PauseMenu>().Method("Pause", &PauseMenu::Pause).Method("Resume", &PauseMenu::Resume);
 

@@ -28,6 +28,7 @@
 #include "engine/ui/Text.h"
 #include "game/bipeds/Biped.h"
 #include "game/bipeds/BipedAnimator.h"
+#include "game/bipeds/DizzyStars.h"
 #include "game/camera/GameCamera.h"
 #include "game/diagnostics/Debug.h"
 #include "game/gameplay/GameManager.h"
@@ -95,6 +96,9 @@ void PlayerFields(engine::Report& r, Player& player) {
     r.SetFloat("bipedX", p.x);
     r.SetFloat("bipedY", p.y);
     r.SetBool("grounded", biped->Grounded());
+    r.SetBool("bipedShown", !biped->Vanished());
+    if (const auto* stars = biped->gameObject()->GetComponentInChildren<DizzyStars>())
+      r.SetBool("dizzyStars", stars->showing());
     if (const auto* animator = biped->GetComponent<BipedAnimator>()) {
       r.SetString("bipedPose", animator->state());
       if (const engine::SpriteRenderer* sr = biped->GetComponent<engine::SpriteRenderer>())
@@ -253,6 +257,24 @@ void RunReport::Fill(engine::Report& r) {
   if (Player* player = Player::Find()) PlayerFields(r, *player);
   if (ChamberManager* chambers = ChamberManager::singleton()) ChainFields(r, *chambers);
   if (PauseMenu* pause = PauseMenu::Find()) r.SetBool("paused", pause->paused());
+  // What the heads-up display shows of the moments of play, as the player sees it.
+  if (engine::Scene* scene = engine::SceneManager::GetActiveScene()) {
+    auto shown = [&](const char* field, const char* path) {
+      if (engine::GameObject* go = scene->Find(path)) r.SetBool(field, go->activeInHierarchy());
+    };
+    shown("turnButtonDizzy", "OnScreenControls/Rotate/Dizzy");
+    shown("newBestShown", "Canvas/HUD/NewBest");
+    shown("nitroBadge", "Canvas/HUD/Powerups/Nitro");
+    shown("normousBadge", "Canvas/HUD/Powerups/Normous");
+    if (engine::GameObject* go = scene->Find("Canvas/HUD/Hint/Label"))
+      if (auto* t = go->GetComponent<engine::Text>(); t && go->activeInHierarchy())
+        r.SetString("hint", t->text());
+    if (engine::GameObject* go = scene->Find("Canvas/LevelsPanel/Window/Locked/Text"))
+      if (auto* t = go->GetComponent<engine::Text>(); t && go->activeInHierarchy())
+        r.SetString("lockedNotice", t->text());
+    if (engine::GameObject* go = scene->Find("MenuCanvas/ContinueMenu/Panel/Notice"))
+      if (auto* t = go->GetComponent<engine::Text>()) r.SetString("continueNotice", t->text());
+  }
   if (GameManager* m = GameManager::singleton(); m && m->Profile()) {
     r.SetInt("coins", m->Profile()->Coins());
     ProfileFields(r, *m->Profile());

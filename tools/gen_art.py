@@ -1097,6 +1097,43 @@ def make_logo():
 # Chamber hazards (spikes, bounce pads and the rest) are drawn by tools/gen_hazard_art.py.
 
 
+# ----------------------------------------------------------------------------------------------
+# Feel: the marks of play's moments. A gold star for a finished level (drawn in its colours, so
+# a white tint shows it as it is), the dizzy star that circles a ninja's head, and the badges of
+# the active power-ups in the heads-up display.
+
+
+def make_feel():
+    lay = Layer(96, 96)
+    round_poly(lay, star_points(48, 51, 38, 17, 5), 5, GOLD_DARK)
+    round_poly(lay, star_points(48, 51, 31, 13.5, 5), 4, GOLD)
+    shine = lay.like()
+    round_poly(shine, star_points(44, 45, 13, 5.5, 5), 2, GOLD_LIGHT)
+    lay.over(shine)
+    save(lay.final(), "ui", "icon_star_gold.png")
+
+    lay = Layer(48, 48)
+    round_poly(lay, star_points(24, 25, 20, 8.5, 5), 3, (255, 236, 120))
+    lay.outline(2.5, (120, 80, 10))
+    save(lay.final(), "fx", "dizzy_star.png")
+
+    def nitro(l):
+        # A bolt.
+        round_poly(l, [(56, 8), (22, 54), (44, 54), (36, 88), (74, 38), (52, 38), (62, 8)], 3,
+                   WHITE)
+    icon("icon_nitro", nitro)
+
+    def normous(l):
+        # Four arrows pointing out of a square.
+        l.rrect(34, 34, 62, 62, 5, WHITE)
+        for ax, ay in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
+            tip = (48 + ax * 38, 48 + ay * 38)
+            base = (48 + ax * 22, 48 + ay * 22)
+            l.line([base, tip], 9, WHITE)
+            arrow_head(l, tip, math.degrees(math.atan2(-ay, ax)), 18, 24, 3, WHITE)
+    icon("icon_normous", normous)
+
+
 def main():
     only = sys.argv[1:]
     if only:
@@ -1110,6 +1147,7 @@ def main():
     make_world()
     make_ui()
     make_logo()
+    make_feel()
 
 
 if __name__ == "__main__":

@@ -456,9 +456,61 @@ def pause_panel():
         children=[window])
 
 
+def wobble(name="wobble", duration=0.42):
+    """A no: a quick sideways squash that settles (a refused tap, a video that did not come)."""
+    return menu_parts.anim(name, duration, Scale={
+        "use": True, "startAtZeroOnDelay": False,
+        "scaleX": menu_parts.curve((0, 1), (0.15, 1.07), (0.35, 0.95), (0.6, 1.03), (1, 1)),
+        "scaleY": menu_parts.curve((0, 1), (0.15, 0.96), (0.35, 1.03), (0.6, 0.99), (1, 1)),
+        "scaleZ": menu_parts.curve((0, 1), (1, 1))})
+
+
+def caption(name, value, pos, box, color=(1, 1, 1, 0.7), size=14):
+    return text(name, value, size, pos=pos, box=box, bold=True, color=list(color))
+
+
+def hud_moments():
+    """The heads-up display's moments: a best beaten, the power-ups carried, a dizzy view."""
+    best = rect("NewBest", anchor=(0, 1), pivot=(0, 1), pos=(20, -128), size=(230, 44),
+                active=False, components=[
+        {"type": "Image", "sprite": PANEL, "imageType": "Sliced",
+         "color": [1, 0.8, 0.25, 1], "raycastTarget": False},
+        menu_parts.animations(menu_parts.anim(
+            "show", 2.6, on_enable=True, completionAction="Deactivate",
+            Scale=menu_parts.scale_track((0, 0.3), (0.06, 1.18), (0.12, 0.96), (0.18, 1),
+                                         (0.9, 1), (1, 0.0))))],
+        children=[icon("Star", "art/ui/icon_star_gold.png", 34, pos=(-84, 0)),
+                  text("Label", "New best!", 26, pos=(18, 0), box=(170, 40), bold=True,
+                       color=[0.16, 0.1, 0.02, 1])])
+
+    def badge(name, sprite, tint, label, y):
+        path = "Canvas/HUD/Powerups/" + name
+        return rect(name, anchor=(0, 1), pivot=(0, 1), pos=(0, y), size=(150, 46),
+                    active=False, components=[
+            {"type": "Image", "sprite": PANEL, "imageType": "Sliced",
+             "color": [0.04, 0.05, 0.09, 0.72], "raycastTarget": False},
+            menu_parts.animations(menu_parts.pop_in(start=0.5))],
+            children=[icon("Icon", sprite, 30, pos=(-52, 0), color=tint),
+                      caption("Name", label, (6, 9), (80, 20), size=13),
+                      text("Time", "0s", 20, pos=(6, -9), box=(80, 24), bold=True),
+                      ]), path
+    nitro, nitro_path = badge("Nitro", "art/ui/icon_nitro.png", [1, 0.82, 0.25, 1], "NITRO", 0)
+    normous, normous_path = badge("Normous", "art/ui/icon_normous.png", [0.6, 0.85, 1, 1],
+                                  "NORMOUS", -54)
+    powerups = rect("Powerups", anchor=(0, 1), pivot=(0, 1), pos=(20, -182), size=(150, 100),
+                    components=[{"type": "UIPowerupBadges",
+                                 "_nitro": nitro_path, "_nitroTime": nitro_path + "/Time",
+                                 "_normous": normous_path,
+                                 "_normousTime": normous_path + "/Time"}],
+                    children=[nitro, normous])
+    return [best, powerups]
+
+
 def feel_part(objects):
     """The pause panel (under the settings screen, which it opens) and its button on the
-    heads-up display, beside the score."""
+    heads-up display, beside the score; panels that are opaque, leave as they came and say what
+    their numbers are; the screen's answers to a refused tap, a video that did not come, a
+    best beaten, a dizzy view and the power-ups carried."""
     by_name = {o["name"]: o for o in objects}
     menu_canvas = by_name["MenuCanvas"]
     # Its windows are laid out for 1280 x 720: on a wide screen they must still fit its height.
@@ -468,7 +520,9 @@ def feel_part(objects):
     kids = menu_canvas["children"]
     settings = next(i for i, c in enumerate(kids) if c["name"] == "Settings")
     kids.insert(settings, pause_panel())
+    panels = {c["name"]: c for c in kids}
     hud = by_name["Canvas"]["children"][0]
+    hud_kids = {c["name"]: c for c in hud["children"]}
     hud["children"].append(rect("PauseButton", anchor=(0, 1), pos=(300, -52), size=(64, 64),
                                 components=[
         {"type": "Image", "sprite": ROUND, "color": [0.04, 0.05, 0.09, 0.5]},
@@ -479,6 +533,96 @@ def feel_part(objects):
         children=[icon("Icon", "art/ui/icon_pause.png", 34)]))
     objects.append({"name": "Pause", "components": [
         {"type": "PauseMenu", "_panel": "MenuCanvas/PausePanel"}]})
+
+    # The continue menu and the level-complete panel: opaque windows that leave as they came.
+    for name in ("ContinueMenu", "LevelComplete"):
+        root = panels[name]
+        window = root["children"][0]
+        for c in window["components"]:
+            if c["type"] == "Image":
+                c["color"] = NAVY_PANEL
+            if c["type"] == "UIAnimationSet":
+                c["Animations"] += hide_anims()
+        shade = next(c for c in root["components"] if c["type"] == "Image")["color"]
+        root["components"] += [{"type": "UIPanel"},
+                               menu_parts.animations(*hide_anims(shade)[1:])]
+    # A video that did not come says so under the buttons, which stay usable.
+    cont = panels["ContinueMenu"]["children"][0]
+    cont["children"].append(text("Notice", "", 20, pos=(0, -186), box=(600, 30), bold=True,
+                                 color=[1, 0.78, 0.4, 1]))
+    next(c for c in cont["components"] if c["type"] == "UIAnimationSet")["Animations"].append(
+        wobble())
+    # The trophy's number is the level's chambers, which is the score that completed it.
+    done = panels["LevelComplete"]["children"][0]
+    done["children"].append(caption("ChambersLabel", "CHAMBERS", (50, 6), (160, 22)))
+
+    # The flock panel says which number is which.
+    flock = hud_kids["FlockPanel"]
+    for c in flock["children"]:
+        if c["name"] in ("Ninjas", "Dead"):
+            c["anchoredPosition"] = [c["anchoredPosition"][0], -8]
+            c["components"][0]["fontSize"] = 28
+    flock["children"] += [caption("NinjasLabel", "IN PLAY", (-34, 19), (80, 18), size=12),
+                          caption("DeadLabel", "LOST", (74, 19), (80, 18), size=12)]
+
+    # The hint shakes its head at a tap where the ninja cannot go.
+    hint = hud_kids["Hint"]
+    hint["components"].append(menu_parts.animations(wobble()))
+    # The score pops with every point.
+    score = next(c for c in hud_kids["ScorePanel"]["children"] if c["name"] == "Score")
+    score["pivot"] = [0.1, 0.5]
+    score["anchoredPosition"] = [36, -53]
+    score["components"] += [
+        menu_parts.animations(menu_parts.pulse(amount=1.3, duration=0.28)),
+        {"type": "UITextWatch", "_text": "Canvas/HUD/ScorePanel/Score",
+         "onChange": [action("Canvas/HUD/ScorePanel/Score", "UIAnimationSet.Play",
+                             string="pulse")]}]
+    hud["children"] += hud_moments()
+
+    # The turn button while the view is dizzy: dimmed under a circling star, until it passes.
+    controls = by_name["OnScreenControls"]
+    rotate = next(c for c in controls["children"] if c["name"] == "Rotate")
+    rotate.setdefault("children", []).append(rect("Dizzy", stretch=True, active=False,
+                                                  components=[
+        {"type": "Image", "sprite": ROUND, "color": [0.03, 0.04, 0.08, 0.62],
+         "raycastTarget": False, "preserveAspect": True}], children=[
+        rect("Star", size=(52, 52), components=[
+            {"type": "Image", "sprite": "art/fx/dizzy_star.png", "raycastTarget": False,
+             "preserveAspect": True},
+            menu_parts.animations(menu_parts.anim(
+                "spin", 1.2, on_enable=True, loop=True,
+                rotation={"use": True, "rotation": [0, 0, -360]}))])]))
+    rotate["components"].append(menu_parts.animations(menu_parts.pulse(amount=1.18)))
+
+    sounds = by_name["Sounds"]
+    sounds["children"] += [sound("NewBest", "new_best.wav", 0.8),
+                           sound("Steady", "steady.wav", 0.7),
+                           sound("Deny", "ui_deny.wav", 0.6)]
+
+    signal = next(c for c in by_name["UISignal"]["components"] if c["type"] == "UISignal")
+    events = {e["sandboxEvent"]: e for e in signal["_events"]}
+    rotate_path = "OnScreenControls/Rotate"
+    events["Nauseous"]["uiAction"].append(action(rotate_path + "/Dizzy", "GameObject.SetActive",
+                                                 bool=True))
+    menu_path = "MenuCanvas/ContinueMenu/Panel"
+    signal["_events"] += [
+        {"sandboxEvent": "Recovered", "uiAction": [
+            action(rotate_path + "/Dizzy", "GameObject.SetActive", bool=False),
+            action(rotate_path, "UIAnimationSet.Play", string="pulse"),
+            action("Sounds/Steady", "AudioSource.Play")]},
+        {"sandboxEvent": "NewBest", "uiAction": [
+            action("Canvas/HUD/NewBest", "GameObject.SetActive", bool=True),
+            action("Sounds/NewBest", "AudioSource.Play")]},
+        {"sandboxEvent": "SpawnRefused", "uiAction": [
+            action("Canvas/HUD/Hint/Label", "Text.set_text",
+                   string="Tap an open spot inside a chamber"),
+            action("Canvas/HUD/Hint", "UIAnimationSet.Play", string="wobble"),
+            action("Sounds/Deny", "AudioSource.Play")]},
+        {"sandboxEvent": "VideoFailed", "uiAction": [
+            action(menu_path + "/Notice", "Text.set_text",
+                   string="The video could not be shown. Try again in a moment."),
+            action(menu_path, "UIAnimationSet.Play", string="wobble"),
+            action("Sounds/Deny", "AudioSource.Play")]}]
 
 
 def with_saws(scene):

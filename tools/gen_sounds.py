@@ -472,6 +472,24 @@ def sfx_saw_whirr():
     return mix((0, 0.7, whine), (0, 0.8, buzz), (0, 0.4, wobble))
 
 
+# ----------------------------------------------------------------------------------------------
+# Feel: a new best score, and the view steady again after the dizziness.
+
+
+def sfx_new_best():
+    """A short rising fanfare: four plucked notes and a bell on top."""
+    tracks = [(i * 0.075, 0.8, pluck(note(n), 0.35, 8))
+              for i, n in enumerate(("G5", "C6", "E6", "G6"))]
+    tracks.append((0.3, 0.55, bell(note("C7"), 0.6, 5)))
+    tracks.append((0.3, 0.35, pluck(note("C6"), 0.6, 4)))
+    return mix(*tracks)
+
+
+def sfx_steady():
+    """Two soft notes settling upward, as the world stops swimming."""
+    return mix((0, 0.7, bell(note("E6"), 0.35, 9)), (0.09, 0.8, bell(note("A6"), 0.45, 7)))
+
+
 SOUNDS = {
     "jump": sfx_jump,
     "land": sfx_land,
@@ -498,6 +516,8 @@ SOUNDS = {
     "beam_on": sfx_beam_on,
     "crusher_slam": sfx_crusher_slam,
     "saw_whirr": sfx_saw_whirr,
+    "new_best": sfx_new_best,
+    "steady": sfx_steady,
 }
 
 

@@ -803,10 +803,43 @@ def pretty(value, indent=0, width=100):
     return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
 
 
+def feel_part(objects):
+    """Stars mean one thing, a finished level (a gold star; none before), and a tap on a locked
+    level says which level opens it, in a notice at the foot of the level list."""
+    canvas_obj = next(o for o in objects if o["name"] == "Canvas")
+    levels = next(o for o in canvas_obj["children"] if o["name"] == "LevelsPanel")
+    window = next(o for o in levels["children"] if o["name"] == "Window")
+    content = next(o for o in window["children"] if o["name"] == "Scroll View")["children"][0]
+    for button in content["children"]:
+        star = button["children"][0]
+        star["components"][0].update({"sprite": "art/ui/icon_star_gold.png",
+                                      "color": [1, 1, 1, 0]})
+        # Inside the tile, so the list's edge never cuts the top row's stars.
+        star.update({"anchoredPosition": [-19, -19], "sizeDelta": [28, 28]})
+    path = "Canvas/LevelsPanel/Window/Locked"
+    notice = obj("Locked", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 40], [620, 54]),
+                 active=False,
+                 components=[image(BUTTON, NAVY, raycast=False, corner=24),
+                             animations(anim("show", 2.4, on_enable=True,
+                                             completionAction="Deactivate",
+                                             Scale=scale_track((0, 0.6), (0.05, 1.06),
+                                                               (0.1, 1), (0.92, 1), (1, 0))))],
+                 children=[
+                     obj("Icon", rect([0, 0.5], [0, 0.5], [0.5, 0.5], [34, 0], [30, 30]),
+                         components=[image("art/ui/icon_lock.png", GOLD, raycast=False)]),
+                     obj("Text", stretch(56, 0, 16, 0),
+                         components=[text("", 22, WHITE, bold=True)])])
+    window["children"].append(notice)
+    levels["components"].append({"type": "UILockedLevelNotice", "_notice": path,
+                                 "_text": path + "/Text",
+                                 "onSay": [click("ShopSounds/Deny", "AudioSource.Play")]})
+
+
 def main():
     objects = (managers() + world() + [obj("EventSystem", components=[{"type": "EventSystem"}])]
                + menu_services() + online_managers() + [shop_sounds(), canvas(),
                                                          focus_ring_canvas()])
+    feel_part(objects)
     doc = {"comment": "Written by tools/gen_title_menu.py; edit the script, not this file.",
            "objects": objects}
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -85,7 +86,11 @@ void Biped::OnEnable() {
 void Biped::OnDisable() {
   // Tearing the scene down (or destroying the biped) is not a despawn: no effect then.
   if (IsDestroyRequested() || gameObject()->IsDestroyRequested()) return;
-  CreateEffect(_effect.Get(), transform()->position());
+  // A death for good stops the game right after: its effect plays out over the stopped game.
+  if (_dead)
+    CreateUnscaledEffect(_effect.Get(), transform()->position());
+  else
+    CreateEffect(_effect.Get(), transform()->position());
 }
 
 void Biped::FixedUpdate() {
@@ -265,13 +270,37 @@ void Biped::RunSpawnEffects() {
   CreateEffect(_effect.Get(), transform()->position());
 }
 
-void Biped::CreateEffect(const engine::GameObject* effectTemplate, Vector3 position) {
-  if (!effectTemplate) return;
+engine::GameObject* Biped::CreateEffect(const engine::GameObject* effectTemplate,
+                                        Vector3 position) {
+  if (!effectTemplate) return nullptr;
   Globals* globals = Globals::singleton();
   engine::Transform* parent = globals ? globals->containers.effects.Get() : nullptr;
   engine::GameObject* effect =
       engine::Instantiate(effectTemplate, position, transform()->rotation(), parent);
   if (effect) effect->transform()->SetLocalScale(transform()->localScale());
+  return effect;
+}
+
+void Biped::CreateUnscaledEffect(const engine::GameObject* effectTemplate, Vector3 position) {
+  engine::GameObject* effect = CreateEffect(effectTemplate, position);
+  if (!effect) return;
+  std::vector<engine::ParticleSystem*> systems;
+  effect->GetComponentsInChildren<engine::ParticleSystem>(systems);
+  for (engine::ParticleSystem* ps : systems) ps->SetUnscaledTime(true);
+}
+
+void Biped::Vanish() {
+  if (_vanished) return;
+  _vanished = true;
+  CreateUnscaledEffect(_effect.Get(), transform()->position());
+  if (engine::SpriteRenderer* r = _spriteRenderer.Get()) r->SetEnabled(false);
+}
+
+void Biped::ShowAgain() {
+  if (!_vanished) return;
+  _vanished = false;
+  if (engine::SpriteRenderer* r = _spriteRenderer.Get()) r->SetEnabled(true);
+  CreateEffect(_effect.Get(), transform()->position());
 }
 
 void Biped::SetDesign(const BipedDesign& bipedDesign) {
@@ -292,10 +321,7 @@ void Biped::Die() {
   BipedOwner* player = ScenePlayer();
   if (!isDeadFirstTime) {
     isDeadFirstTime = true;
-    if (player) {
-      if (engine::GameObject* menu = player->MenuUi()) menu->SetActive(true);
-      player->stopGame();
-    }
+    if (player) player->FirstDeath(this);
     return;
   }
   if (!isReusmeFinished || _dead) return;

@@ -77,8 +77,16 @@ class Biped : public Controllable {
   void Respawn(engine::Vector3 position, engine::Quaternion rotation);
   void Powerup(PickupType powerupType);
   /// Creates one self-removing effect at `position`, turned and scaled like the biped, under
-  /// the effects container. Nothing for a null template.
-  void CreateEffect(const engine::GameObject* effectTemplate, engine::Vector3 position);
+  /// the effects container. Nothing (null) for a null template.
+  engine::GameObject* CreateEffect(const engine::GameObject* effectTemplate,
+                                   engine::Vector3 position);
+  /// The same, running on unscaled time: it plays out over a stopped game (a death).
+  void CreateUnscaledEffect(const engine::GameObject* effectTemplate, engine::Vector3 position);
+  /// The moment of a first death: the biped's death effect plays and the biped vanishes from
+  /// view, while it stays where it is for a revival. ShowAgain brings it back.
+  void Vanish();
+  void ShowAgain();
+  bool Vanished() const { return _vanished; }
 
   // Derived values.
   float CurrentMovementSpeed() const;
@@ -132,6 +140,7 @@ class Biped : public Controllable {
   engine::Handle<engine::Component> _scenePlayer;  ///< the owner found in the scene
   bool _grounded = false;
   bool _dead = false;
+  bool _vanished = false;
   engine::Vector2 _unappliedVelocity;
   uint64_t _groundingCheckedTime = 0;
   bool _useNitroSpeed = false;

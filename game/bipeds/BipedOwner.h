@@ -26,6 +26,8 @@ class BipedOwner {
   virtual void PlayJumpSound() = 0;
   /// A biped died for good.
   virtual void BipedDied(Biped* biped) = 0;
+  /// The game's first death: the flock stops the game and offers the continue menu.
+  virtual void FirstDeath(Biped* biped) = 0;
   /// Pauses the game (time scale 0).
   virtual void stopGame() = 0;
   /// The continue menu and its parts (each may be null).

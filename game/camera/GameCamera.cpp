@@ -144,7 +144,11 @@ void GameCamera::UpdatePosition() {
 void GameCamera::UpdateRotation() {
   float dt = engine::Time::deltaTime();
   bool reduced = GameSettings::ReducedTurn();
-  if (_nauseous) {
+  // A stopped game (a death, the end, a pause) is looked at level: the view comes to rest on
+  // its quarter on real time instead of hanging tilted mid-swing or mid-spin.
+  bool stopped = engine::Time::timeScale() == 0.0f;
+  if (stopped) dt = engine::Time::unscaledDeltaTime();
+  if (_nauseous && !stopped) {
     _shakeKillTime = 0.0f;
     float spin = _nauseatedRotationAddition * (reduced ? _reducedSpinScale : 1.0f);
     AddRoll(spin * _recentMoveDirection * dt);
@@ -161,17 +165,21 @@ void GameCamera::UpdateNausea() {
   if (_nauseaLevel == 0.0f) return;
   _nauseaLevel = std::max(0.0f, _nauseaLevel - _nauseaCoolRate * engine::Time::deltaTime());
   if (_nauseaLevel == 0.0f) {
+    bool was = _nauseous;
     _nauseous = false;
     if (game::Controller* c = Controller().get()) c->AllowMovement = true;
+    if (was) OnRecovered.Invoke();
   }
 }
 
 void GameCamera::UpdateShake() {
-  float now = engine::Time::time();
+  // On real time: the shake of a death fades out over the stopped game as it does in play.
+  float now = engine::Time::unscaledTime();
   if (_nauseous || now > _shakeKillTime) return;
   float fraction = _shakeDuration != 0.0f ? (_shakeKillTime - now) / _shakeDuration : 0.0f;
   float sign = engine::Random::Range(0, 2) == 1 ? 1.0f : -1.0f;
-  float intensity = _shakeIntensity * (GameSettings::ReducedShake() ? _reducedShakeScale : 1.0f);
+  float intensity =
+      _shakeIntensity * _shakeScale * (GameSettings::ReducedShake() ? _reducedShakeScale : 1.0f);
   AddRoll(intensity * fraction * sign);
 }
 
@@ -190,7 +198,12 @@ void GameCamera::AddNausea() {
 }
 
 void GameCamera::StartShake() {
-  _shakeKillTime = engine::Time::time() + _shakeDuration;
+  StartShake(1.0f);
+}
+
+void GameCamera::StartShake(float fraction) {
+  _shakeKillTime = engine::Time::unscaledTime() + _shakeDuration;
+  _shakeScale = fraction;
 }
 
 void GameCamera::StopShake() {

@@ -58,6 +58,8 @@ class GameCamera : public Controllable, public DizzyView {
 
   /// Raised when the nausea crosses its threshold (the player tells the UI).
   engine::Event<> OnNauseous;
+  /// The nausea has cooled off after making the camera nauseous: control is back.
+  engine::Event<> OnRecovered;
   /// The point of the play plane under a screen point (pixels, origin bottom-left).
   engine::Vector2 ScreenToWorldPoint(engine::Vector2 screenPosition) const;
 
@@ -65,6 +67,8 @@ class GameCamera : public Controllable, public DizzyView {
   void Rotate(float direction);
   void AddNausea();
   void StartShake();
+  /// A shake of `fraction` of the authored intensity (a lighter one for a first death).
+  void StartShake(float fraction);
   void StopShake();
 
   void UpdatePosition();
@@ -105,7 +109,8 @@ class GameCamera : public Controllable, public DizzyView {
   /// With the comfort settings: how much of the shake and of the dizzy spin is left.
   float _reducedShakeScale = 0.2f;
   float _reducedSpinScale = 0.25f;
-  float _shakeKillTime = 0.0f;  ///< game time
+  float _shakeKillTime = 0.0f;  ///< unscaled time
+  float _shakeScale = 1.0f;     ///< of the intensity, for the running shake
   engine::Handle<engine::Camera> _camera;
   std::vector<float> _followSteps;
   engine::Vector2 _lastDrawnTarget;

@@ -22,6 +22,7 @@
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/HighScore.h"
+#include "game/gameplay/LeavingPanel.h"
 #include "game/generation/ChamberManager.h"
 #include "game/generation/LevelContext.h"
 #include "game/generation/Pickup.h"
@@ -105,6 +106,8 @@ void Player::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(_uISignal);
   QT_FIELD(_sounds);
   QT_FIELD(_effects);
+  QT_FIELD(_deathBeatSec);
+  QT_FIELD(_levelCompleteBeatSec);
 }
 
 Player* Player::Find() {
@@ -121,6 +124,10 @@ game::GameCamera* Player::GameCamera() const {
 }
 void Player::CameraNauseous() {
   if (UISignal* signal = UIEventDelegate()) signal->Invoke(SandboxEvent::Nauseous);
+}
+
+void Player::CameraRecovered() {
+  if (UISignal* signal = UIEventDelegate()) signal->Invoke(SandboxEvent::Recovered);
 }
 
 UISignal* Player::UIEventDelegate() const {
@@ -189,7 +196,8 @@ void Player::Awake() {
   engine::Time::SetTimeScale(1.0f);
   Initialize();
   if (LevelContext::level_no != 0)
-    SetText(completedScore.Get(), std::to_string(LevelContext::level_level));
+    // The number of chambers the level has, which is the score that completes it.
+    SetText(completedScore.Get(), std::to_string(LevelContext::level_level + 1));
 }
 
 void Player::Initialize() {
@@ -206,6 +214,7 @@ void Player::Initialize() {
   if (game::GameCamera* camera = _cameraController.Get()) {
     camera->SetAspects(this);
     _cameraNauseous = camera->OnNauseous.Add(this, &Player::CameraNauseous);
+    _cameraRecovered = camera->OnRecovered.Add(this, &Player::CameraRecovered);
   }
   ShowHighScore();
   InstallLinks();
@@ -260,6 +269,32 @@ void Player::ConnectInput(game::Controller& controller, engine::Connections& inp
 void Player::Update() {
   UpdateBipedsCentroid();
   UpdateKillStrayBipeds();
+  ShowPanelsAfterTheirBeat();
+}
+
+void Player::ShowPanelsAfterTheirBeat() {
+  // The game is stopped by now: the beats count unscaled seconds.
+  float now = engine::Time::unscaledTime();
+  if (_continueMenuAt >= 0 && now >= _continueMenuAt) {
+    _continueMenuAt = -1;
+    SetActiveSafe(menuUi.Get(), true);
+  }
+  if (_gameOverAt >= 0 && now >= _gameOverAt) {
+    _gameOverAt = -1;
+    if (UISignal* signal = _uISignal.Get()) signal->Invoke(SandboxEvent::GameOver);
+  }
+  if (_levelCompleteAt >= 0 && now >= _levelCompleteAt) {
+    _levelCompleteAt = -1;
+    SetActiveSafe(completedUi.Get(), true);
+  }
+}
+
+void Player::FirstDeath(Biped* biped) {
+  // A moment to see what happened (the death effect, a shake) before the menu comes.
+  stopGame();
+  if (biped) biped->Vanish();
+  if (game::GameCamera* camera = _cameraController.Get()) camera->StartShake(FIRST_DEATH_SHAKE);
+  _continueMenuAt = engine::Time::unscaledTime() + _deathBeatSec;
 }
 
 void Player::UpdateBipedsCentroid() {
@@ -502,7 +537,8 @@ void Player::AddPoints(PointType pointType) {
   }
   if (LevelContext::level_no != 0 && score == LevelContext::level_level + 1) {
     _levelCompleted = true;
-    SetActiveSafe(completedUi.Get(), true);
+    // The celebration plays first; the panel comes when it has been seen.
+    _levelCompleteAt = engine::Time::unscaledTime() + _levelCompleteBeatSec;
     for (const auto& b : _bipeds)
       if (Biped* each = b.Get(); each && !each->Dead()) {
         CreateEffect(_effects.levelComplete.Get(), *each);
@@ -531,7 +567,8 @@ void Player::OutputBipedCounts() {
 void Player::AllBipedsDead() {
   if (game::GameCamera* camera = _cameraController.Get()) camera->SetInputEvents(false);
   _gameOverShown = true;
-  if (UISignal* signal = _uISignal.Get()) signal->Invoke(SandboxEvent::GameOver);
+  // The last death's effect and shake show before the game-over menu covers them.
+  _gameOverAt = engine::Time::unscaledTime() + _deathBeatSec;
 }
 
 void Player::stopGame() {
@@ -543,7 +580,13 @@ void Player::resumeGame() {
 }
 
 void Player::revivePlayer() {
-  SetActiveSafe(menuUi.Get(), false);
+  _continueMenuAt = -1;
+  if (engine::GameObject* menu = menuUi.Get()) {
+    if (auto* leaving = menu->GetComponent<LeavingPanel>())
+      leaving->Hide();
+    else
+      menu->SetActive(false);
+  }
   engine::Time::SetTimeScale(1.0f);
   Biped* target = nullptr;
   for (const auto& b : _bipeds)
@@ -553,6 +596,7 @@ void Player::revivePlayer() {
     }
   Play(_sounds.revive);
   if (!target) return;
+  target->ShowAgain();
   target->respawnDuration = engine::Time::time() + REVIVE_GRACE_SEC;
   target->isWaitingMenuResume = true;
 }

@@ -39,6 +39,8 @@ class Player : public Controllable, public BipedOwner {
   static constexpr int TOTAL_BIPED_COUNT = 1;
   /// Seconds of grace after a revival.
   static constexpr float REVIVE_GRACE_SEC = 3.0f;
+  /// The first death shakes the view lighter than the last: the game goes on after it.
+  static constexpr float FIRST_DEATH_SHAKE = 0.4f;
 
   /// Sounds of the flock's moments; each is optional (scene references).
   struct Sounds {
@@ -78,6 +80,9 @@ class Player : public Controllable, public BipedOwner {
   // The flock.
   bool TryPickupAllBipeds(PickupType pickupType, Biped* biped);
   void BipedDied(Biped* biped) override;
+  /// Stops the game, lets the biped vanish in its effect with a shake, and shows the continue
+  /// menu after a beat.
+  void FirstDeath(Biped* biped) override;
   bool AllowTouch(engine::Vector2 position) const;
   void TrySpawnBiped(const engine::GameObject* bipedTemplate, engine::Vector3 position);
   void TrySetCameraTarget();
@@ -138,6 +143,7 @@ class Player : public Controllable, public BipedOwner {
   void InstallLinks();
   /// The camera crossed its nausea threshold: the UI is told.
   void CameraNauseous();
+  void CameraRecovered();
   /// No solid collider (outside the ignored layers) overlaps the circle.
   static bool SpotIsFree(engine::Vector2 point, float radius, int32_t ignoredLayers);
   /// The point lies inside a chamber of the chain (always, in a scene without one).
@@ -171,6 +177,14 @@ class Player : public Controllable, public BipedOwner {
   engine::Vector2 _bipedsCentroid;
   float _nextAllowPickup = 0.0f;
 
+  /// Unscaled seconds between a death (or a completed level) and the panel that follows it.
+  float _deathBeatSec = 0.8f;
+  float _levelCompleteBeatSec = 1.1f;
+  /// When a waiting panel comes (unscaled time), or -1.
+  float _continueMenuAt = -1;
+  float _gameOverAt = -1;
+  float _levelCompleteAt = -1;
+  void ShowPanelsAfterTheirBeat();
   int32_t _bestAtStart = 0;
   bool _newBestShown = false;
   uint64_t _lastTouchFrame = 0;
@@ -179,6 +193,7 @@ class Player : public Controllable, public BipedOwner {
   bool _levelCompleted = false;
   bool _linksInstalled = false;
   engine::Connection _cameraNauseous;
+  engine::Connection _cameraRecovered;
 };
 
 }  // namespace game

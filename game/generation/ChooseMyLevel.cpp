@@ -62,7 +62,11 @@ void ChooseMyLevel::Start() {
 }
 
 void ChooseMyLevel::levelClicked() {
-  if (isLevelLocked) return;
+  if (isLevelLocked) {
+    int n = 0;
+    if (ReadLevelNumber(gameObject()->name(), n)) OnLockedClicked.Invoke(n);
+    return;
+  }
   MyLevelManager* manager = myLevelManagerScript.Get();
   if (!manager) return;
   std::string trimmed = TrimBlanks(gameObject()->name());

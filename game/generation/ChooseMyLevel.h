@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace game {
 
@@ -19,8 +20,11 @@ class ChooseMyLevel : public engine::Component {
   void Reflect(engine::FieldVisitor& v) override;
   void Start() override;
 
-  /// Starts the button's level unless it is locked.
+  /// Starts the button's level unless it is locked; a locked one tells OnLockedClicked.
   void levelClicked();
+
+  /// A locked level's button was clicked, with its level number (the menu says why).
+  static inline engine::Event<int> OnLockedClicked;
 
   /// The number read from the object's name as the menu reads it; false when there is none.
   static bool ReadLevelNumber(const std::string& objectName, int& number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/gameplay/LeavingPanel.h"
 
 namespace game {
 
@@ -8,7 +9,7 @@ namespace game {
 /// the panel (the window scaling out, the shade fading) and deactivates the panel when they
 /// are done; a panel without one goes at once. While it leaves it takes no keys or pad
 /// presses, so a second press cannot confirm a button that is on its way out.
-class UIPanel : public engine::Component {
+class UIPanel : public engine::Component, public LeavingPanel {
   QT_COMPONENT(UIPanel, engine::Component)
 
  public:
@@ -18,7 +19,7 @@ class UIPanel : public engine::Component {
 
   /// Shows the panel (its "show" animations start as it becomes active).
   void Show();
-  void Hide();
+  void Hide() override;
   /// The panel is on its way out.
   bool hiding() const { return _hiding; }
 

@@ -147,7 +147,7 @@ TEST_F(GameCameraTest, NauseaBelowTheThresholdCoolsWithoutStoppingControl) {
   }
 }
 
-TEST_F(GameCameraTest, ShakeFadesAndFreezesItsAmplitudeWhilePaused) {
+TEST_F(GameCameraTest, ShakeFadesAndTheStoppedGameIsSeenLevel) {
   Frames(1);
   camera->StartShake();  // 0.5 s at 4 degrees
   Frames(1, 0.1f);
@@ -158,15 +158,17 @@ TEST_F(GameCameraTest, ShakeFadesAndFreezesItsAmplitudeWhilePaused) {
   Frames(40, 0.1f);
   EXPECT_NEAR(camera->Roll(), 0.0f, 1e-3f) << "the shake has ended and the view settled";
 
-  // Paused mid-shake: the same amplitude is added every frame with nothing pulling back.
+  // Stopped mid-shake and mid-turn (a death ends the game): the shake runs its course on
+  // real time and the view comes to rest on its quarter, not tilted.
+  controller->Rotate();
+  Frames(1, 0.02f);
   camera->StartShake();
-  Frames(1, 0.25f);  // fraction 0.5: amplitude 2 degrees
   engine::Time::SetTimeScale(0);
-  for (int i = 0; i < 5; ++i) {
-    float before = camera->Roll();
-    Frames(1);
-    EXPECT_NEAR(std::fabs(camera->Roll() - before), 2.0f, 1e-3f);
-  }
+  Frames(1, 0.02f);
+  ASSERT_GT(std::fabs(camera->Roll() - 90.0f), 5.0f) << "still on its way round";
+  Frames(60, 0.05f);
+  EXPECT_NEAR(camera->Roll(), 90.0f, 1e-2f);
+  engine::Time::SetTimeScale(1);
 }
 
 TEST_F(GameCameraTest, ComfortSettingsSnapTheTurnAndSoftenShakeAndSpin) {

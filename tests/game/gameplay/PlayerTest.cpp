@@ -181,6 +181,7 @@ TEST_F(PlayerTest, TheStrayCheckRunsEveryNthFrameAndOnlyOnFarOffscreenBipeds) {
     }
     EXPECT_EQ(died, c.frameOfDeath) << c.rate << " at " << c.at.x << "," << c.at.y;
     if (died) {
+      Frames(60);
       EXPECT_TRUE(ActiveSelf("Canvas/Menu")) << "a stray's first death only opens the menu";
       EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     }
@@ -232,10 +233,17 @@ TEST_F(PlayerTest, WithAChamberChainTheNinjaIsPlacedOnlyInsideItAndDiesOnceItLea
 
 TEST_F(PlayerTest, TheCourseOfDeathsEndsTheGameOnTheSecondDeath) {
   Biped* b = PlaceBiped();
-  // 1-2: the first death pauses into the continue menu; the biped lives on.
+  // 1-2: the first death pauses at once; the biped vanishes in its effect, lives on, and the
+  // continue menu comes after a beat.
   b->Die();
-  EXPECT_TRUE(ActiveSelf("Canvas/Menu"));
   EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  EXPECT_TRUE(b->Vanished());
+  EXPECT_FALSE(ActiveSelf("Canvas/Menu"));
+  EXPECT_GT(camera->ShakeKillTime(), engine::Time::unscaledTime()) << "a short shake";
+  Frames(30);
+  EXPECT_FALSE(ActiveSelf("Canvas/Menu")) << "half a second in";
+  Frames(30);
+  EXPECT_TRUE(ActiveSelf("Canvas/Menu"));
   EXPECT_TRUE(b->gameObject()->activeSelf());
   EXPECT_EQ(player->DeadBipedCount(), 0);
   // 3: paused, a second fatal event changes nothing.
@@ -248,6 +256,7 @@ TEST_F(PlayerTest, TheCourseOfDeathsEndsTheGameOnTheSecondDeath) {
   player->revivePlayer();
   EXPECT_FALSE(ActiveSelf("Canvas/Menu"));
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_FALSE(b->Vanished()) << "seen again";
   std::vector<std::string> shown;
   float end = b->respawnDuration;
   while (engine::Time::time() <= end + 0.1f) {
@@ -270,8 +279,10 @@ TEST_F(PlayerTest, TheCourseOfDeathsEndsTheGameOnTheSecondDeath) {
   EXPECT_FALSE(b->gameObject()->activeSelf());
   EXPECT_EQ(player->DeadBipedCount(), 1);
   EXPECT_EQ(player->ActiveBipedCount(), 0);
-  EXPECT_TRUE(ActiveSelf("Canvas/GameOverTitle")) << "GameOver reached the UI";
   EXPECT_TRUE(player->GameOverShown());
+  EXPECT_FALSE(ActiveSelf("Canvas/GameOverTitle")) << "the death is seen first";
+  Frames(60);
+  EXPECT_TRUE(ActiveSelf("Canvas/GameOverTitle")) << "GameOver reached the UI";
   EXPECT_EQ(TextOf("Canvas/Ninjas"), "00");
   EXPECT_EQ(TextOf("Canvas/Dead"), "1");
   auto* resume = Find("Canvas/Menu/Resume");
@@ -281,6 +292,7 @@ TEST_F(PlayerTest, TheCourseOfDeathsEndsTheGameOnTheSecondDeath) {
   EXPECT_FALSE(camera->HasFollowTarget());
   EXPECT_FALSE(camera->EventsState()) << "the camera stops listening";
   EXPECT_GT(camera->ShakeKillTime(), 0.0f) << "the final death shakes the view";
+  EXPECT_NEAR(camera->Roll(), 0.0f, 0.25f) << "and the view has come to rest level";
   b->Die();
   EXPECT_EQ(player->DeadBipedCount(), 1) << "no second final death";
 }
@@ -346,7 +358,8 @@ TEST_F(PlayerTest, TheLastChamberOfALevelCompletesItOnce) {
     engine::Prefs::SetInt("level_reached", c.reachedBefore);
     LoadFixtureScene();  // the level is chosen before the game scene loads
     if (c.levelNo != 0) {
-      EXPECT_EQ(TextOf("Canvas/Completed/CompletedScore"), std::to_string(c.levelLevel));
+      // The chambers of the level, which is the score that completes it.
+      EXPECT_EQ(TextOf("Canvas/Completed/CompletedScore"), std::to_string(c.levelLevel + 1));
     }
     PlaceBiped();
     int completedAt = 0;
@@ -356,6 +369,8 @@ TEST_F(PlayerTest, TheLastChamberOfALevelCompletesItOnce) {
     }
     EXPECT_EQ(completedAt, c.completesAtPoint) << c.levelNo;
     EXPECT_EQ(engine::Prefs::GetInt("level_reached", 1), c.reachedAfter) << c.levelNo;
+    EXPECT_FALSE(ActiveSelf("Canvas/Completed")) << "the celebration first";
+    Frames(70);
     EXPECT_EQ(ActiveSelf("Canvas/Completed"), completedAt != 0);
     EXPECT_EQ(engine::Time::timeScale(), completedAt ? 0.0f : 1.0f);
   }
@@ -458,6 +473,7 @@ TEST_F(GameSceneTest, TheShippedSceneWiresTheFlockToItsInterface) {
   EXPECT_FALSE(ActiveSelf("Canvas/HUD/Hint"));
   EXPECT_EQ(TextOf("Canvas/HUD/ScorePanel/Score"), "1") << "the starting chamber's point";
   b->Die();
+  Frames(60);
   EXPECT_TRUE(ActiveSelf("MenuCanvas/ContinueMenu"));
   EXPECT_TRUE(ActiveSelf("MenuCanvas/ContinueMenu/Panel/Title"));
   EXPECT_FALSE(ActiveSelf("MenuCanvas/ContinueMenu/Panel/GameOverTitle"));

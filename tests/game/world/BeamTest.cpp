@@ -112,6 +112,7 @@ TEST_F(BeamTest, ABipedEnteringTheBeamDiesOnlyAfterItsSecondChance) {
   EXPECT_EQ(engine::Time::timeScale(), 0.0f);
   EXPECT_TRUE(biped->IsDeadFirstTime());
   EXPECT_FALSE(biped->Dead());
+  Frames(60);  // the moment of the death, then the menu
   EXPECT_TRUE(player->MenuUi()->activeSelf());
 
   // Revived: the grace runs out, and the next entry into the beam is fatal.
