@@ -411,6 +411,9 @@ def menus_part(objects):
 # ---- Feel: the pause panel, panels that leave as they came, and the moments of play ----------
 
 NAVY_PANEL = [0.11, 0.13, 0.21, 1]  # opaque: no wall shows through a panel
+HUD_PANEL = [0.04, 0.05, 0.09, 0.74]  # white text on it reads over the palest sky
+CONTROL_BACK = [0.03, 0.04, 0.08, 0.55]
+GREEN_BUTTON = [0.16, 0.55, 0.29, 1]
 PANEL_SHADE = [0.02, 0.02, 0.05, 0.62]
 
 
@@ -429,7 +432,7 @@ def pause_panel():
     resume = action("Pause", "PauseMenu.Resume")
     buttons = [
         menu_button("Resume", win + "/Resume", "Resume", "art/ui/icon_play.png",
-                    [0.24, 0.68, 0.36, 1], (0, 44), (440, 92), [resume]),
+                    GREEN_BUTTON, (0, 44), (440, 92), [resume]),
         menu_button("Restart", win + "/Restart", "Restart", "art/ui/icon_restart.png",
                     [0.28, 0.45, 0.86, 1], (-114, -66), (212, 84),
                     [action("SandboxManager", "SandboxManager.RestartGame")], font=24),
@@ -534,6 +537,12 @@ def feel_part(objects):
     objects.append({"name": "Pause", "components": [
         {"type": "PauseMenu", "_panel": "MenuCanvas/PausePanel"}]})
 
+    # White labels on green buttons keep the contrast of large text.
+    for name, button in (("ContinueMenu", "Resume"), ("LevelComplete", "Next")):
+        window = panels[name]["children"][0]
+        b = next(c for c in window["children"] if c["name"] == button)
+        next(c for c in b["components"] if c["type"] == "Image")["color"] = GREEN_BUTTON
+
     # The continue menu and the level-complete panel: opaque windows that leave as they came.
     for name in ("ContinueMenu", "LevelComplete"):
         root = panels[name]
@@ -555,6 +564,48 @@ def feel_part(objects):
     # The trophy's number is the level's chambers, which is the score that completed it.
     done = panels["LevelComplete"]["children"][0]
     done["children"].append(caption("ChambersLabel", "CHAMBERS", (50, 6), (160, 22)))
+
+    # Readable over every theme: the heads-up display's panels are dark enough that their
+    # text keeps its contrast over the palest sky, and nothing is written on the sky itself.
+    for name in ("ScorePanel", "FlockPanel", "Hint"):
+        img = next(c for c in hud_kids[name]["components"] if c["type"] == "Image")
+        img["color"] = HUD_PANEL
+    for c in next(c for c in hud["children"] if c["name"] == "CoinPanel")["components"]:
+        if c["type"] == "Image":
+            c["color"] = HUD_PANEL
+    hud["children"] = [c for c in hud["children"] if c["name"] not in ("LevelLabel", "LevelFlag")]
+    hud["children"].append(rect("LevelFlag", anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -16),
+                                size=(250, 56), components=[
+        {"type": "Image", "sprite": PANEL, "imageType": "Sliced", "color": HUD_PANEL,
+         "raycastTarget": False}], children=[
+        rect("Flag", pos=(-90, 0), size=(26, 44), components=[
+            {"type": "Image", "sprite": "art/world/level_flag.png", "raycastTarget": False,
+             "preserveAspect": True}]),
+        text("Label", "", 28, pos=(16, 0), box=(190, 44), bold=True)]))
+    for c in by_name["LevelManager"]["components"]:
+        if c["type"] == "MyLevelManager":
+            c.update({"text_level_no": "Canvas/HUD/LevelFlag/Label",
+                      "flagEndGo": "Canvas/HUD/LevelFlag"})
+    # The revival's count-down on a dark disc, shown only while it counts (the heads-up
+    # display watches the text, which the biped writes even while the disc is hidden).
+    count = hud_kids["CountDown"]
+    hud["children"].remove(count)
+    count.update({"anchoredPosition": [0, 0]})
+    hud["children"].append(rect("CountDisc", pos=(0, 170), size=(190, 190), active=False,
+                                components=[
+        {"type": "Image", "sprite": ROUND, "color": HUD_PANEL, "raycastTarget": False}],
+        children=[count]))
+    hud["components"].append({"type": "UITextWatch", "_text": "Canvas/HUD/CountDisc/CountDown",
+                              "whileNotEmpty": "Canvas/HUD/CountDisc"})
+    for c in by_name["Players"]["children"][0]["components"]:
+        if c["type"] == "Player":
+            c["resumeCount"] = "Canvas/HUD/CountDisc/CountDown"
+    for control in by_name["OnScreenControls"]["children"]:
+        for c in control["components"]:
+            if c["type"] == "Image":
+                c["color"] = CONTROL_BACK
+            if c["type"] == "UIButtonPress":
+                c["_defaultColor"] = CONTROL_BACK
 
     # The flock panel says which number is which.
     flock = hud_kids["FlockPanel"]

@@ -47,9 +47,13 @@ MOMENTS = {
              PLACE + tap(70, 0.078, 0.861)[:1] + [{"frame": 82, "type": "touch_up"}]
              + tap(110, 0.797, 0.861),
              {120: "turn_mid", 290: "turned"}),
-    "death": (SAWS, tap(30, 0.5, 0.5) + tap(120, 0.5, 0.444) + tap(330, 0.92, 0.08),
-              {70: "death_moment", 100: "continue_panel", 200: "ad", 400: "grace",
-               640: "game_over"}),
+    "death": (SAWS, tap(30, 0.5, 0.5) + tap(170, 0.5, 0.444) + tap(380, 0.92, 0.08),
+              {100: "death_moment", 160: "continue_panel", 250: "ad", 450: "grace",
+               580: "final_death", 680: "game_over"}),
+    "pause": (["--free", "--rng-seed", "11"], PLACE + key(60, "Escape"), {90: "pause"}),
+    "dizzy": (["--level", "1", "--rng-seed", "5"],
+              PLACE + key(40, "Left") + key(50, "R") + key(56, "R") + key(62, "R")
+              + key(66, "Right") + key(72, "R"), {130: "dizzy"}),
     "level_complete": (["--level", "1"], LEVEL_1_RUN, {790: "level_complete"}),
 }
 # The hazards, as their scenario tests play them: every run of tests/scenarios/hazard_*.json

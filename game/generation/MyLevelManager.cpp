@@ -15,6 +15,7 @@
 #include "engine/platform/FileService.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
+#include "game/geometry/WallTrim.h"
 #include "game/sandbox/GameSettings.h"
 
 namespace game {
@@ -214,6 +215,8 @@ void MyLevelManager::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(scrollbar);
   QT_FIELD(levelsGo);
   QT_FIELD(flagEndGo);
+  QT_FIELD(_wallColor);
+  QT_FIELD(_minWallContrast);
 }
 
 void MyLevelManager::Awake() {
@@ -299,6 +302,28 @@ void MyLevelManager::initColors() {
     color_sky_back = color_camera * engine::Color{0.95f, 0.95f, 0.95f, 1};
     color_sky_front = color_camera * engine::Color{0.91f, 0.91f, 0.91f, 1};
   }
+  KeepWallsInSight();
+}
+
+void MyLevelManager::KeepWallsInSight() {
+  // Walls are seen against the sky behind the chain, its two layers and the chambers' inside.
+  // The three sky colours move toward white together, so their layers stay apart.
+  auto towardWhite = [](engine::Color c, float t) {
+    return engine::Color{c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+  };
+  auto readable = [&](float t) {
+    for (engine::Color c :
+         {towardWhite(color_camera, t), towardWhite(color_sky_front, t),
+          towardWhite(color_sky_back, t), WallTrim::InteriorFor(towardWhite(color_camera, t))})
+      if (WallTrim::Contrast(c, _wallColor) < _minWallContrast) return false;
+    return true;
+  };
+  float t = 0.0f;
+  while (t < 1.0f && !readable(t)) t += 0.02f;
+  if (t <= 0.0f) return;
+  color_camera = towardWhite(color_camera, t);
+  color_sky_front = towardWhite(color_sky_front, t);
+  color_sky_back = towardWhite(color_sky_back, t);
 }
 
 engine::Color MyLevelManager::ParseColor(const std::string& text, int redStart, int greenStart,

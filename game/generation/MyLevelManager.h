@@ -103,6 +103,14 @@ class MyLevelManager : public engine::Component, public WaterTheme {
   engine::Color color_camera;
   engine::Color color_sky_front;
   engine::Color color_sky_back;
+
+  /// The chambers' wall colour, and the contrast the sky keeps against it (WCAG-style): a
+  /// theme whose sky would hide the dark walls gets its sky lightened, hue kept.
+  engine::Color _wallColor{0.106f, 0.118f, 0.169f, 1.0f};
+  float _minWallContrast = 3.0f;
+
+ private:
+  void KeepWallsInSight();
 };
 
 }  // namespace game

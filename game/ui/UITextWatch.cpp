@@ -1,5 +1,6 @@
 #include "game/ui/UITextWatch.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 
 namespace game {
@@ -10,6 +11,7 @@ void UITextWatch::Reflect(engine::FieldVisitor& v) {
   Super::Reflect(v);
   QT_FIELD(_text);
   QT_FIELD(onChange);
+  QT_FIELD(whileNotEmpty);
 }
 
 void UITextWatch::SetText(engine::Text* text) {
@@ -22,7 +24,10 @@ void UITextWatch::OnEnable() {
 
 void UITextWatch::LateUpdate() {
   engine::Text* t = _text.Get();
-  if (!t || t->text() == _seen) return;
+  if (!t) return;
+  if (engine::GameObject* backing = whileNotEmpty.Get())
+    if (backing->activeSelf() == t->text().empty()) backing->SetActive(!t->text().empty());
+  if (t->text() == _seen) return;
   _seen = t->text();
   onChange.Invoke();
 }

@@ -13,6 +13,7 @@ namespace game {
 
 /// Watches a text element and runs `onChange` whenever what it says changes (the score pops
 /// on every point, whoever wrote it). What the text says when the watch starts is no change.
+/// `whileNotEmpty`, when set, is shown exactly while the text says something (a backing).
 class UITextWatch : public engine::Component {
   QT_COMPONENT(UITextWatch, engine::Component)
 
@@ -22,6 +23,7 @@ class UITextWatch : public engine::Component {
   void LateUpdate() override;
 
   engine::UIAction onChange;
+  engine::Handle<engine::GameObject> whileNotEmpty;
   void SetText(engine::Text* text);
 
  private:

@@ -98,9 +98,26 @@ TEST_F(ChooseMyColorTest, ThemesGiveTheKnownColours) {
     ExpectColor(levels->color_water_color, c.water, "water body");
     Frame();
     auto* cam = Find("Main Camera")->GetComponent<engine::Camera>();
-    ExpectColor(cam->backgroundColor(), c.camera, "camera");
-    ExpectColor(SpriteColor("sky front"), c.front, "front sky");
-    ExpectColor(SpriteColor("sky back"), c.back, "back sky");
+    // A sky that would hide the dark walls (levels 28 and 100 here) is lightened: its three
+    // colours move toward white by one step, so the hue and the layers' order stay.
+    engine::Color got = cam->backgroundColor();
+    float low = std::min({c.camera.r, c.camera.g, c.camera.b});
+    float gotLow = low == c.camera.r ? got.r : low == c.camera.g ? got.g : got.b;
+    float t = (gotLow - low) / (1.0f - low);
+    bool lightened = c.levelNo == 28 || c.levelNo == 100;
+    EXPECT_EQ(t > 0.01f, lightened);
+    auto toward = [&](engine::Color w) {
+      return engine::Color{w.r + (1 - w.r) * t, w.g + (1 - w.g) * t, w.b + (1 - w.b) * t, w.a};
+    };
+    auto near = [](engine::Color a, engine::Color b, const std::string& what) {
+      EXPECT_NEAR(a.r, b.r, 1e-5f) << what;
+      EXPECT_NEAR(a.g, b.g, 1e-5f) << what;
+      EXPECT_NEAR(a.b, b.b, 1e-5f) << what;
+      EXPECT_NEAR(a.a, b.a, 1e-6f) << what;
+    };
+    near(got, toward(c.camera), "camera");
+    near(SpriteColor("sky front"), toward(c.front), "front sky");
+    near(SpriteColor("sky back"), toward(c.back), "back sky");
     ExpectColor(StartColor("Splash"), c.splash, "splash");
     ExpectColor(StartColor("Bubbles"), c.bubbles, "bubbles");
   }
