@@ -526,14 +526,15 @@ def feel_part(objects):
     panels = {c["name"]: c for c in kids}
     hud = by_name["Canvas"]["children"][0]
     hud_kids = {c["name"]: c for c in hud["children"]}
-    hud["children"].append(rect("PauseButton", anchor=(0, 1), pos=(300, -52), size=(64, 64),
-                                components=[
+    # Beside the coin box, clear of the level's name on narrow screens too.
+    hud["children"].append(rect("PauseButton", anchor=(1, 1), pivot=(1, 1), pos=(-180, -90),
+                                size=(52, 52), components=[
         {"type": "Image", "sprite": ROUND, "color": [0.04, 0.05, 0.09, 0.5]},
         {"type": "Button", "targetGraphic": "Canvas/HUD/PauseButton",
          "onClick": [action("Pause", "PauseMenu.Pause")],
          "colors": {"normalColor": WHITE, "highlightedColor": [1.2, 1.2, 1.2, 1],
                     "pressedColor": [0.7, 0.7, 0.7, 1], "disabledColor": [1, 1, 1, 1]}}],
-        children=[icon("Icon", "art/ui/icon_pause.png", 34)]))
+        children=[icon("Icon", "art/ui/icon_pause.png", 28)]))
     objects.append({"name": "Pause", "components": [
         {"type": "PauseMenu", "_panel": "MenuCanvas/PausePanel"}]})
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Time.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -75,6 +76,28 @@ void DrawList::AddQuad(const Rect& r, Color color, const Texture* texture, int o
   };
   static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
   AddTriangles(v, 4, QUAD, 6, texture, order);
+}
+
+void DrawList::AddNineSlice(const Rect& r, Color color, const Texture* texture, float borderTexels,
+                            float cornerPixels, int order) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) {
+    AddQuad(r, color, texture, order);
+    return;
+  }
+  float c = std::min({cornerPixels, r.width * 0.5f, r.height * 0.5f});
+  float bu = borderTexels / static_cast<float>(texture->width());
+  float bv = borderTexels / static_cast<float>(texture->height());
+  float xs[4] = {r.xMin(), r.xMin() + c, r.xMax() - c, r.xMax()};
+  float ys[4] = {r.yMax(), r.yMax() - c, r.yMin() + c, r.yMin()};  // top row first
+  float us[4] = {0, bu, 1 - bu, 1};
+  float vs[4] = {0, bv, 1 - bv, 1};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) {
+      Rect piece(xs[x], ys[y + 1], xs[x + 1] - xs[x], ys[y] - ys[y + 1]);
+      if (piece.width <= 0 || piece.height <= 0) continue;
+      AddQuad(piece, color, texture, order,
+              Rect(us[x], vs[y], us[x + 1] - us[x], vs[y + 1] - vs[y]));
+    }
 }
 
 void DrawList::AddText(const Font* font, int pixelSize, bool bold, const std::string& utf8,

@@ -44,6 +44,10 @@ class DrawList {
   /// top-left (0,0) to bottom-right (1,1) when not given.
   void AddQuad(const Rect& rect, Color color, const Texture* texture, int order,
                Rect uv = Rect(0, 0, 1, 1));
+  /// A nine-sliced quad: the texture's corners (`borderTexels` texels in from each edge) keep
+  /// `cornerPixels` on screen while its middle stretches (a rounded panel drawn by code).
+  void AddNineSlice(const Rect& rect, Color color, const Texture* texture, float borderTexels,
+                    float cornerPixels, int order);
   /// One line (or several split at '\n', LineHeight apart) of UTF-8 text. `topLeft` is the
   /// TOP-left corner of the first line's box in pixels (origin bottom-left): glyphs hang
   /// below it, the first baseline is Font::Ascent pixels lower. `clip` (pixels) limits it

@@ -20,6 +20,7 @@
 #include "engine/platform/FileService.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Font.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Engine.h"
 
 namespace engine {
@@ -27,6 +28,9 @@ namespace engine {
 namespace {
 
 constexpr int CARD_ORDER = 1000000;  // above every other screen-space drawing
+// The rounded sprites' corners, in texels (their .png.json files).
+constexpr float PANEL_BORDER_TEXELS = 40;
+constexpr float ROUND_BORDER_TEXELS = 64;
 
 std::unique_ptr<RewardedAdService>& InstalledService() {
   static std::unique_ptr<RewardedAdService> service;
@@ -317,47 +321,83 @@ void HouseAdService::Draw() {
   if (!shown) return;
   if (!_fontTried) {
     _fontTried = true;
-    try {
-      _font = AssetDatabase::Load<Font>("fonts/DejaVuSans.ttf");
-    } catch (const AssetError& e) {
-      Log::Warning("ads", std::string("house ad without text: ") + e.what());
+    auto load = [](const char* path, std::shared_ptr<Font>& into) {
+      try {
+        into = AssetDatabase::Load<Font>(path);
+      } catch (const AssetError& e) {
+        Log::Warning("ads", std::string("house ad without its type: ") + e.what());
+      }
+    };
+    load("fonts/DejaVuSans.ttf", _font);
+    load("fonts/Quicksand-Bold.ttf", _displayFont);
+    if (!_displayFont) _displayFont = _font;
+    // The card is drawn in the game's own rounded style; without the pictures it is square.
+    for (auto [path, into] :
+         {std::pair{"art/ui/panel.png", &_panel}, std::pair{"art/ui/button_round.png", &_round},
+          std::pair{"art/ninja/ninja_classic.png", &_ninja}}) {
+      try {
+        *into = AssetDatabase::Load<Texture>(path);
+      } catch (const AssetError& e) {
+        Log::Warning("ads", std::string("house ad without rounded corners: ") + e.what());
+      }
     }
   }
   DrawList& dl = DrawList::Current();
   float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  // Sizes follow the window as the game's own panels do (between its width and its height).
+  float unit = std::sqrt((w / 1280.0f) * (h / 720.0f));
+  const Color ink(0.12f, 0.1f, 0.14f, 1), navy(0.11f, 0.13f, 0.21f, 1);
   dl.AddQuad(Rect(0, 0, w, h), Color(0.04f, 0.05f, 0.09f, 0.97f), nullptr, CARD_ORDER);
-  Rect card(w * 0.2f, h * 0.25f, w * 0.6f, h * 0.5f);
-  dl.AddQuad(card, Color(0.96f, 0.55f, 0.12f, 1), nullptr, CARD_ORDER + 1);
-  Rect band(card.x, card.yMax() - h * 0.08f, card.width, h * 0.08f);
-  dl.AddQuad(band, Color(0.12f, 0.12f, 0.16f, 1), nullptr, CARD_ORDER + 2);
-  if (_font) {
-    int big = std::max(12, static_cast<int>(h * 0.06f));
-    int small = std::max(10, static_cast<int>(h * 0.035f));
-    auto centred = [&](const std::string& text, int size, bool bold, float topY, Color c) {
-      Vector2 m = _font->Measure(text, size, bold);
-      float room = card.width * 0.92f;
-      if (m.x > room && m.x > 0) {  // narrow windows: shrink the line to fit the card
-        size = std::max(8, static_cast<int>(size * room / m.x));
-        m = _font->Measure(text, size, bold);
-      }
-      dl.AddText(_font.get(), size, bold, text, {w * 0.5f - m.x * 0.5f, topY}, c, CARD_ORDER + 3);
-    };
-    centred("HOUSE AD", small, true, band.yMax() - h * 0.02f, Color(1, 1, 1, 1));
-    centred("Turn the world. Free the ninja.", big, true, card.yMax() - h * 0.13f,
-            Color(0.1f, 0.08f, 0.1f, 1));
-    std::string line =
-        shown->rewarded()
-            ? "Reward earned - close to continue (Enter / A)"
-            : "Reward in " + std::to_string(static_cast<int>(std::ceil(shown->secondsLeft())));
-    centred(line, small, false, card.y + h * 0.14f, Color(0.1f, 0.08f, 0.1f, 1));
+  float cw = std::min(w * 0.9f, 760.0f * unit), ch = std::min(h * 0.7f, 400.0f * unit);
+  Rect card(w * 0.5f - cw * 0.5f, h * 0.5f - ch * 0.5f, cw, ch);
+  dl.AddNineSlice(card, Color(0.96f, 0.55f, 0.12f, 1), _panel.get(), PANEL_BORDER_TEXELS, 36 * unit,
+                  CARD_ORDER + 1);
+  auto centred = [&](const Font* font, const std::string& text, int size, bool bold, float topY,
+                     Color c, int order) {
+    if (!font) return;
+    Vector2 m = font->Measure(text, size, bold);
+    float room = card.width * 0.9f;
+    if (m.x > room && m.x > 0) {  // narrow windows: shrink the line to fit the card
+      size = std::max(8, static_cast<int>(size * room / m.x));
+      m = font->Measure(text, size, bold);
+    }
+    dl.AddText(font, size, bold, text, {w * 0.5f - m.x * 0.5f, topY}, c, order);
+  };
+  // A dark pill at the top of the card names what this is.
+  int small = std::max(10, static_cast<int>(22 * unit));
+  float pillW = 190 * unit, pillH = 44 * unit;
+  Rect pill(w * 0.5f - pillW * 0.5f, card.yMax() - pillH - 22 * unit, pillW, pillH);
+  dl.AddNineSlice(pill, navy, _panel.get(), PANEL_BORDER_TEXELS, pillH * 0.5f, CARD_ORDER + 2);
+  centred(_font.get(), "HOUSE AD", small, true, pill.yMax() - (pillH - small * 1.15f) * 0.5f,
+          Color(1, 1, 1, 1), CARD_ORDER + 3);
+  int big = std::max(12, static_cast<int>(48 * unit));
+  centred(_displayFont.get(), "Turn the world. Free the ninja.", big, true,
+          card.yMax() - 110 * unit, ink, CARD_ORDER + 3);
+  if (_ninja && _ninja->height() > 0) {
+    float nh = 110 * unit, nw = nh * static_cast<float>(_ninja->width()) / _ninja->height();
+    float top = card.yMax() - 110 * unit - big * 1.3f;
+    float bottom = card.y + 80 * unit + 14 * unit;
+    nh = std::min(nh, top - bottom);
+    nw = nh * static_cast<float>(_ninja->width()) / _ninja->height();
+    if (nh > 0)
+      dl.AddQuad(Rect(w * 0.5f - nw * 0.5f, bottom + (top - bottom - nh) * 0.5f, nw, nh),
+                 Color(1, 1, 1, 1), _ninja.get(), CARD_ORDER + 3);
   }
+  std::string line =
+      shown->rewarded()
+          ? "Reward earned: close to continue"
+          : "Reward in " + std::to_string(static_cast<int>(std::ceil(shown->secondsLeft())));
+  centred(_displayFont.get(), line, std::max(10, static_cast<int>(30 * unit)), true,
+          card.y + 80 * unit, ink, CARD_ORDER + 3);
   if (shown->rewarded()) {
     Rect close = CloseButtonRect();
-    dl.AddQuad(close, Color(1, 1, 1, 1), nullptr, CARD_ORDER + 4);
+    dl.AddNineSlice(close, Color(1, 1, 1, 1), _round.get(), ROUND_BORDER_TEXELS, close.width * 0.5f,
+                    CARD_ORDER + 4);
     Rect inner(close.x + 3, close.y + 3, close.width - 6, close.height - 6);
-    dl.AddQuad(inner, Color(0.12f, 0.12f, 0.16f, 1), nullptr, CARD_ORDER + 5);
+    dl.AddNineSlice(inner, navy, _round.get(), ROUND_BORDER_TEXELS, inner.width * 0.5f,
+                    CARD_ORDER + 5);
     if (_font) {
-      int size = std::max(10, static_cast<int>(close.height * 0.6f));
+      int size = std::max(10, static_cast<int>(close.height * 0.55f));
       Vector2 m = _font->Measure("X", size, true);
       dl.AddText(_font.get(), size, true, "X",
                  {close.center().x - m.x * 0.5f, close.center().y + m.y * 0.5f}, Color(1, 1, 1, 1),

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Font;
+class Texture;
 
 /// The local rewarded-ad service: a "house ad" that covers the screen with a card and a
 /// count-down on unscaled time (so it runs while the game is paused), earns the reward when
@@ -63,7 +64,8 @@ class HouseAdService : public RewardedAdService {
 
  private:
   std::vector<std::weak_ptr<HouseAd>> _ads;
-  std::shared_ptr<Font> _font;
+  std::shared_ptr<Font> _font, _displayFont;
+  std::shared_ptr<Texture> _panel, _round, _ninja;
   bool _fontTried = false;
   bool _swallowPointer = false;
   /// What was really held in the last frame (before any stripping), for the keys' and pads'
