@@ -26,9 +26,12 @@ struct Db {
   std::map<std::string, ObjectId> templateRoots;
   std::set<std::string> loadingTemplates;
 };
+// Never destroyed, like the scene manager's scenes: templates and assets still cached when the
+// program ends are not torn down among the statics' destructors (a template's components reach
+// registries that may be gone by then, a texture its drawing device).
 Db& D() {
-  static Db db;
-  return db;
+  static Db* db = new Db;
+  return *db;
 }
 }  // namespace
 

@@ -18,9 +18,12 @@ struct Sm {
   std::unique_ptr<Scene> persistent;
   std::optional<std::string> pending;
 };
+// Never destroyed: scenes still loaded when the program ends stay as they are. Destroying them
+// among the statics' destructors, in an order nobody chose, ran components' destructors against
+// registries (renderers, cameras, canvases, the objects' own) that were already gone.
 Sm& M() {
-  static Sm m;
-  return m;
+  static Sm* m = new Sm;
+  return *m;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -24,6 +25,20 @@ namespace engine {
 Engine& Engine::instance() {
   static Engine e;
   return e;
+}
+
+Engine::~Engine() {
+  if (_modules.empty()) return;
+  // This runs among the statics' destructors, in no order we choose: the music, the log and
+  // the services a module's teardown writes to may be gone already, and stopping it anyway
+  // corrupted the heap. A run ended by dropping scenes (SceneManager::UnloadAll,
+  // Lifecycle::ResetAll) still has its window, audio device and services running.
+  std::fflush(nullptr);
+  std::fprintf(stderr,
+               "[engine] the program ended with %zu engine module(s) still running; call "
+               "engine::Engine::instance().Shutdown() before main returns\n",
+               _modules.size());
+  std::_Exit(EXIT_FAILURE);
 }
 
 void Engine::AddModule(std::unique_ptr<EngineModule> m) {

@@ -31,6 +31,9 @@ class EngineModule {
 class Engine {
  public:
   static Engine& instance();
+  /// Past the end of main, modules that were never shut down are not stopped: the program
+  /// fails with a message that names the missing Shutdown().
+  ~Engine();
 
   void AddModule(std::unique_ptr<EngineModule> m);
   template <class T>
@@ -50,7 +53,8 @@ class Engine {
   /// "timeScale".
   Report BuildReport() const;
 
-  /// Tears everything down (scenes, templates, modules); safe to call twice.
+  /// Tears everything down (scenes, templates, modules); safe to call twice, and the only
+  /// call that stops the modules. Every program that started them calls it before main ends.
   void Shutdown();
 
  private:
