@@ -12,6 +12,9 @@ namespace game {
 /// A chamber template as written by hand: a few header lines and a text grid of one-unit cells
 /// (assets/chambers/README.md describes the format). Parsing traces the solid cells into
 /// simple polygon outlines; the result compiles into the engine template that the game loads.
+/// One job a file: ChamberSource.cpp reads the text, ChamberSourceGrid.cpp traces the map,
+/// ChamberSourceChecks.cpp checks it, ChamberSourceTemplate.cpp writes the template and
+/// ChamberSourceParts.cpp the parts embedded in it (placed templates, beams, water).
 class ChamberSource {
  public:
   enum class Kind { Starting = 0, Progressive = 1, Continuous = 2 };
@@ -105,6 +108,14 @@ class ChamberSource {
   bool TraceWater(std::string& error);
   bool ParsePlace(const std::string& value, int line, std::string& error);
   bool ParseBeam(const std::string& value, int line, std::string& error);
+  /// The embedded parts of the compiled template, each appended to `children` as one child
+  /// object's JSON text; on a missing or malformed template, false with `error`.
+  bool WritePlacements(const std::string& assetsDir, std::vector<std::string>& children,
+                       std::string& error) const;
+  bool WriteBeams(const std::string& assetsDir, std::vector<std::string>& children,
+                  std::string& error) const;
+  bool WriteWaters(const std::string& assetsDir, std::vector<std::string>& children,
+                   std::string& error) const;
   /// Solid quarter-triangles of a cell: bit 0 top, 1 right, 2 bottom, 3 left.
   int SolidMask(int col, int row) const;
   char At(int col, int row) const;
