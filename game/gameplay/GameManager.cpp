@@ -10,9 +10,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Options.h"
+#include "game/UISignal.h"
 #include "game/generation/MyLevelManager.h"
 #include "game/persistence/InvestmentManager.h"
-#include "game/ui/UISignal.h"
 
 namespace game {
 

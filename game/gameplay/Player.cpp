@@ -18,6 +18,7 @@
 #include "engine/ui/IPointerHandler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/UISignal.h"
 #include "game/bipeds/Biped.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/GameManager.h"
@@ -32,7 +33,6 @@
 #include "game/persistence/Profile.h"
 #include "game/sandbox/Globals.h"
 #include "game/sandbox/SandboxManager.h"
-#include "game/ui/UISignal.h"
 
 namespace game {
 

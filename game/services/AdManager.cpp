@@ -3,9 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/services/RewardedAdService.h"
+#include "game/UISignal.h"
 #include "game/gameplay/Player.h"
 #include "game/sandbox/SandboxManager.h"
-#include "game/ui/UISignal.h"
 
 namespace game {
 

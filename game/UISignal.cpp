@@ -1,4 +1,4 @@
-#include "game/ui/UISignal.h"
+#include "game/UISignal.h"
 
 #include <cctype>
 

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "GameUiTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
-#include "game/ui/UISignal.h"
+#include "game/UISignal.h"
+#include "tests/game/ui/GameUiTestSupport.h"
 
 using game::SandboxEvent;
 using game::SandboxValue;
