@@ -90,6 +90,9 @@
 namespace game {
 
 void RegisterGame(engine::Registry& r) {
+  // The root, below every folder: the UI's inbox.
+  r.Component<UISignal>();
+
   // geometry/
   r.Component<Geometry>();
   r.Component<Path>();
@@ -164,7 +167,6 @@ void RegisterGame(engine::Registry& r) {
       .Method("setNotificationSchedule", &NotificationManager::setNotificationSchedule);
 
   // ui/
-  r.Component<UISignal>();
   r.Component<UIButtonPress>();
   r.Component<UIAnimationSet>()
       .Method("Play",

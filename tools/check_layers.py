@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks that game/ folders include each other in one direction only.
 
-Each folder may include its own files, the folders of lower layers and game/Enums.h. A lower
-folder that must tell a higher one something raises an event the higher one listens to.
+Each folder may include its own files, the folders of lower layers and the root's files below
+them all (game/Enums.h, game/UISignal.h), which include nothing of the game but each other. A
+lower folder that must tell a higher one something raises an event the higher one listens to.
 Usage: check_layers.py [SOURCE_ROOT]        (exit 1 and one line per wrong include)
 """
 import os
@@ -22,9 +23,10 @@ LAYERS = [
     ["ui"],  # screens and widgets read the whole game
 ]
 
-# The UI's inbox: game logic on every layer reaches the screen through it, so it may be
-# included from anywhere and includes nothing of the game but game/Enums.h.
-INBOX = {"ui/UISignal.h"}
+# The root of game/ holds the files below every folder: the shared types and the UI's inbox,
+# through which game logic on any layer reaches the screen. Its other files (the registration
+# list, the report, the reset of the game's state) sit above every folder.
+BELOW = {"Enums", "UISignal"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"game/([^"]+)"')
 
@@ -47,14 +49,14 @@ def main():
             path = os.path.join(dirpath, name)
             rel = os.path.relpath(path, game)
             folder = rel.split(os.sep)[0] if os.sep in rel else None
-            if folder is None:
-                continue  # game/Enums.h at the bottom; GameRegistration, RunReport at the top
-            own = layer_of(folder)
+            below = folder is None and os.path.splitext(rel)[0] in BELOW
+            if folder is None and not below:
+                continue  # GameRegistration, RunReport, GameState at the top include anything
+            own = -1 if below else layer_of(folder)
             if own is None:
                 problems.append("game/%s: folder %s has no layer in tools/check_layers.py" %
                                 (rel, folder))
                 continue
-            inbox_file = os.path.splitext(rel)[0] + ".h" in INBOX
             with open(path, encoding="utf-8") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)
@@ -63,17 +65,16 @@ def main():
                     target = m.group(1)
                     where = "game/%s:%d" % (rel, number)
                     if "/" not in target:
-                        # The root holds the shared types below everything and the registration
-                        # list and the report above everything.
-                        if target != "Enums.h":
+                        if os.path.splitext(target)[0] not in BELOW:
                             problems.append("%s: %s includes game/%s, which sits above the folders"
-                                            % (where, folder, target))
+                                            % (where, folder or "the root's " + rel, target))
                         continue
                     other = target.split("/")[0]
-                    if inbox_file and other != folder:
-                        problems.append("%s: the UI's inbox includes game/%s" % (where, target))
+                    if below:
+                        problems.append("%s: game/%s, below every folder, includes game/%s"
+                                        % (where, rel, target))
                         continue
-                    if other == folder or target in INBOX:
+                    if other == folder:
                         continue
                     theirs = layer_of(other)
                     if theirs is None:
