@@ -554,8 +554,11 @@ def feel_part(objects):
             if c["type"] == "UIAnimationSet":
                 c["Animations"] += hide_anims()
         shade = next(c for c in root["components"] if c["type"] == "Image")["color"]
-        root["components"] += [{"type": "UIPanel"},
-                               menu_parts.animations(*hide_anims(shade)[1:])]
+        # The shade fades in as the panel comes (it faded out when the panel last left).
+        root["components"] += [{"type": "UIPanel"}, menu_parts.animations(
+            menu_parts.anim("show", 0.18, on_enable=True,
+                            color=menu_parts.fade_track(shade, 0, shade[3])),
+            *hide_anims(shade)[1:])]
     # A video that did not come says so under the buttons, which stay usable.
     cont = panels["ContinueMenu"]["children"][0]
     cont["children"].append(text("Notice", "", 20, pos=(0, -186), box=(600, 30), bold=True,
