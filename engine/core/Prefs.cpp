@@ -1,6 +1,8 @@
 #include "engine/core/Prefs.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -22,7 +24,11 @@ using Value = std::variant<int32_t, float, std::string>;
 struct PrefsState {
   std::map<std::string, Value> values;
   bool loaded = false;
-  bool dirty = false;
+  uint64_t version = 0;  ///< bumped by every change
+  uint64_t queued = 0;   ///< the newest version handed to the file
+  uint64_t written = 0;  ///< the version the file holds
+  /// Bumped when the values are dropped or read anew: a write queued before must not report.
+  uint64_t generation = 0;
   std::string lastSaveError;
 };
 
@@ -55,7 +61,27 @@ void Store(const std::string& key, Value v) {
   auto it = s.values.find(key);
   if (it != s.values.end() && it->second == v) return;
   s.values[key] = std::move(v);
-  s.dirty = true;
+  ++s.version;
+}
+
+// The shortest decimal that reads back as the same float, as a double: 0.9f is written 0.9,
+// not 0.8999999761581421. Read back with any precision, it gives the same float again.
+double ShortestDecimal(float f) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(text, nullptr) == f) break;
+  }
+  double d = std::strtod(text, nullptr);
+  // Near the largest float the short text lies past it, where a reader takes it for damage.
+  return std::fabs(d) <= std::numeric_limits<float>::max() ? d : static_cast<double>(f);
+}
+
+void Failed(PrefsState& s, const std::string& error) {
+  // The frame loop tries again every frame while the file is behind: report a lasting
+  // failure once.
+  if (error != s.lastSaveError) Log::Error("prefs", error);
+  s.lastSaveError = error;
 }
 
 // Returns false (and leaves `out` empty) when the document is not a map of our value types.
@@ -91,7 +117,7 @@ std::string Encode(const std::map<std::string, Value>& values) {
     if (const int32_t* i = std::get_if<int32_t>(&v))
       doc[key] = *i;
     else if (const float* f = std::get_if<float>(&v))
-      doc[key] = static_cast<double>(*f);
+      doc[key] = ShortestDecimal(*f);
     else
       doc[key] = std::get<std::string>(v);
   }
@@ -139,7 +165,7 @@ bool Prefs::HasKey(const std::string& key) {
 
 void Prefs::DeleteKey(const std::string& key) {
   PrefsState& s = Loaded();
-  if (s.values.erase(key) != 0) s.dirty = true;
+  if (s.values.erase(key) != 0) ++s.version;
 }
 
 void Prefs::DeleteAll() {
@@ -148,28 +174,53 @@ void Prefs::DeleteAll() {
   s.values.clear();
   // An unread file still holds values: clearing must replace it too.
   std::error_code ec;
-  if (hadValues || std::filesystem::exists(FilePath(), ec)) s.dirty = true;
+  if (hadValues || std::filesystem::exists(FilePath(), ec)) ++s.version;
 }
 
 bool Prefs::Save() {
   PrefsState& s = S();
-  if (!s.dirty) return true;
+  if (s.version == s.written) return true;
+  // What the writer still holds lands first (and may already be all there is to write).
+  FileService::FlushWrites();
+  if (s.version == s.written) return true;
   FileWriteResult written = FileService::ReplaceWhole(FilePath(), Encode(s.values));
   if (!written) {
-    // The frame loop retries every frame while dirty: report a lasting failure once.
-    if (written.error != s.lastSaveError) Log::Error("prefs", written.error);
-    s.lastSaveError = written.error;
+    s.queued = s.written;
+    Failed(s, written.error);
     return false;
   }
   s.lastSaveError.clear();
-  s.dirty = false;
+  s.queued = s.written = s.version;
   return true;
 }
 
+void Prefs::SaveInBackground() {
+  PrefsState& s = S();
+  if (s.version == s.queued) return;
+  const uint64_t version = s.version, generation = s.generation;
+  s.queued = version;
+  FileService::ReplaceInBackground(FilePath(), Encode(s.values),
+                                   [version, generation](const FileWriteResult& result) {
+                                     PrefsState& s = S();
+                                     if (s.generation != generation) return;
+                                     if (result) {
+                                       s.written = std::max(s.written, version);
+                                       s.lastSaveError.clear();
+                                       return;
+                                     }
+                                     // Nothing newer is on its way: the next frame tries again.
+                                     if (s.queued == version) s.queued = s.written;
+                                     Failed(s, result.error);
+                                   });
+}
+
 void Prefs::Load() {
+  // A write still on its way would otherwise land after the read.
+  FileService::FlushWrites();
   PrefsState& s = S();
   s.values.clear();
-  s.dirty = false;
+  s.version = s.queued = s.written = 0;
+  ++s.generation;
   s.loaded = true;
   std::string path = FilePath();
   // Older builds named their temporaries "prefs.json.XXXXXX".
@@ -190,15 +241,18 @@ void Prefs::Load() {
 }
 
 void Prefs::ResetForTests() {
+  FileService::FlushWrites();
   PrefsState& s = S();
   s.values.clear();
   s.loaded = false;
-  s.dirty = false;
+  s.version = s.queued = s.written = 0;
+  ++s.generation;
   s.lastSaveError.clear();
 }
 
 bool Prefs::dirty() {
-  return S().dirty;
+  const PrefsState& s = S();
+  return s.version != s.written;
 }
 
 const std::string& Prefs::lastSaveError() {

@@ -7,8 +7,10 @@
 namespace engine {
 
 /// Persisted key-value preferences of integers, floats and strings ("prefs.json" in the data
-/// folder). Changes are written at the end of the frame (and on Save/quit), each write
-/// replacing the file whole. A damaged file starts empty with one log line.
+/// folder). Changes go to the file writer at the end of the frame (the frame does not wait for
+/// the disk) and are written at once on Save and at quit, each write replacing the file whole.
+/// Floats are written as the shortest decimal that reads back as the same float. A damaged
+/// file starts empty with one log line.
 class Prefs {
  public:
   /// A bigger file is not read (it counts as damaged).
@@ -24,13 +26,17 @@ class Prefs {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
 
-  /// Writes now if anything changed; returns false (and logs) when the write failed, in which
-  /// case the old file stays.
+  /// Writes now if anything is not in the file yet (after what the writer still holds);
+  /// returns false (and logs) when the write failed, in which case the old file stays.
   static bool Save();
+  /// Hands the changes to the file writer, if any came since the last hand-over, and returns
+  /// at once. A failed write is logged and tried again at the next call.
+  static void SaveInBackground();
   /// Reads the file in the data folder (Application::persistentDataPath()).
   static void Load();
   /// Drops everything in memory without touching the file (tests).
   static void ResetForTests();
+  /// Something is not in the file yet (changed since, on its way, or its write failed).
   static bool dirty();
   /// Why the last save failed; empty once one succeeded.
   static const std::string& lastSaveError();

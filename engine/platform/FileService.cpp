@@ -7,11 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <utility>
+
+#if !defined(__EMSCRIPTEN__) && !defined(QT_BACKEND_NO_THREADS)
+#include <condition_variable>
+#include <thread>
+#define QT_FILE_WRITER_THREAD 1
+#endif
 
 #include "engine/core/Log.h"
 
@@ -21,6 +30,9 @@ namespace {
 
 struct Hooks {
   FileService::FaultHook fault;
+  std::atomic<bool> hasFault{false};
+  // The writer thread and the main loop may both ask the hook; it need not be thread-safe.
+  std::mutex faultMutex;
   FileService::ReplaceListener replaced;
 };
 
@@ -31,7 +43,9 @@ Hooks& H() {
 
 /// The errno the fault hook asks this step to fail with, or 0.
 int Injected(FileStep step, const std::string& path) {
-  const Hooks& h = H();
+  Hooks& h = H();
+  if (!h.hasFault.load(std::memory_order_acquire)) return 0;
+  std::lock_guard lock(h.faultMutex);
   return h.fault ? h.fault(step, path) : 0;
 }
 
@@ -174,11 +188,16 @@ FileWriteResult FileService::ReplaceWhole(const std::string& path, std::string_v
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-FileWriteResult FileService::ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes) {
+namespace {
+
+/// The replace itself, safe on any thread: logs nothing and tells no listener. A folder that
+/// could not be flushed is described in `warning`.
+FileWriteResult ReplaceNow(const std::string& path, std::span<const uint8_t> bytes,
+                           std::string& warning) {
   auto fail = [&path](FileStep step, int code) {
     return FileWriteResult{Describe(step, path, code), code};
   };
-  std::string tmp = TemporaryPrefix(path) + "XXXXXX";
+  std::string tmp = FileService::TemporaryPrefix(path) + "XXXXXX";
   int code = Injected(FileStep::CreateTemporary, path);
   int fd = code ? -1 : ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return fail(FileStep::CreateTemporary, code ? code : errno);
@@ -229,10 +248,177 @@ FileWriteResult FileService::ReplaceWhole(const std::string& path, std::span<con
     code = errno;
   }
   if (code && code != EINVAL && code != ENOTSUP)
-    Log::Warning("files", Describe(FileStep::SyncFolder, path, code));
-
-  if (const ReplaceListener& listener = H().replaced) listener(path);
+    warning = Describe(FileStep::SyncFolder, path, code);
   return {};
+}
+
+/// What the main loop does after any replace: the folder's warning, the listener.
+void Replaced(const std::string& path, const FileWriteResult& result, const std::string& warning) {
+  if (!warning.empty()) Log::Warning("files", warning);
+  if (!result) return;
+  if (const FileService::ReplaceListener& listener = H().replaced) listener(path);
+}
+
+// ---- the writer ----------------------------------------------------------------------------
+
+struct Job {
+  std::string path;
+  std::string bytes;
+  std::vector<FileService::WriteDone> done;
+};
+
+struct Finished {
+  std::string path;
+  FileWriteResult result;
+  std::string warning;
+  std::vector<FileService::WriteDone> done;
+};
+
+/// One thread that replaces files in the order they were queued. Everything but the replace
+/// itself (logging, listeners, the callers' completions) stays on the main loop.
+class Writer {
+ public:
+  ~Writer() {
+#if QT_FILE_WRITER_THREAD
+    // Whatever is queued still reaches its file: the end of the program must not lose it.
+    {
+      std::lock_guard lock(_mutex);
+      _stop = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
+#endif
+  }
+
+  void Queue(const std::string& path, std::string bytes, FileService::WriteDone done) {
+#if QT_FILE_WRITER_THREAD
+    {
+      std::lock_guard lock(_mutex);
+      if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
+      if (!_jobs.empty() && _jobs.back().path == path) {
+        // Nothing of another file comes between: writing only the newer bytes keeps the
+        // order every file reaches the disk in.
+        _jobs.back().bytes = std::move(bytes);
+        if (done) _jobs.back().done.push_back(std::move(done));
+      } else {
+        Job job{path, std::move(bytes), {}};
+        if (done) job.done.push_back(std::move(done));
+        _jobs.push_back(std::move(job));
+      }
+      _pending.store(true, std::memory_order_release);
+    }
+    _wake.notify_all();
+#else
+    std::string warning;
+    FileWriteResult result = ReplaceNow(
+        path,
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+        warning);
+    Replaced(path, result, warning);
+    if (done) done(result);
+#endif
+  }
+
+  /// Waits until nothing is queued or being written; delivers nothing, so any thread may.
+  void WaitIdle() {
+#if QT_FILE_WRITER_THREAD
+    if (!_pending.load(std::memory_order_acquire)) return;
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [this] { return _jobs.empty() && !_busy; });
+#endif
+  }
+
+  void Flush() {
+    WaitIdle();
+    Deliver();
+  }
+
+  void Deliver() {
+#if QT_FILE_WRITER_THREAD
+    if (!_pending.load(std::memory_order_acquire)) return;
+    std::vector<Finished> finished;
+    {
+      std::lock_guard lock(_mutex);
+      finished.swap(_finished);
+      if (_jobs.empty() && !_busy) _pending.store(false, std::memory_order_release);
+    }
+    // A completion may queue again or flush: nothing of the writer is held while they run.
+    for (Finished& f : finished) {
+      Replaced(f.path, f.result, f.warning);
+      for (FileService::WriteDone& done : f.done) done(f.result);
+    }
+#endif
+  }
+
+  bool Pending() const {
+    return _pending.load(std::memory_order_acquire);
+  }
+
+ private:
+#if QT_FILE_WRITER_THREAD
+  void Run() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+      _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+      if (_jobs.empty()) return;  // stopping, and everything is written
+      Job job = std::move(_jobs.front());
+      _jobs.pop_front();
+      _busy = true;
+      lock.unlock();
+      Finished f{job.path, {}, {}, std::move(job.done)};
+      f.result =
+          ReplaceNow(job.path,
+                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(job.bytes.data()),
+                                              job.bytes.size()),
+                     f.warning);
+      lock.lock();
+      _finished.push_back(std::move(f));
+      _busy = false;
+      if (_jobs.empty()) _idle.notify_all();
+    }
+  }
+
+  std::mutex _mutex;
+  std::condition_variable _wake, _idle;
+  std::deque<Job> _jobs;
+  std::vector<Finished> _finished;
+  bool _busy = false, _stop = false;
+  std::thread _thread;
+#endif
+  std::atomic<bool> _pending{false};
+};
+
+Writer& TheWriter() {
+  static Writer writer;
+  return writer;
+}
+
+}  // namespace
+
+FileWriteResult FileService::ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes) {
+  // A queued write of the same file must not land after this one. Only waiting: this may run
+  // off the main loop (the back-end's worker writes its secret), where no completion belongs.
+  TheWriter().WaitIdle();
+  std::string warning;
+  FileWriteResult result = ReplaceNow(path, bytes, warning);
+  Replaced(path, result, warning);
+  return result;
+}
+
+void FileService::ReplaceInBackground(const std::string& path, std::string bytes, WriteDone done) {
+  TheWriter().Queue(path, std::move(bytes), std::move(done));
+}
+
+void FileService::FlushWrites() {
+  TheWriter().Flush();
+}
+
+void FileService::DeliverWrites() {
+  TheWriter().Deliver();
+}
+
+bool FileService::WritesPending() {
+  return TheWriter().Pending();
 }
 
 FileWriteResult FileService::WriteOutput(const std::string& path, std::string_view text) {
@@ -372,7 +558,11 @@ std::string FileService::TemporaryPrefix(const std::string& path) {
 }
 
 void FileService::SetFaultHook(FaultHook hook) {
-  H().fault = std::move(hook);
+  TheWriter().WaitIdle();
+  Hooks& h = H();
+  std::lock_guard lock(h.faultMutex);
+  h.hasFault.store(static_cast<bool>(hook), std::memory_order_release);
+  h.fault = std::move(hook);
 }
 
 void FileService::SetReplaceListener(ReplaceListener listener) {

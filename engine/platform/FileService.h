@@ -81,6 +81,23 @@ class FileService {
   static FileWriteResult ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes);
   static FileWriteResult ReplaceWhole(const std::string& path, std::string_view text);
 
+  /// Told the outcome of a background replace, on the main loop.
+  using WriteDone = std::function<void(const FileWriteResult& result)>;
+  /// Replaces `path` whole as ReplaceWhole does, on the writer thread, and returns at once: a
+  /// frame never waits for the disk's flush. Writes run one at a time in the order they were
+  /// queued; a write still waiting when the next one queued is for the same file is dropped
+  /// for it (the newer bytes hold all that matters) and both are told the newer one's outcome.
+  /// `done` runs on the main loop, in DeliverWrites or FlushWrites. Without threads (the
+  /// browser) the file is replaced at once and `done` runs before this returns.
+  static void ReplaceInBackground(const std::string& path, std::string bytes, WriteDone done = {});
+  /// Waits until every queued write has reached its file, then runs their `done`s. Reading a
+  /// file back, a replace made at once and the end of the run come after this.
+  static void FlushWrites();
+  /// Runs the `done`s of the writes finished so far (the frame loop, once a frame).
+  static void DeliverWrites();
+  /// Whether a background write is queued, under way, or finished but not yet delivered.
+  static bool WritesPending();
+
   /// Writes a file the player asked for (a report, a screenshot): a regular file, or none yet,
   /// is replaced whole as by ReplaceWhole; anything else (a pipe, /dev/stdout) is written
   /// straight into. A link is followed to what it names. Every step is checked.
@@ -99,12 +116,15 @@ class FileService {
   static int RemoveStaleTemporaries(const std::string& path,
                                     const std::vector<std::string>& legacyPatterns = {});
 
-  /// Returns the errno a step must fail with, or 0 to let it run. Tests only.
+  /// Returns the errno a step must fail with, or 0 to let it run. Tests only. It may be called
+  /// from the writer thread, one call at a time.
   using FaultHook = std::function<int(FileStep step, const std::string& path)>;
-  /// Null removes the hook.
+  /// Null removes the hook. Queued background writes finish first, under the hook they were
+  /// queued with (their answers are delivered as usual).
   static void SetFaultHook(FaultHook hook);
 
-  /// Called with the target's path after each successful replace. Null removes it.
+  /// Called on the main loop with the target's path after each successful replace (for a
+  /// background write, when it is delivered). Null removes it.
   using ReplaceListener = std::function<void(const std::string& path)>;
   static void SetReplaceListener(ReplaceListener listener);
 };

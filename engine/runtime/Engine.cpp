@@ -64,6 +64,8 @@ Report Engine::BuildReport() const {
 }
 
 void Engine::RunFrame(float dtSec) {
+  // Writes the disk finished since the last frame report back on the main loop.
+  FileService::DeliverWrites();
   for (auto& m : _modules) m->BeginFrame(_frameIndex);
   int steps = Time::BeginFrame(dtSec);
   Lifecycle::RunPendingStarts();
@@ -89,7 +91,7 @@ void Engine::RunFrame(float dtSec) {
   for (Scene* s : Lifecycle::LoadedScenes())
     for (size_t k = 0; k < s->systems().size(); ++k) s->systems()[k].second->AfterDraw();
   Lifecycle::EndOfFrame();
-  if (Prefs::dirty()) Prefs::Save();
+  Prefs::SaveInBackground();
   for (auto& m : _modules) m->EndFrame();
   ++_frameIndex;
 }
@@ -173,6 +175,8 @@ void Engine::Shutdown() {
   Lifecycle::ResetAll();
   for (auto& m : _modules) m->Shutdown();
   _modules.clear();
+  // Everything still on its way to the disk lands, and reports, before the run ends.
+  FileService::FlushWrites();
   if (Prefs::dirty()) Prefs::Save();
 }
 

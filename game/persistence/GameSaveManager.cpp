@@ -33,6 +33,8 @@ struct Store {
   std::shared_ptr<engine::DeviceIdentity> device;
   std::optional<std::string> salt;
   std::string unsaved;  ///< why the file is behind the record, since the last failed save
+  /// Bumped when the store is reset: a write queued before must not report.
+  uint64_t generation = 0;
 };
 
 Store& S() {
@@ -235,8 +237,21 @@ SaveResult Written(SaveResult r) {
   return r;
 }
 
-SaveResult Replace(std::span<const uint8_t> bytes) {
-  return Written({engine::FileService::ReplaceWhole(GameSaveManager::FilePath(), bytes).error});
+/// Hands the file's new bytes to the file writer. The outcome comes back on a later frame (at
+/// once without threads) as `unsaved`: what the next save and the end of the run report.
+void Replace(std::span<const uint8_t> bytes) {
+  const uint64_t generation = S().generation;
+  engine::FileService::ReplaceInBackground(GameSaveManager::FilePath(),
+                                           std::string(bytes.begin(), bytes.end()),
+                                           [generation](const engine::FileWriteResult& result) {
+                                             Store& s = S();
+                                             if (s.generation != generation) return;
+                                             // A lasting failure (a full disk) is one line, however
+                                             // many saves meet it.
+                                             if (!result && result.error != s.unsaved)
+                                               engine::Log::Error("save", result.error);
+                                             s.unsaved = result.error;
+                                           });
 }
 
 }  // namespace
@@ -254,6 +269,9 @@ void GameSaveManager::Initialize() {
 }
 
 void GameSaveManager::Load() {
+  // A save still on its way must land before the file is read back (a new title menu's
+  // manager reads it again).
+  engine::FileService::FlushWrites();
   Store& s = S();
   engine::FileReadResult file = engine::FileService::ReadWhole(FilePath(), MAX_FILE_BYTES);
   if (file.status == engine::FileReadResult::Status::Missing) {
@@ -276,10 +294,20 @@ SaveResult GameSaveManager::Save() {
   if (s._locked) return {};
   if (!s.data) Load();
   engine::NrbfResult<std::vector<uint8_t>> bytes = Encode(*s.data);
-  SaveResult r =
-      bytes ? Replace(*bytes.value) : Written({"cannot encode " + FilePath() + ": " + bytes.error});
-  s.unsaved = r.error;
-  return r;
+  if (!bytes) {
+    s.unsaved = Written({"cannot encode " + FilePath() + ": " + bytes.error}).error;
+    return {s.unsaved};
+  }
+  Replace(*bytes.value);
+  // The disk's answer to this write comes later; the caller learns what is known now: that
+  // the file is still behind the record since an earlier write failed (without threads, this
+  // write's own failure).
+  return {s.unsaved};
+}
+
+SaveResult GameSaveManager::Flush() {
+  engine::FileService::FlushWrites();
+  return {S().unsaved};
 }
 
 const std::string& GameSaveManager::unsavedError() {
@@ -287,8 +315,10 @@ const std::string& GameSaveManager::unsavedError() {
 }
 
 SaveResult GameSaveManager::RenewSave() {
-  S().data = SaveData{};
-  return Replace({});
+  Store& s = S();
+  s.data = SaveData{};
+  Replace({});
+  return {s.unsaved};
 }
 
 void GameSaveManager::Lock(bool state) {
@@ -478,7 +508,9 @@ void GameSaveManager::SetDeviceIdentity(std::shared_ptr<engine::DeviceIdentity> 
 }
 
 void GameSaveManager::ResetForTests() {
+  engine::FileService::FlushWrites();
   Store& s = S();
+  ++s.generation;
   s.data.reset();
   s._locked = false;
   s.device.reset();

@@ -23,9 +23,12 @@ class Profile;
 /// every change and bound by its checksum to its content and to this device. A file that is
 /// missing, damaged, edited or from another device opens as an empty store, silently.
 ///
-/// Writes report failure to the caller (SaveResult) instead of throwing: the record in memory
-/// keeps the change and the file keeps its old content. All state is static; everything runs
-/// on the main loop.
+/// The file is written by the file writer's thread, so that no frame waits for the disk; the
+/// record is encoded (and its checksum made) on the caller's frame. Writes report failure to
+/// the callers (SaveResult) instead of throwing: the record in memory keeps the change and the
+/// file keeps its old content. A failed write reaches the caller of the next save, Flush and
+/// the end of the run (unsavedError) until a write gets through. All state is static;
+/// everything but the file's replace runs on the main loop.
 class GameSaveManager {
  public:
   static constexpr const char* SAVE_NAME = "save.dat";
@@ -80,8 +83,12 @@ class GameSaveManager {
   static void Initialize();
   /// Reads and verifies the file; anything wrong with it leaves an empty store.
   static void Load();
-  /// Writes the record with a fresh checksum; does nothing while locked.
+  /// Writes the record with a fresh checksum; does nothing while locked. The result says
+  /// whether the file is behind the record as far as is known at once (an encoding failure, an
+  /// earlier write that failed); the write itself finishes later.
   static SaveResult Save();
+  /// Waits for the writes on their way; the result says whether the file holds the record.
+  static SaveResult Flush();
   /// Replaces the file with an empty one and the record with an empty one.
   static SaveResult RenewSave();
   /// True suppresses every write until Lock(false).

@@ -199,6 +199,64 @@ TEST_F(PrefsTest, FailedWriteKeepsTheOldFileAndStaysDirty) {
   EXPECT_EQ(Prefs::GetString("name").size(), 64u * 1024u);
 }
 
+TEST_F(PrefsTest, FloatsAreWrittenAsTheirShortestDecimal) {
+  // Each float comes back bit for bit, and its text is what a person would have typed.
+  const std::pair<float, const char*> cases[] = {
+      {0.9f, "0.9"},
+      {0.1f, "0.1"},
+      {1.0f, "1.0"},
+      {-0.25f, "-0.25"},
+      {1.0f / 3.0f, "0.33333334"},
+      {3.4028235e38f, "3.4028234663852886e+38"},
+      {1e-45f, "1e-45"},
+      {16777217.0f, "16777216.0"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(text);
+    Prefs::ResetForTests();
+    Prefs::SetFloat("v", value);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(ReadFile(_file), std::string("{\"v\":") + text + "}\n");
+    Prefs::ResetForTests();
+    EXPECT_EQ(Prefs::GetFloat("v"), value);
+  }
+  // Files written before keep reading as they did.
+  WriteFile(_file, R"({"music_volume":0.8999999761581421})");
+  Prefs::ResetForTests();
+  EXPECT_EQ(Prefs::GetFloat("music_volume"), 0.9f);
+}
+
+TEST_F(PrefsTest, BackgroundSavesReachTheFileAndRetryAFailure) {
+  Prefs::SetInt("score", 1);
+  Prefs::SaveInBackground();
+  EXPECT_TRUE(Prefs::dirty()) << "on its way, not yet in the file";
+  FileService::FlushWrites();
+  EXPECT_FALSE(Prefs::dirty());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(_file)), nlohmann::json({{"score", 1}}));
+
+  Prefs::SetInt("score", 2);
+  {
+    ScopedFileFault full(FileStep::Write, ENOSPC);
+    LogCapture log;
+    Prefs::SaveInBackground();
+    FileService::FlushWrites();
+    EXPECT_TRUE(Prefs::dirty());
+    EXPECT_EQ(log.Count("[prefs] "), 1u);
+    EXPECT_FALSE(Prefs::lastSaveError().empty());
+    // The next frame tries again; the same failure is not reported twice.
+    Prefs::SaveInBackground();
+    FileService::FlushWrites();
+    EXPECT_EQ(log.Count("[prefs] "), 1u);
+  }
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(_file)), nlohmann::json({{"score", 1}}));
+  Prefs::SaveInBackground();
+  FileService::FlushWrites();
+  EXPECT_FALSE(Prefs::dirty());
+  EXPECT_TRUE(Prefs::lastSaveError().empty());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(_file)), nlohmann::json({{"score", 2}}));
+  EXPECT_TRUE(Strays().empty());
+}
+
 TEST_F(PrefsTest, UnwritableFolderFailsSaveAndReportsOnce) {
   // The data folder's parent is a regular file: nothing can be created there, even by root.
   WriteFile(_dir + "/blocker", "");

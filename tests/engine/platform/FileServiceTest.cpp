@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -229,6 +233,110 @@ TEST_F(FileServiceTest, StaleTemporariesOfAFileAndOnlyThoseAreRemoved) {
   std::sort(others.begin(), others.end());
   EXPECT_EQ(left, others);
   EXPECT_EQ(FileService::RemoveStaleTemporaries(_dir + "/no/such/save.dat"), 0);
+}
+
+// Holds the writer inside its first write until released, so a test can queue behind it.
+class HeldWriter {
+ public:
+  HeldWriter()
+      : _fault([this](FileStep step, const std::string& path) {
+          if (step != FileStep::CreateTemporary) return 0;
+          std::unique_lock lock(_m);
+          _started.push_back(path.substr(path.rfind('/') + 1));
+          _offThread = _offThread || std::this_thread::get_id() != _main;
+          _cv.wait(lock, [this] { return _released; });
+          return 0;
+        }) {}
+  ~HeldWriter() { Release(); }
+  void Release() {
+    {
+      std::lock_guard lock(_m);
+      _released = true;
+    }
+    _cv.notify_all();
+  }
+  void WaitForFirst() {
+    for (;;) {
+      {
+        std::lock_guard lock(_m);
+        if (!_started.empty()) return;
+      }
+      std::this_thread::yield();
+    }
+  }
+  std::vector<std::string> started() {
+    std::lock_guard lock(_m);
+    return _started;
+  }
+  bool offThread() {
+    std::lock_guard lock(_m);
+    return _offThread;
+  }
+
+ private:
+  std::mutex _m;
+  std::condition_variable _cv;
+  bool _released = false, _offThread = false;
+  std::vector<std::string> _started;
+  std::thread::id _main = std::this_thread::get_id();
+  ScopedFileFault _fault;
+};
+
+TEST_F(FileServiceTest, BackgroundWritesLandInOrderAndReportOnTheMainLoop) {
+  const std::string other = _dir + "/other.bin";
+  std::vector<std::string> told, replaced;
+  FileService::SetReplaceListener([&](const std::string& p) { replaced.push_back(p); });
+  auto done = [&](std::string name) {
+    return [&told, name](const FileWriteResult& r) { told.push_back(name + (r ? "" : " failed")); };
+  };
+  {
+    HeldWriter held;
+    FileService::ReplaceInBackground(_file, "1", done("a1"));
+    held.WaitForFirst();
+    // a2 waits behind a1 and is dropped for a3; b1 comes between a3 and a4.
+    FileService::ReplaceInBackground(_file, "2", done("a2"));
+    FileService::ReplaceInBackground(_file, "3", done("a3"));
+    FileService::ReplaceInBackground(other, "b", done("b1"));
+    FileService::ReplaceInBackground(_file, "4", done("a4"));
+    EXPECT_TRUE(FileService::WritesPending());
+    EXPECT_TRUE(told.empty()) << "no answer before the disk's";
+    held.Release();
+    FileService::FlushWrites();
+    EXPECT_EQ(held.started(),
+              (std::vector<std::string>{"store.bin", "store.bin", "other.bin", "store.bin"}));
+    EXPECT_TRUE(held.offThread()) << "the disk is waited for off the main loop";
+  }
+  EXPECT_FALSE(FileService::WritesPending());
+  EXPECT_EQ(told, (std::vector<std::string>{"a1", "a2", "a3", "b1", "a4"}));
+  EXPECT_EQ(replaced, (std::vector<std::string>{_file, _file, other, _file}));
+  EXPECT_EQ(Contents(), "4");
+
+  // A replace made at once comes after everything queued before it.
+  FileService::ReplaceInBackground(_file, "queued");
+  ASSERT_TRUE(FileService::ReplaceWhole(_file, std::string_view("now")));
+  FileService::FlushWrites();
+  EXPECT_EQ(Contents(), "now");
+}
+
+TEST_F(FileServiceTest, ABackgroundWriteThatFailsSaysSoAndKeepsTheOldFile) {
+  ASSERT_TRUE(FileService::ReplaceWhole(_file, std::string_view("old")));
+  FileWriteResult told;
+  int calls = 0;
+  {
+    ScopedFileFault full(FileStep::Write, ENOSPC, "store.bin");
+    FileService::ReplaceInBackground(_file, "new", [&](const FileWriteResult& r) {
+      told = r;
+      ++calls;
+    });
+    // Ending the fault lets what was queued under it finish under it.
+  }
+  EXPECT_EQ(calls, 0) << "answers wait for the main loop";
+  FileService::DeliverWrites();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(told.errorCode, ENOSPC);
+  EXPECT_EQ(told.error.find("cannot write " + _file), 0u) << told.error;
+  EXPECT_EQ(Contents(), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"store.bin"});
 }
 
 TEST(FileServiceNames, TemporariesSitHiddenBesideTheirTarget) {

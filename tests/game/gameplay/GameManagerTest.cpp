@@ -238,9 +238,15 @@ TEST_F(GameManagerTest, AFailedWriteComesBackFromSaveProfile) {
   { std::ofstream(blocked.string()) << "not a folder"; }
   engine::Application::SetPersistentDataPath((blocked / "data").string());
   m->Profile()->SetCoins(3);
+  // The disk answers after the frame: the wait for it, the next save and the end of the run
+  // (unsavedError) all hear of the failure.
+  m->SaveProfile();
+  GameSaveManager::SaveResult waited = GameSaveManager::Flush();
+  EXPECT_FALSE(waited.ok());
   GameSaveManager::SaveResult r = m->SaveProfile();
   EXPECT_FALSE(r.ok());
-  EXPECT_FALSE(r.error.empty());
+  EXPECT_EQ(r.error, waited.error);
+  EXPECT_EQ(GameSaveManager::unsavedError(), r.error);
   EXPECT_EQ(m->Profile()->Coins(), 3);  // memory keeps the change
 }
 

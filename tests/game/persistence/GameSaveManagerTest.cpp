@@ -43,6 +43,7 @@ void FillStore() {
   ASSERT_TRUE(Store::SetInt("level", -3));
   ASSERT_TRUE(Store::SetFloat("volume", 0.75f));
   ASSERT_TRUE(Store::SetString("name", "Ninja \xE2\x98\x85"));
+  ASSERT_TRUE(Store::Flush());
 }
 
 /// Position of the first occurrence of `text` in `bytes`.
@@ -90,6 +91,7 @@ using GameSaveManagerTest = SaveStoreFixture;
 TEST_F(GameSaveManagerTest, FirstStartLeavesAnEmptyFileAndNoProfile) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(Store::GetObject("profile_data")));
   EXPECT_FALSE(Store::IsDirty());
+  ASSERT_TRUE(Store::Flush());
   ASSERT_TRUE(std::filesystem::exists(SavePath()));
   EXPECT_EQ(std::filesystem::file_size(SavePath()), 0u);
   // A zero-length file also opens as an empty store.
@@ -213,7 +215,8 @@ TEST_F(GameSaveManagerTest, OversizedOrUnreadableFileOpensEmpty) {
   std::filesystem::create_directory(SavePath());
   Restart();
   EXPECT_EQ(EntryCount(), 0u);
-  EXPECT_FALSE(Store::SetInt("x", 1)) << "a folder in the file's place cannot be replaced";
+  Store::SetInt("x", 1);
+  EXPECT_FALSE(Store::Flush()) << "a folder in the file's place cannot be replaced";
   EXPECT_EQ(Store::GetInt("x"), 1);
 }
 
@@ -378,18 +381,24 @@ TEST_F(GameSaveManagerTest, ReadingAnotherKindGivesTheDefaultAndOneLogLine) {
   }
 }
 
-TEST_F(GameSaveManagerTest, FailedWriteReachesTheCallerAndKeepsTheOldFile) {
+TEST_F(GameSaveManagerTest, FailedWriteReachesTheCallersAndKeepsTheOldFile) {
   ASSERT_TRUE(Store::SetString("name", "kept"));
   const std::vector<uint8_t> before = FileBytes();
 
   engine::LogCapture log;
-  Store::SaveResult result;
+  Store::SaveResult result, next;
   {
     engine::ScopedFileFault full(engine::FileStep::Write, ENOSPC);
-    result = Store::SetString("name", "lost");
+    // The write happens off the frame: the disk's answer is not known yet.
+    EXPECT_TRUE(Store::SetString("name", "lost"));
+    result = Store::Flush();
+    // Every save while the file stays behind says so, and the same failure is one line.
+    next = Store::SetInt("coins", 3);
+    EXPECT_FALSE(Store::Flush());
   }
   EXPECT_FALSE(result);
-  EXPECT_FALSE(result.error.empty());
+  EXPECT_EQ(result.error.find("cannot write " + SavePath()), 0u) << result.error;
+  EXPECT_EQ(next.error, result.error);
   EXPECT_EQ(log.Count("[save]"), 1u);
   EXPECT_EQ(Store::GetString("name"), "lost") << "memory keeps the change";
   EXPECT_EQ(FileBytes(), before);
@@ -402,7 +411,8 @@ TEST_F(GameSaveManagerTest, FailedWriteReachesTheCallerAndKeepsTheOldFile) {
   // Until a save gets through, the end of the run can tell the file is behind.
   EXPECT_EQ(Store::unsavedError(), result.error);
   // The next save that can write, writes everything.
-  ASSERT_TRUE(Store::Save());
+  Store::Save();
+  ASSERT_TRUE(Store::Flush());
   EXPECT_EQ(Store::unsavedError(), "");
   Restart();
   EXPECT_EQ(Store::GetString("name"), "lost");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/persistence/BipedDesign.h"
+#include "game/persistence/GameSaveManager.h"
 #include "game/persistence/Profile.h"
 #include "tests/game/FlowTestSupport.h"
 
@@ -113,6 +114,7 @@ TEST_F(InvestmentManagerTest, SaveStoresTheProfileThroughTheApplicationManager) 
   LoadMenu();
   game::GameManager::singleton()->Profile()->bipedDesigns[0].SetName("Aya");
   InvestmentManager::singleton()->Save();
+  ASSERT_TRUE(game::GameSaveManager::Flush());
   ASSERT_GT(std::filesystem::file_size(SavePath()), 0u);
   RestartProgram();
   LoadMenu();

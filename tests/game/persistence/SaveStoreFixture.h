@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/platform/FileService.h"
 #include "engine/services/DeviceIdentity.h"
 #include "game/persistence/GameSaveManager.h"
 
@@ -52,12 +53,15 @@ class SaveStoreFixture : public ::testing::Test {
 
   std::string SavePath() const { return (_root / "data" / Store::SAVE_NAME).string(); }
 
+  /// The file as it stands once the writes on their way have landed.
   std::vector<uint8_t> FileBytes() const {
+    engine::FileService::FlushWrites();
     std::ifstream in(SavePath(), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
 
   void WriteFile(const std::vector<uint8_t>& bytes) const {
+    engine::FileService::FlushWrites();
     std::ofstream out(SavePath(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
