@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,12 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/runtime/Options.h"
 #include "engine/runtime/Registry.h"
+#include "game/bipeds/Biped.h"
+#include "game/gameplay/Player.h"
+#include "game/generation/ChamberManager.h"
 
 namespace benchsupport {
 
@@ -67,6 +72,54 @@ inline void CountFrameTimes(benchmark::State& state, std::vector<double> ms) {
   state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
   state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   state.counters["worst_ms"] = ms.back();
+}
+
+/// A replay into `dir`: a touch in the middle of the view places the ninja at frame 40, then it
+/// walks right and hops every 90 frames until `lastFrame`.
+inline std::string WriteWalkReplay(const std::filesystem::path& dir, int lastFrame) {
+  std::string events =
+      "{\"frame\": 40, \"type\": \"touch_down\", \"x\": 0.5, \"y\": 0.5},"
+      "{\"frame\": 44, \"type\": \"touch_up\"},"
+      "{\"frame\": 50, \"type\": \"key_down\", \"key\": \"Right\"}";
+  for (int f = 200; f < lastFrame; f += 90)
+    events +=
+        ",{\"frame\": " + std::to_string(f) + ", \"type\": \"key_down\", \"key\": \"Space\"}" +
+        ",{\"frame\": " + std::to_string(f + 3) + ", \"type\": \"key_up\", \"key\": \"Space\"}";
+  std::filesystem::path file = dir / "walk.json";
+  std::ofstream(file) << "{\"events\": [" << events << "]}\n";
+  return file.string();
+}
+
+/// The ninja, while one lives; null otherwise.
+inline game::Biped* LiveNinja() {
+  game::Player* player = game::Player::Find();
+  if (!player || player->Bipeds().empty()) return nullptr;
+  game::Biped* biped = player->Bipeds()[0];
+  return biped && !biped->Dead() ? biped : nullptr;
+}
+
+/// Carries the ninja into the next chamber of the window that it has not entered yet.
+inline void CarryIntoNextChamber() {
+  game::ChamberManager* chambers = game::ChamberManager::singleton();
+  game::Biped* biped = LiveNinja();
+  if (!chambers || !biped) return;
+  int next = chambers->currentChamberNumber() + 1;
+  int first = chambers->nextChamberNumber() - static_cast<int>(chambers->placedChambers().size());
+  int index = next - first;
+  if (index < 0 || index >= static_cast<int>(chambers->placedChambers().size())) return;
+  const auto& placement = chambers->placedChambers()[static_cast<size_t>(index)];
+  // The entrance, a little way in: the ninja arrives the way a walker would.
+  engine::Vector2 in = placement.EntrancePoint();
+  engine::Vector3 centre = placement.Bounds().center;
+  engine::Vector2 toward = (engine::Vector2{centre.x, centre.y} - in).Normalized();
+  engine::Vector2 at = in + toward * 2.0f;
+  biped->transform()->SetPosition({at.x, at.y, 0});
+}
+
+/// A first death only pauses the game: revive at once, so every measured frame plays.
+inline void KeepPlaying() {
+  if (engine::Time::timeScale() != 0.0f) return;
+  if (game::Player* player = game::Player::Find()) player->revivePlayer();
 }
 
 }  // namespace benchsupport

@@ -8,7 +8,8 @@
 // the one a player's window uses); run with SDL_RENDER_DRIVER=software for the CPU rasteriser
 // that headless screenshots use. QT_BENCH_NORENDER=1 measures without drawing (the null
 // device); QT_BENCH_TRACE=1 prints every frame over 8 ms (QT_BENCH_TRACE=2.5 over 2.5 ms);
-// QT_BENCH_FRAMES=N measures N frames.
+// QT_BENCH_FRAMES=N measures N frames; QT_BENCH_TIMES=FILE writes every frame's time (ms), one
+// a line.
 
 #include <benchmark/benchmark.h>
 
@@ -57,53 +58,11 @@ int MeasuredFrames() {
 constexpr int FRAMES_PER_CHAMBER = 150;
 constexpr float FRAME_SEC = 1.0f / 60.0f;
 
-/// The replay: a touch in the middle of the view places the ninja, then it walks right and
-/// hops now and then.
-std::string WriteReplay(const std::filesystem::path& dir) {
-  std::string events =
-      "{\"frame\": 40, \"type\": \"touch_down\", \"x\": 0.5, \"y\": 0.5},"
-      "{\"frame\": 44, \"type\": \"touch_up\"},"
-      "{\"frame\": 50, \"type\": \"key_down\", \"key\": \"Right\"}";
-  for (int f = 200; f < WARM_UP_FRAMES + MeasuredFrames() + 200; f += 90)
-    events +=
-        ",{\"frame\": " + std::to_string(f) + ", \"type\": \"key_down\", \"key\": \"Space\"}" +
-        ",{\"frame\": " + std::to_string(f + 3) + ", \"type\": \"key_up\", \"key\": \"Space\"}";
-  std::filesystem::path file = dir / "walk.json";
-  std::ofstream(file) << "{\"events\": [" << events << "]}\n";
-  return file.string();
-}
-
-/// Carries the ninja into the next chamber of the window that it has not entered yet.
-void CarryIntoNextChamber() {
-  game::Player* player = game::Player::Find();
-  game::ChamberManager* chambers = game::ChamberManager::singleton();
-  if (!player || !chambers || player->Bipeds().empty()) return;
-  game::Biped* biped = player->Bipeds()[0];
-  if (!biped || biped->Dead()) return;
-  int next = chambers->currentChamberNumber() + 1;
-  int first = chambers->nextChamberNumber() - static_cast<int>(chambers->placedChambers().size());
-  int index = next - first;
-  if (index < 0 || index >= static_cast<int>(chambers->placedChambers().size())) return;
-  const auto& placement = chambers->placedChambers()[static_cast<size_t>(index)];
-  // The entrance, a little way in: the ninja arrives the way a walker would.
-  engine::Vector2 in = placement.EntrancePoint();
-  engine::Vector3 centre = placement.Bounds().center;
-  engine::Vector2 toward = (engine::Vector2{centre.x, centre.y} - in).Normalized();
-  engine::Vector2 at = in + toward * 2.0f;
-  biped->transform()->SetPosition({at.x, at.y, 0});
-}
-
-/// A first death only pauses the game: revive at once, so every measured frame plays.
-void KeepPlaying() {
-  if (engine::Time::timeScale() != 0.0f) return;
-  if (game::Player* player = game::Player::Find()) player->revivePlayer();
-}
-
 void BM_GameFrame(benchmark::State& state) {
   std::filesystem::path dir = benchsupport::PrepareHeadless("game_frame_bench");
   engine::Options& o = engine::Options::current();
   o.freeMode = true;
-  o.replayFile = WriteReplay(dir);
+  o.replayFile = benchsupport::WriteWalkReplay(dir, WARM_UP_FRAMES + MeasuredFrames() + 200);
   engine::Engine& e = engine::Engine::instance();
   if (!benchsupport::StartHeadless(o, dir, FRAME_SEC)) {
     state.SkipWithError("start-up failed");
@@ -127,8 +86,8 @@ void BM_GameFrame(benchmark::State& state) {
   ms.reserve(static_cast<size_t>(MeasuredFrames()));
   int frame = 0;
   for (auto _ : state) {
-    if (frame % FRAMES_PER_CHAMBER == 0) CarryIntoNextChamber();
-    KeepPlaying();
+    if (frame % FRAMES_PER_CHAMBER == 0) benchsupport::CarryIntoNextChamber();
+    benchsupport::KeepPlaying();
     auto t0 = std::chrono::steady_clock::now();
     e.RunFrame(FRAME_SEC);
     auto t1 = std::chrono::steady_clock::now();
@@ -140,6 +99,10 @@ void BM_GameFrame(benchmark::State& state) {
     ++frame;
   }
 
+  if (const char* times = std::getenv("QT_BENCH_TIMES")) {
+    std::ofstream out(times);
+    for (double v : ms) out << v << "\n";
+  }
   benchsupport::CountFrameTimes(state, ms);
   if (game::ChamberManager* chambers = game::ChamberManager::singleton())
     state.counters["chambers_spawned"] = chambers->nextChamberNumber();
