@@ -56,16 +56,21 @@ const LocalToWorld2D& Transform::localToWorld2D() const {
       x = t->_localPosition + t->_localRotation * Vector3::Scale(t->_localScale, x);
       y = t->_localPosition + t->_localRotation * Vector3::Scale(t->_localScale, y);
     }
-    _localToWorld = {o.xy(), (x - o).xy(), (y - o).xy(), o.z};
+    _localToWorld = {o.xy(), (x - o).xy(), (y - o).xy(), o.z, x.xy(), y.xy()};
     Kept(KEPT_AFFINE);
   }
   return _localToWorld;
 }
 
 uint64_t Transform::version() const {
-  uint64_t v = 0;
-  for (const Transform* t = this; t; t = t->_parent) v += t->_version;
-  return v;
+  // Asked for every collider at every physics step: kept like the world pose.
+  if (!(_kept & KEPT_VERSION)) {
+    uint64_t v = 0;
+    for (const Transform* t = this; t; t = t->_parent) v += t->_version;
+    _chainVersion = v;
+    Kept(KEPT_VERSION);
+  }
+  return _chainVersion;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {

@@ -15,6 +15,9 @@ enum class Space { World = 0, Self = 1 };
 struct LocalToWorld2D {
   Vector2 origin, axisX, axisY;
   float z = 0;
+  /// The images of the local points (1, 0) and (0, 1) themselves: origin + axisX may differ
+  /// from them in the last bit.
+  Vector2 pointX, pointY;
   Vector2 Apply(float x, float y) const { return origin + axisX * x + axisY * y; }
   /// The transform's cached map (Transform::localToWorld2D).
   static const LocalToWorld2D& Of(const Transform& t);
@@ -108,7 +111,13 @@ class Transform : public Component {
   std::vector<Transform*> _children;
   uint64_t _version = 1;
 
-  enum : uint8_t { KEPT_POSITION = 1, KEPT_ROTATION = 2, KEPT_SCALE = 4, KEPT_AFFINE = 8 };
+  enum : uint8_t {
+    KEPT_POSITION = 1,
+    KEPT_ROTATION = 2,
+    KEPT_SCALE = 4,
+    KEPT_AFFINE = 8,
+    KEPT_VERSION = 16
+  };
   mutable uint8_t _kept = 0;
   /// True while nothing here or below keeps a world value: invalid(t) implies invalid(child).
   mutable bool _invalid = true;
@@ -116,6 +125,7 @@ class Transform : public Component {
   mutable Quaternion _worldRotation{};
   mutable Vector3 _lossyScale{1, 1, 1};
   mutable LocalToWorld2D _localToWorld;
+  mutable uint64_t _chainVersion = 0;
 };
 
 }  // namespace engine

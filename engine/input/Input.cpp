@@ -25,6 +25,10 @@ struct AxisKeys {
 struct State {
   Input::FrameState current, previous;
   std::set<std::string> held, wasHeld;  // lower-case key names
+  /// The same keys are held as in the previous frame: no key or button went down or up. Most
+  /// frames are like that, and menus and controls ask for edges every frame.
+  bool keysSteady = true;
+  uint64_t keysVersion = 1;
   bool mouseDown[3] = {}, mouseUp[3] = {};
   float vibration[4][2] = {};
   bool settingsLoaded = false;
@@ -156,6 +160,10 @@ std::string Input::UserSettingsPath() {
   return Application::persistentDataPath() + "/input.json";
 }
 
+uint64_t Input::keysVersion() {
+  return S().keysVersion;
+}
+
 uint64_t Input::settingsRevision() {
   EnsureSettings();
   return S().revision;
@@ -186,6 +194,8 @@ void Input::Reset() {
   s.previous = {};
   s.held.clear();
   s.wasHeld.clear();
+  s.keysSteady = true;
+  ++s.keysVersion;
   for (int i = 0; i < 3; ++i) s.mouseDown[i] = s.mouseUp[i] = false;
   for (auto& v : s.vibration) v[0] = v[1] = 0;
 }
@@ -197,6 +207,8 @@ void Input::SetFrameState(const FrameState& fs) {
   s.wasHeld = std::move(s.held);
   s.held.clear();
   for (const std::string& k : fs.keysHeld) s.held.insert(Lower(k));
+  s.keysSteady = s.held == s.wasHeld;
+  if (!s.keysSteady) ++s.keysVersion;
   for (int i = 0; i < 3; ++i) {
     s.mouseDown[i] = fs.mouseButtons[i] && !s.previous.mouseButtons[i];
     s.mouseUp[i] = !fs.mouseButtons[i] && s.previous.mouseButtons[i];
@@ -248,15 +260,17 @@ bool Input::windowFocusLost() {
 }
 
 bool Input::GetKey(const std::string& keyName) {
-  return Held(Lower(keyName));
+  return !S().held.empty() && Held(Lower(keyName));
 }
 
 bool Input::GetKeyDown(const std::string& keyName) {
+  if (S().keysSteady) return false;
   std::string k = Lower(keyName);
   return S().held.count(k) > 0 && S().wasHeld.count(k) == 0;
 }
 
 bool Input::GetKeyUp(const std::string& keyName) {
+  if (S().keysSteady) return false;
   std::string k = Lower(keyName);
   return S().held.count(k) == 0 && S().wasHeld.count(k) > 0;
 }
@@ -272,6 +286,7 @@ bool Input::HasButton(const std::string& name) {
 
 bool Input::GetButton(const std::string& name) {
   EnsureSettings();
+  if (S().held.empty()) return false;
   auto it = S().buttons.find(name);
   if (it == S().buttons.end()) return false;
   for (const std::string& k : it->second)
@@ -296,12 +311,14 @@ bool ReadButtonKeys(const std::string& name, bool& now, bool& before) {
 
 bool Input::GetButtonDown(const std::string& name) {
   EnsureSettings();
+  if (S().keysSteady) return false;
   bool now = false, before = false;
   return ReadButtonKeys(name, now, before) && now && !before;
 }
 
 bool Input::GetButtonUp(const std::string& name) {
   EnsureSettings();
+  if (S().keysSteady) return false;
   bool now = false, before = false;
   return ReadButtonKeys(name, now, before) && !now && before;
 }
@@ -313,6 +330,7 @@ bool Input::HasAxis(const std::string& name) {
 
 float Input::GetAxis(const std::string& name) {
   EnsureSettings();
+  if (S().held.empty()) return 0.0f;
   auto it = S().axes.find(name);
   if (it == S().axes.end()) return 0.0f;
   float v = 0;

@@ -72,6 +72,9 @@ class Input {
   static std::string PadButton(const std::string& name);
   /// Grows each time the settings are (re)loaded, so readers can pick up new bindings.
   static uint64_t settingsRevision();
+  /// Grows at every frame whose held keys differ from the previous frame's: what a reader
+  /// worked out from the keys still holds while it stays (with settingsRevision).
+  static uint64_t keysVersion();
   /// The player's own settings file, <data folder>/input.json.
   static std::string UserSettingsPath();
 

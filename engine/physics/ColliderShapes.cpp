@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider2D.h"
@@ -26,12 +27,23 @@ class WakeCallback : public b2QueryCallback {
 
 }  // namespace
 
-BodyRecord* ColliderShapes::FindBody(Collider2D& c) const {
-  for (Transform* t = c.transform(); t; t = t->parent())
+BodyRecord* ColliderShapes::FindBody(ColliderRecord& r) const {
+  // Every moving collider asks at every step; the answer only changes with the hierarchy (a
+  // new parent, a component added or removed) or with the world's bodies.
+  const uint64_t hierarchy = Lifecycle::hierarchyVersion();
+  if (r.foundAtHierarchy == hierarchy && r.foundAtBodies == _records.bodiesVersion)
+    return r.foundBody;
+  r.foundBody = nullptr;
+  for (Transform* t = r.collider->transform(); t && !r.foundBody; t = t->parent())
     for (const auto& comp : t->gameObject()->components())
       if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()))
-        if (BodyRecord* r = _records.Body(rb->GetInstanceID()); r && r->body) return r;
-  return nullptr;
+        if (BodyRecord* b = _records.Body(rb->GetInstanceID()); b && b->body) {
+          r.foundBody = b;
+          break;
+        }
+  r.foundAtHierarchy = hierarchy;
+  r.foundAtBodies = _records.bodiesVersion;
+  return r.foundBody;
 }
 
 const LocalGeometry& ColliderShapes::Geometry(ColliderRecord& r) {
@@ -51,13 +63,15 @@ bool ColliderShapes::ComputeMap(Collider2D& c, Transform* bodyTransform, float m
   pos = p3.xy();
   angle = RollRadians(bodyTransform->rotation());
   float cs = std::cos(angle), sn = std::sin(angle);
-  auto toBody = [&](Vector3 w) {
+  auto toBody = [&](Vector2 w) {
     float dx = w.x - pos.x, dy = w.y - pos.y;
     return Vector2{cs * dx + sn * dy, -sn * dx + cs * dy};
   };
-  Vector2 o = toBody(ct->TransformPoint({0, 0, 0}));
-  Vector2 ex = toBody(ct->TransformPoint({1, 0, 0})) - o;
-  Vector2 ey = toBody(ct->TransformPoint({0, 1, 0})) - o;
+  // The kept images of the local origin and unit points, as TransformPoint gives them.
+  const LocalToWorld2D& images = ct->localToWorld2D();
+  Vector2 o = toBody(images.origin);
+  Vector2 ex = toBody(images.pointX) - o;
+  Vector2 ey = toBody(images.pointY) - o;
   map[0] = ex.x;
   map[1] = ex.y;
   map[2] = ey.x;
@@ -226,7 +240,7 @@ void ColliderShapes::WakeAround(const ColliderRecord& r, const b2AABB* before) {
 void ColliderShapes::Build(ColliderRecord& r) {
   r.buildPending = false;
   Collider2D& c = *r.collider;
-  BodyRecord* rb = FindBody(c);
+  BodyRecord* rb = FindBody(r);
   Transform* bt = rb ? rb->rigidbody->transform() : c.transform();
   float map[6];
   Vector2 pos;
@@ -282,7 +296,7 @@ void ColliderShapes::Check(ColliderRecord& r) {
   Transform* ct = c.transform();
   uint64_t v = ct->version();
   if (v == r.syncedVersion) return;
-  BodyRecord* rb = FindBody(c);
+  BodyRecord* rb = FindBody(r);
   if (rb != r.attachedTo || (!rb && !r.ownBody)) {
     Build(r);
     return;

@@ -44,7 +44,8 @@ class ColliderShapes {
     float radius = 0;
   };
 
-  BodyRecord* FindBody(Collider2D& c) const;
+  /// The rigid body the collider moves with: the first with a body at or above its object.
+  BodyRecord* FindBody(ColliderRecord& r) const;
   const LocalGeometry& Geometry(ColliderRecord& r);
   static bool ComputeMap(Collider2D& c, Transform* bodyTransform, float map[6], Vector2& pos,
                          float& angle);

@@ -40,6 +40,7 @@ BodyRecord& PhysicsRecords::Add(Rigidbody2D& rb, ObjectId id) {
   r->index = bodies.size();
   BodyRecord& out = *r;
   bodies.push_back(std::move(r));
+  ++bodiesVersion;
   Place(_bodyBySlot, &out);
   return out;
 }
@@ -55,6 +56,7 @@ void PhysicsRecords::Erase(ColliderRecord& r) {
 }
 
 void PhysicsRecords::Erase(BodyRecord& r) {
+  ++bodiesVersion;
   _bodyBySlot[r.id.index] = nullptr;
   size_t i = r.index;
   if (i + 1 != bodies.size()) {

@@ -70,6 +70,10 @@ struct ColliderRecord {
   std::vector<b2Fixture*> fixtures;
   uint64_t syncedVersion = 0;         ///< transform version its shapes were last checked at
   float map[6] = {1, 0, 0, 1, 0, 0};  ///< object-local to body-local: 2x2 columns, then shift
+  /// The body found for it at or above its object, and when: the hierarchy's version and the
+  /// world's body list's (ColliderShapes::FindBody).
+  BodyRecord* foundBody = nullptr;
+  uint64_t foundAtHierarchy = 0, foundAtBodies = 0;
 };
 
 /// A rigid body the world simulates.
@@ -102,6 +106,8 @@ class PhysicsRecords {
  public:
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  /// Grows whenever a body record comes or goes.
+  uint64_t bodiesVersion = 1;
 
   ColliderRecord* Collider(ObjectId id) const { return Find(_colliderBySlot, id); }
   BodyRecord* Body(ObjectId id) const { return Find(_bodyBySlot, id); }

@@ -41,11 +41,11 @@ Bounds MeshRenderer::bounds() const {
   if (_boundsKept && key == _boundsKey) return _bounds;
   _boundsKey = key;
   _boundsKept = true;
-  Vector3 p = transform()->position();
-  Bounds out(p, {0, 0, 0});
+  // The map's origin is the position (one walk up the parents instead of two).
+  const LocalToWorld2D& w = LocalToWorld2D::Of(*transform());
+  Bounds out({w.origin.x, w.origin.y, w.z}, {0, 0, 0});
   if (!m || m->vertexCount() == 0) return _bounds = out;
   const Bounds& lb = m->bounds();
-  const LocalToWorld2D& w = LocalToWorld2D::Of(*transform());
   Vector3 a = lb.min(), b = lb.max();
   Vector2 c[4] = {w.Apply(a.x, a.y), w.Apply(b.x, a.y), w.Apply(b.x, b.y), w.Apply(a.x, b.y)};
   Vector2 mn = c[0], mx = c[0];

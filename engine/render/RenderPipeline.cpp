@@ -31,7 +31,7 @@ LocalToWorld2D PoseBelow(const Transform& t, const Transform* space) {
     return p;
   };
   Vector3 o = into({0, 0, 0}), x = into({1, 0, 0}), y = into({0, 1, 0});
-  return {o.xy(), (x - o).xy(), (y - o).xy(), o.z};
+  return {o.xy(), (x - o).xy(), (y - o).xy(), o.z, x.xy(), y.xy()};
 }
 
 }  // namespace

@@ -44,11 +44,13 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 Bounds SpriteRenderer::ComputeBounds() const {
-  Vector3 p = transform()->position();
+  // The map's origin is the position (one walk up the parents instead of two).
+  const LocalToWorld2D& m = LocalToWorld2D::Of(*transform());
+  Vector3 p{m.origin.x, m.origin.y, m.z};
   Bounds b(p, {0, 0, 0});
   if (!_sprite) return b;
   Vector2 c[4];
-  Corners(LocalToWorld2D::Of(*transform()), c);
+  Corners(m, c);
   Vector2 mn = c[0], mx = c[0];
   for (int i = 1; i < 4; ++i) {
     mn = {std::min(mn.x, c[i].x), std::min(mn.y, c[i].y)};

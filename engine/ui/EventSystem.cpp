@@ -322,14 +322,20 @@ namespace {
 
 using Move = Selectable::MoveDirection;
 
-/// The direction held on keys, axes, d-pads and sticks now, or -1. Vertical wins a tie, as
-/// menus are mostly columns.
-int HeldDirection() {
+/// The direction the keys and the virtual axes hold now.
+Vector2 KeyDirection() {
   float x = Input::GetAxis("Horizontal"), y = Input::GetAxis("Vertical");
   if (Input::GetKey("Left")) x -= 1;
   if (Input::GetKey("Right")) x += 1;
   if (Input::GetKey("Up")) y += 1;
   if (Input::GetKey("Down")) y -= 1;
+  return {x, y};
+}
+
+/// The direction held on keys, axes, d-pads and sticks now (`keys`: KeyDirection), or -1.
+/// Vertical wins a tie, as menus are mostly columns.
+int HeldDirection(Vector2 keys) {
+  float x = keys.x, y = keys.y;
   for (int i = 0; i < 4; ++i) {
     GamePadState p = Input::GetGamePad(i);
     if (!p.connected) continue;
@@ -402,7 +408,14 @@ void EventSystem::Navigate() {
   bool back = Input::GetKeyDown("Escape") || Input::GetButtonDown("Cancel") || padBack;
   uint64_t frame = Time::frameCount();
   if (back) _backPressedFrame = frame;
-  int held = HeldDirection();
+  // Reading keys by name every frame adds up; their direction only changes with them.
+  const uint64_t keys = Input::keysVersion(), settings = Input::settingsRevision();
+  if (keys != _keysSeen || settings != _settingsSeen) {
+    _keyDirection = KeyDirection();
+    _keysSeen = keys;
+    _settingsSeen = settings;
+  }
+  int held = HeldDirection(_keyDirection);
   float now = Time::unscaledTime();
   int step = -1;
   if (held != _heldDirection) {

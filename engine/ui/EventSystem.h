@@ -108,7 +108,9 @@ class EventSystem : public Component {
 
   bool _navigationActive = false;
   bool _navigationBlocked = false;
-  int _heldDirection = -1;  ///< Selectable::MoveDirection held, or -1
+  int _heldDirection = -1;      ///< Selectable::MoveDirection held, or -1
+  Vector2 _keyDirection{0, 0};  ///< the keys' part of it, as of these versions of the input
+  uint64_t _keysSeen = 0, _settingsSeen = 0;
   float _repeatAtSec = 0.0f;
   GamePadState _previousPads[4];
   uint64_t _backPressedFrame = ~0ull;

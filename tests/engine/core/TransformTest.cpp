@@ -62,10 +62,16 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAbove) {
   c->SetLocalScale({1.5f, 0.5f, 1});
   other->SetLocalPosition({-4, 9, 0});
   other->SetLocalRotation(Quaternion::RollDeg(-90));
+  uint64_t lastVersion = 0;
   auto expectExact = [&](const char* step) {
     SCOPED_TRACE(step);
+    // Every step changes something at or above c: its kept version must notice.
+    EXPECT_NE(c->version(), lastVersion);
+    lastVersion = c->version();
+    EXPECT_EQ(c->version(), lastVersion);
     Transform* up = c->parent();
     Vector3 p = c->position(), o = c->TransformPoint({0, 0, 0}), x = c->TransformPoint({1, 0, 0});
+    Vector3 y = c->TransformPoint({0, 1, 0});
     EXPECT_EQ(p.x, up->TransformPoint(c->localPosition()).x);
     EXPECT_EQ(p.y, up->TransformPoint(c->localPosition()).y);
     const LocalToWorld2D& m = c->localToWorld2D();
@@ -73,6 +79,10 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAbove) {
     EXPECT_EQ(m.origin.y, o.y);
     EXPECT_EQ(m.axisX.x, (x - o).x);
     EXPECT_EQ(m.axisX.y, (x - o).y);
+    EXPECT_EQ(m.pointX.x, x.x);
+    EXPECT_EQ(m.pointX.y, x.y);
+    EXPECT_EQ(m.pointY.x, y.x);
+    EXPECT_EQ(m.pointY.y, y.y);
     Quaternion r = c->rotation(), chain = (up->rotation() * c->localRotation()).Normalized();
     EXPECT_EQ(r.z, chain.z);
     EXPECT_EQ(r.w, chain.w);

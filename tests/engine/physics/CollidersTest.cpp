@@ -181,6 +181,21 @@ TEST_F(CollidersTest, StaticCollidersFollowTheirTransform) {
   Frames(10);
   EXPECT_NEAR(childBox->bounds().center.x, at.x, 1e-4f);
   EXPECT_NEAR(childBox->bounds().center.y, at.y, 1e-4f);
+
+  // A collider finds a body that appears above it later, and loses it when moved away.
+  GameObject* holder = Make("Holder", {30, 4}, 0);
+  GameObject* rider = Make("Rider", {30, 4}, 0, holder->transform());
+  auto* riderBox = Box(rider, {0.5f, 0.5f});
+  Frames(2);
+  EXPECT_EQ(riderBox->attachedRigidbody(), nullptr);
+  auto* late = holder->AddComponent<Rigidbody2D>();
+  Frames(20);
+  EXPECT_EQ(riderBox->attachedRigidbody(), late);
+  EXPECT_LT(riderBox->bounds().center.y, 3.5f) << "it falls with its new body";
+  // Under the parent, whose body is switched off: static again.
+  rider->transform()->SetParent(parent->transform(), true);
+  Frames(2);
+  EXPECT_EQ(riderBox->attachedRigidbody(), nullptr);
 }
 
 TEST_F(CollidersTest, OverlapCircleHonoursTheLayerMaskAndTriggers) {
