@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
           ? 20261223
           : static_cast<int32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   engine::Random::InitState(seed);
+  // What the run was seeded with, for anything that must repeat it (the bot's search does).
+  o.rngSeed = seed;
   engine::Prefs::Load();
 
   if (!game::RegisterEngineAndGame(error)) {

@@ -16,6 +16,7 @@
 #include "game/bipeds/DizzyStars.h"
 #include "game/bipeds/Submergable.h"
 #include "game/bipeds/Surface.h"
+#include "game/bot/Autoplay.h"
 #include "game/camera/CameraStartingPosition.h"
 #include "game/camera/GameCamera.h"
 #include "game/diagnostics/Debug.h"
@@ -238,6 +239,8 @@ void RegisterGame(engine::Registry& r) {
 
   // Start-up, after the engine's platform: --seed, or --dump-chain which ends the program.
   r.StartUp("chain", &ChainDump::StartUp);
+  // --autoplay: the bot plays, its search beside it.
+  r.StartUp("autoplay", &Autoplay::StartUp);
   // At exit: changes the save file could not take.
   r.ExitCheck("save", [] {
     const std::string& error = GameSaveManager::unsavedError();

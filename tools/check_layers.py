@@ -21,6 +21,7 @@ LAYERS = [
     ["gameplay"],  # the player, scoring, game over, the application manager, the report
     ["services"],
     ["ui"],  # screens and widgets read the whole game
+    ["bot"],  # the autoplay bot watches the whole game (it plays only through input)
 ]
 
 # The root of game/ holds the files below every folder: the shared types and the UI's inbox,

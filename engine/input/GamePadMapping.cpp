@@ -105,6 +105,19 @@ bool GamePadMapping::IsAxisName(const std::string& name) {
   return AxisField(p, name, t) != nullptr;
 }
 
+bool GamePadMapping::GetButton(const GamePadState& pad, const std::string& name) {
+  GamePadState copy = pad;
+  const bool* b = ButtonField(copy, name);
+  return b && *b;
+}
+
+float GamePadMapping::GetAxis(const GamePadState& pad, const std::string& name) {
+  GamePadState copy = pad;
+  bool trigger = false;
+  const float* f = AxisField(copy, name, trigger);
+  return f ? *f : 0.0f;
+}
+
 }  // namespace engine
 
 namespace engine {

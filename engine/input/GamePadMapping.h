@@ -44,6 +44,10 @@ class GamePadMapping {
   /// Every button name, then every axis name, in the order above (for errors and documents).
   static const std::vector<std::string>& ButtonNames();
   static const std::vector<std::string>& AxisNames();
+  /// A named button or axis of a pad state (false or 0 for unknown names; a trigger's name
+  /// reads as a button only through its axis).
+  static bool GetButton(const GamePadState& pad, const std::string& name);
+  static float GetAxis(const GamePadState& pad, const std::string& name);
 };
 
 }  // namespace engine

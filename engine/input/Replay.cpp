@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -195,7 +196,8 @@ Replay Replay::Parse(const std::string& text, const std::string& file) {
 }
 
 Input::FrameState Replay::Step(uint64_t frame, int width, int height) {
-  auto toPixels = [&](float fx, float fy) { return Vector2{fx * width, (1.0f - fy) * height}; };
+  _nextFrame = frame + 1;
+  auto toPixels = [&](float fx, float fy) { return ToPixels(fx, fy, width, height); };
   while (_next < _events.size() && static_cast<uint64_t>(_events[_next].frame) <= frame) {
     const Event& e = _events[_next++];
     switch (e.type) {
@@ -252,6 +254,119 @@ Input::FrameState Replay::Step(uint64_t frame, int width, int height) {
   for (int i = 0; i < 4; ++i) s.pads[i] = _pads[i];
   s.focused = _focused;
   return s;
+}
+
+bool Replay::Append(Event e) {
+  if (e.frame < 0 || static_cast<uint64_t>(e.frame) < _nextFrame) return false;
+  if (!_events.empty() && e.frame < _events.back().frame) return false;
+  e.index = _events.size();
+  _events.push_back(std::move(e));
+  return true;
+}
+
+namespace {
+
+const char* TypeName(Replay::Event::Type t) {
+  using T = Replay::Event::Type;
+  switch (t) {
+    case T::TouchDown:
+      return "touch_down";
+    case T::TouchMove:
+      return "touch_move";
+    case T::TouchUp:
+      return "touch_up";
+    case T::KeyDown:
+      return "key_down";
+    case T::KeyUp:
+      return "key_up";
+    case T::PadDown:
+      return "pad_down";
+    case T::PadUp:
+      return "pad_up";
+    case T::PadAxis:
+      return "pad_axis";
+    case T::Quit:
+      return "quit";
+  }
+  return "quit";
+}
+
+}  // namespace
+
+std::string Replay::EventJson(const Event& e) {
+  using T = Event::Type;
+  json j = json::object();
+  j["frame"] = e.frame;
+  j["type"] = TypeName(e.type);
+  switch (e.type) {
+    case T::TouchDown:
+    case T::TouchMove:
+    case T::TouchUp:
+      if (e.type != T::TouchUp || e.hasPosition) {
+        j["x"] = e.x;
+        j["y"] = e.y;
+      }
+      if (e.finger != 0) j["finger"] = e.finger;
+      break;
+    case T::KeyDown:
+    case T::KeyUp:
+      j["key"] = e.key;
+      break;
+    case T::PadDown:
+    case T::PadUp:
+      j["pad"] = e.pad;
+      j["button"] = e.key;
+      break;
+    case T::PadAxis:
+      j["pad"] = e.pad;
+      j["axis"] = e.key;
+      j["value"] = e.value;
+      break;
+    case T::Quit:
+      break;
+  }
+  // nlohmann writes members in name order; the frame and type lead in every file we write.
+  std::string out =
+      "{\"frame\": " + std::to_string(e.frame) + ", \"type\": \"" + TypeName(e.type) + "\"";
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() == "frame" || it.key() == "type") continue;
+    out += ", " + json(it.key()).dump() + ": " + it.value().dump();
+  }
+  return out + "}";
+}
+
+std::string Replay::FileText(const std::vector<Event>& events,
+                             const std::vector<std::string>& extraMembers) {
+  std::string out = "{\"events\": [";
+  for (size_t i = 0; i < events.size(); ++i)
+    out += std::string(i ? ",\n  " : "\n  ") + EventJson(events[i]);
+  out += events.empty() ? "]" : "\n]";
+  for (const std::string& m : extraMembers) out += ",\n" + m;
+  return out + "}\n";
+}
+
+Vector2 Replay::ExactFractions(Vector2 pixels, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  // The quotient may round one way and the product back the other: look a few steps around.
+  auto search = [](float guess, auto&& backToPixels, float want) {
+    guess = std::clamp(guess, 0.0f, 1.0f);
+    if (backToPixels(guess) == want) return guess;
+    float down = guess, up = guess;
+    for (int i = 0; i < 64; ++i) {
+      down = std::nextafter(down, 0.0f);
+      up = std::nextafter(up, 1.0f);
+      if (backToPixels(down) == want) return down;
+      if (backToPixels(up) == want) return up;
+    }
+    return guess;
+  };
+  float fx = search(
+      pixels.x / static_cast<float>(width),
+      [&](float f) { return ToPixels(f, 0, width, height).x; }, pixels.x);
+  float fy = search(
+      1.0f - pixels.y / static_cast<float>(height),
+      [&](float f) { return ToPixels(0, f, width, height).y; }, pixels.y);
+  return {fx, fy};
 }
 
 }  // namespace engine

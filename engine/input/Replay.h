@@ -55,6 +55,25 @@ class Replay {
   /// The input of `frame` for a drawable of width x height pixels. Frames must come in
   /// increasing order.
   Input::FrameState Step(uint64_t frame, int width, int height);
+  /// Adds an event while the replay plays (a player that decides as it goes). Its frame must
+  /// not lie before an event already added or before the next frame to step; false if it does.
+  bool Append(Event e);
+  /// The frame after the last one stepped (0 before the first).
+  uint64_t nextFrame() const { return _nextFrame; }
+
+  /// One event as the file writes it ({"frame": 30, "type": "touch_down", "x": ..}).
+  static std::string EventJson(const Event& e);
+  /// A whole replay file: {"events": [...]} with one event a line, then `extraMembers` (text
+  /// of further members, each `"name": value`, already JSON) before the closing brace.
+  static std::string FileText(const std::vector<Event>& events,
+                              const std::vector<std::string>& extraMembers = {});
+  /// The fractions of the window that Step turns back into exactly this pixel position (what a
+  /// recorded position must be so that its replay touches the very same point).
+  static Vector2 ExactFractions(Vector2 pixels, int width, int height);
+  /// Window fractions (0,0 top left) to pixels (origin bottom left), as Step does it.
+  static Vector2 ToPixels(float fx, float fy, int width, int height) {
+    return Vector2{fx * width, (1.0f - fy) * height};
+  }
   /// True once the quit event's frame was stepped.
   bool quitReached() const { return _quit; }
   const std::vector<Event>& events() const { return _events; }
@@ -70,6 +89,7 @@ class Replay {
   bool _mouseDown = false, _mouseSeen = false;
   bool _focused = true;
   bool _quit = false;
+  uint64_t _nextFrame = 0;
 };
 
 }  // namespace engine

@@ -34,6 +34,7 @@ struct Hooks {
   // The writer thread and the main loop may both ask the hook; it need not be thread-safe.
   std::mutex faultMutex;
   FileService::ReplaceListener replaced;
+  bool discardWrites = false;
 };
 
 Hooks& H() {
@@ -396,6 +397,7 @@ Writer& TheWriter() {
 }  // namespace
 
 FileWriteResult FileService::ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes) {
+  if (H().discardWrites) return {};
   // A queued write of the same file must not land after this one. Only waiting: this may run
   // off the main loop (the back-end's worker writes its secret), where no completion belongs.
   TheWriter().WaitIdle();
@@ -405,20 +407,26 @@ FileWriteResult FileService::ReplaceWhole(const std::string& path, std::span<con
   return result;
 }
 
+// A simulation branch is a copy of the program without its writer thread (only the forking
+// thread goes on in a copy), and what it writes is dropped anyway: it never touches the writer.
 void FileService::ReplaceInBackground(const std::string& path, std::string bytes, WriteDone done) {
+  if (H().discardWrites) {
+    if (done) done({});
+    return;
+  }
   TheWriter().Queue(path, std::move(bytes), std::move(done));
 }
 
 void FileService::FlushWrites() {
-  TheWriter().Flush();
+  if (!H().discardWrites) TheWriter().Flush();
 }
 
 void FileService::DeliverWrites() {
-  TheWriter().Deliver();
+  if (!H().discardWrites) TheWriter().Deliver();
 }
 
 bool FileService::WritesPending() {
-  return TheWriter().Pending();
+  return !H().discardWrites && TheWriter().Pending();
 }
 
 FileWriteResult FileService::WriteOutput(const std::string& path, std::string_view text) {
@@ -427,6 +435,7 @@ FileWriteResult FileService::WriteOutput(const std::string& path, std::string_vi
 }
 
 FileWriteResult FileService::WriteOutput(const std::string& path, std::span<const uint8_t> bytes) {
+  if (H().discardWrites) return {};
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // A pipe, a terminal or /dev/stdout cannot be replaced (and a device must never be): the
@@ -567,6 +576,14 @@ void FileService::SetFaultHook(FaultHook hook) {
 
 void FileService::SetReplaceListener(ReplaceListener listener) {
   H().replaced = std::move(listener);
+}
+
+void FileService::SetWritesDiscarded(bool discarded) {
+  H().discardWrites = discarded;
+}
+
+bool FileService::writesDiscarded() {
+  return H().discardWrites;
 }
 
 ScopedFileFault::ScopedFileFault(FileStep step, int errorCode, std::string pathPart, int skip)

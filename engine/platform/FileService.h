@@ -127,6 +127,12 @@ class FileService {
   /// background write, when it is delivered). Null removes it.
   using ReplaceListener = std::function<void(const std::string& path)>;
   static void SetReplaceListener(ReplaceListener listener);
+
+  /// While set, replaces and outputs succeed without touching any file (a write in the
+  /// background is done at once, and the writer thread is never used): a simulation branch
+  /// (see Branching) plays the game on, and what it saves must never reach the player's files.
+  static void SetWritesDiscarded(bool discarded);
+  static bool writesDiscarded();
 };
 
 /// A file written line by line while the program runs (the log): each write is checked, and

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Transform.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
@@ -144,11 +145,12 @@ void RegisterEngine(Registry& r) {
   });
   r.StartUp("platform", &PlatformBootstrap::Setup);
 
-  // At exit: preferences that the last save could not write.
+  // At exit: preferences that the last save could not write, a recorded run that was lost.
   r.ExitCheck("prefs", [] {
     return Prefs::dirty() ? "the preferences were not saved: " + Prefs::lastSaveError()
                           : std::string();
   });
+  r.ExitCheck("record", [] { return InputRecorder::writeError(); });
 }
 
 }  // namespace engine

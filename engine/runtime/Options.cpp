@@ -43,7 +43,8 @@ std::string Options::Usage() {
          "  --replay FILE            scripted input per frame\n"
          "  --screenshot F:PATH      write a PNG of frame F (repeatable)\n"
          "  --dump-chain             print the laid-out chamber chain as JSON lines and exit\n"
-         "  --chambers K             with --dump-chain: stream until K chambers were spawned\n"
+         "  --chambers K             with --dump-chain: stream until K chambers were spawned;\n"
+         "                           with --autoplay: play until K chambers were entered\n"
          "  --seed STATE             generator state JSON for free mode\n"
          "  --rng-seed N             seed of the shared random generator\n"
          "  --log FILE               write the log here (default: quarterturn.log in the data\n"
@@ -54,6 +55,12 @@ std::string Options::Usage() {
          "  --backend-ca FILE        certificates to trust for an https:// back-end\n"
          "  --backend-lockstep       back-end answers on the next frame, waiting for them\n"
          "                           (reproducible replays)\n"
+         "  --autoplay               the bot plays (with --level N, --free or --scene)\n"
+         "  --autoplay-jobs N        simulations the bot runs at once (default: the cores, up\n"
+         "                           to 6)\n"
+         "  --autoplay-minutes M     the bot gives up after M minutes of searching (default 30)\n"
+         "  --record FILE            at exit, write the run's input as a replay (the run keeps\n"
+         "                           a fixed frame time, so the replay plays the same)\n"
          "  --fullscreen             start in fullscreen (F11 toggles)\n"
          "  --window WxH             window size (default 1280x720)\n"
          "  --help, --version\n";
@@ -87,6 +94,32 @@ bool Options::Parse(int argc, char** argv, std::string& error) {
       verbose = true;
     } else if (a == "--fullscreen") {
       fullscreen = true;
+    } else if (a == "--autoplay") {
+      autoplay = true;
+    } else if (a == "--autoplay-planner") {
+      if (!value(autoplayPlanner)) return false;
+      if (autoplayPlanner != "whole" && autoplayPlanner != "stream") {
+        error = "bad value for --autoplay-planner: " + autoplayPlanner + " (whole or stream)";
+        return false;
+      }
+    } else if (a == "--autoplay-jobs") {
+      if (!value(v)) return false;
+      if (!ToInt(v, 1, 64, autoplayJobs)) {
+        error = "bad value for --autoplay-jobs: " + v + " (1 to 64)";
+        return false;
+      }
+    } else if (a == "--autoplay-minutes") {
+      if (!value(v)) return false;
+      if (!ToInt(v, 1, 10080, autoplayMinutes)) {
+        error = "bad value for --autoplay-minutes: " + v + " (1 to 10080)";
+        return false;
+      }
+    } else if (a == "--record") {
+      if (!value(recordFile)) return false;
+      if (recordFile.empty()) {
+        error = "bad value for --record: an empty file name";
+        return false;
+      }
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ToInt(v, 0, 100000000, frames)) {
@@ -174,7 +207,19 @@ bool Options::Parse(int argc, char** argv, std::string& error) {
     error = "--level and --free cannot be used together";
     return false;
   }
-  if (headless && fixedDtSec == 0.0f) fixedDtSec = 1.0f / 60.0f;
+  if ((autoplay || !autoplayPlanner.empty()) && !replayFile.empty()) {
+    error = "--autoplay and --replay cannot be used together";
+    return false;
+  }
+  if (autoplay && dumpChain) {
+    error = "--autoplay and --dump-chain cannot be used together";
+    return false;
+  }
+  // A run that is recorded or played by the bot must replay frame for frame: it keeps the
+  // frame time a headless run has, whatever the display does.
+  if ((headless || autoplay || !autoplayPlanner.empty() || !recordFile.empty()) &&
+      fixedDtSec == 0.0f)
+    fixedDtSec = 1.0f / 60.0f;
   return true;
 }
 

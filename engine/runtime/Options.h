@@ -36,6 +36,14 @@ struct Options {
   /// takes (the frame waits): replays then play the same on every machine.
   bool backendLockstep = false;
   int width = 1280, height = 720;
+  /// The bot plays: it searches for a run by simulation and plays it through the replay input.
+  bool autoplay = false;
+  /// The bot's search process, started by --autoplay (not for people): "whole" searches the
+  /// whole run before handing it over, "stream" hands over each part once it is certain.
+  std::string autoplayPlanner;
+  int autoplayJobs = 0;      ///< simulations at once; 0: as many cores as there are, up to 6
+  int autoplayMinutes = 30;  ///< the search gives up after this long
+  std::string recordFile;    ///< write the run's input as a replay here at exit
 
   /// Parses argv; on a bad option returns false with a one-line message in `error`.
   /// `--help` / `--version` set the flags below.

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/input/ReplayModule.h"
 #include "engine/platform/sdl/SdlPlatformModule.h"
 #include "engine/render/RenderModule.h"
@@ -110,8 +111,12 @@ int PlatformBootstrap::Setup(const Options& o) {
   }
 
   // Order matters: events first (window size, input), the replay over them, then drawing.
-  if (sdlDevice) engine.AddModule(std::make_unique<SdlPlatformModule>(sdlDevice, !replay));
+  // The bot plays through a replay of its own (added by the game's start-up): the devices'
+  // input must not mix into it.
+  const bool scripted = replay || o.autoplay || !o.autoplayPlanner.empty();
+  if (sdlDevice) engine.AddModule(std::make_unique<SdlPlatformModule>(sdlDevice, !scripted));
   if (replay) engine.AddModule(std::move(replay));
+  if (!o.recordFile.empty()) engine.AddModule(std::make_unique<InputRecorder>(o.recordFile));
   auto render = std::make_unique<RenderModule>(std::move(device));
   for (const auto& [frame, path] : o.screenshots) render->AddScreenshot(frame, path);
   render->device().BeginFrame();

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/Replay.h"
+#include "game/bot/BotAction.h"
+#include "game/bot/BotObservation.h"
+
+namespace game {
+
+/// The bot's search, run by its coordinator over branches of the running game (see
+/// engine::Branching): every state tried is a branch that stopped at the end of a step and
+/// waits; the most promising one is told to branch once for each next step, and each new
+/// branch plays its step and reports what happened. A branch that dies is dropped (a death
+/// avoided); states met before are not tried again. Best first by the distance covered along
+/// the chain, less a little for every second spent, so waiting is tried when walking on fails.
+///
+/// In the "stream" manner the start of the run is handed over (committed) once the search has
+/// got two chambers past it, so a player can watch it while the search goes on; "whole" hands
+/// over the whole run once it reached the end.
+class BotSearch {
+ public:
+  struct Settings {
+    int jobs = 1;               ///< branches playing at once
+    double maxSeconds = 1800;   ///< gives up after this long
+    bool stream = false;        ///< hand the run over as it becomes certain
+    int targetChambers = 0;     ///< free mode: done after entering this many (0: never)
+    int maxWaiting = 400;       ///< states kept waiting at most; the worst go first
+    int visitsPerPlace = 2;     ///< how often one place (and orientation) may be tried
+    float secondWeight = 1.0f;  ///< distance a second of play is worth
+    BotKeys keys;
+  };
+
+  /// What the search found, for the figures of a run.
+  struct Figures {
+    int64_t frames = 0;  ///< the frame the run finished on
+    int turns = 0;
+    int jumps = 0;
+    int deathsAvoided = 0;    ///< deaths one step away from the run taken
+    int64_t simulations = 0;  ///< steps played in all branches
+    int64_t deaths = 0;       ///< branches that died
+    double seconds = 0;
+    int chambers = 0;  ///< chambers entered
+  };
+
+  /// Where the run goes as it becomes certain.
+  struct Output {
+    /// Events up to (not including) frame `until` are final.
+    std::function<void(const std::vector<engine::Replay::Event>&, int64_t until)> commit;
+    /// The ninja's path, point by point, as it becomes certain.
+    std::function<void(const std::vector<engine::Vector2>&)> path;
+    /// A line now and then on how it goes.
+    std::function<void(const std::string&)> progress;
+  };
+
+  explicit BotSearch(Settings settings) : _s(std::move(settings)) {}
+
+  /// Runs the search; branch 0 (the start) must exist and be about to report. True when a run
+  /// reached the end; else `error` says why not. Commits everything before returning true.
+  bool Run(const Output& out, Figures& figures, std::string& error);
+
+ private:
+  struct Node {
+    int id = -1, parent = -1;
+    BotAction action;
+    bool hasAction = false;
+    int64_t start = 0;
+    int lastMove = 1;
+    int turns = 0, jumps = 0, deadChildren = 0, depth = 0;
+    int children = 0;  ///< records of its next steps still kept
+    bool reported = false, waiting = false, doomed = false;
+    size_t nextChoice = 0;
+    BotObservation obs;
+  };
+
+  void Report(Node& node, const BotObservation& obs);
+  double Priority(const Node& n) const;
+  const std::vector<BotAction>& ChoicesFor(const Node& n) const;
+  void Kill(int id);
+  void Forget(int id);
+  bool IsDescendant(int id, int ancestor) const;
+  void Commit(int upTo, const Output& out);
+  void MaybeCommit(const Node& best, const Output& out);
+  bool Expand(std::string& error);
+  bool IsExpanding(int id) const;
+
+  Settings _s;
+  std::unordered_map<int, Node> _nodes;
+  std::multimap<double, int> _waiting;  ///< by priority, best last
+  std::unordered_map<uint64_t, int> _visits;
+  int _nextId = 1;
+  int _inFlight = 0;
+  std::vector<int> _expanding;  ///< states giving out their next steps, a few at once
+  size_t _turn = 0;
+  int _goal = -1;
+  int _committed = 0;  ///< the node the run is certain up to
+  int _committedChamber = -1;
+  int64_t _committedFrame = 0;
+  int _bestChamber = -1;
+  Figures _fig;
+  int _committedDeathsAvoided = 0;
+};
+
+}  // namespace game
