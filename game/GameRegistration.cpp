@@ -21,6 +21,7 @@
 #include "game/camera/GameCamera.h"
 #include "game/diagnostics/Debug.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GhostModule.h"
 #include "game/gameplay/MusicPlayer.h"
 #include "game/gameplay/Player.h"
 #include "game/generation/ChainDump.h"
@@ -239,6 +240,8 @@ void RegisterGame(engine::Registry& r) {
 
   // Start-up, after the engine's platform: --seed, or --dump-chain which ends the program.
   r.StartUp("chain", &ChainDump::StartUp);
+  // The ghost of each level's best run.
+  r.StartUp("ghosts", &GhostModule::StartUp);
   // --autoplay: the bot plays, its search beside it.
   r.StartUp("autoplay", &Autoplay::StartUp);
   // At exit: changes the save file could not take.

@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/runtime/Engine.h"
 #include "engine/runtime/Report.h"
 #include "engine/services/BackendClient.h"
 #include "engine/services/DailyRewardBadge.h"
@@ -32,6 +33,7 @@
 #include "game/camera/GameCamera.h"
 #include "game/diagnostics/Debug.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GhostModule.h"
 #include "game/gameplay/HighScore.h"
 #include "game/gameplay/Player.h"
 #include "game/generation/ChamberManager.h"
@@ -282,7 +284,18 @@ void RunReport::Fill(engine::Report& r) {
   r.SetInt("highScore", HighScore::Stored());
   OnlineFields(r);
   engine::Scene* s = engine::SceneManager::GetActiveScene();
-  if (s && s->name() == GameManager::GAME_SCENE_NAME) r.SetInt("levelNo", MyLevelManager::level_no);
+  if (s && s->name() == GameManager::GAME_SCENE_NAME) {
+    r.SetInt("levelNo", MyLevelManager::level_no);
+    // The ghost of the level's best run: whether it is in sight, and the time it stands for.
+    if (const auto* ghosts = engine::Engine::instance().FindModule<GhostModule>();
+        ghosts && MyLevelManager::level_no != 0) {
+      r.SetBool("ghostShown", ghosts->ghostShown());
+      if (auto best = ghosts->bestSeconds())
+        r.SetFloat("ghostSeconds", *best);
+      else
+        r.SetNull("ghostSeconds");
+    }
+  }
   MenuFields(r);
   if (Development::Debug* overlay = Development::Debug::singleton()) {
     r.SetBool("overlay", overlay->visible());

@@ -1,7 +1,8 @@
 // chain_preview: draws a laid-out chamber chain (or the chamber templates) into a PNG, for
 // people who make chambers.
 //
-//   chain_preview [--level N | --free [--seed STATE]] [--chambers K] [--scale PX] --out FILE
+//   chain_preview [--level N | --free [--seed STATE]] [--chambers K] [--scale PX]
+//                 [--path RUN.json] --out FILE
 //   chain_preview --templates [--scale PX] --out FILE
 //   chain_preview [--level N | --free [--seed STATE]] --chambers K --stats
 //
@@ -12,12 +13,16 @@
 // after a conflict amber, level ends green. Openings are marked white, pick-up points yellow.
 // Hazards: water blue, beams red between their anchors (light when on at world angle 0, dark
 // when off), machines orange from home to where their push ends, turrets yellow with their aim.
+// --path draws the way the bot's ninja went (the "path" of a proof or of any run the bot
+// recorded, e.g. assets/proofs/level_007.json) over the chain: a line from a green start to a
+// red end.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
+#include "engine/platform/FileService.h"
 #include "engine/render/RenderModule.h"
 #include "game/GameRegistration.h"
 #include "game/generation/ChainLayout.h"
@@ -280,8 +286,37 @@ void DrawHazards(Canvas& canvas, const Hazards& h, float scale,
   }
 }
 
+/// The "path" member of a run the bot recorded: [[x, y], ...] in world units.
+bool ReadPath(const std::string& file, std::vector<Vector2>& out, std::string& error) {
+  engine::FileReadResult r =
+      engine::FileService::ReadWhole(file, engine::FileService::MAX_DOCUMENT_BYTES);
+  if (!r.ok()) {
+    error = file + ": " + (r.error.empty() ? "cannot read it" : r.error);
+    return false;
+  }
+  nlohmann::json j = nlohmann::json::parse(r.data, nullptr, false);
+  const nlohmann::json* path = j.is_object() && j.contains("path") ? &j["path"] : nullptr;
+  if (!path || !path->is_array()) {
+    error = file + ": no \"path\" (only runs the bot recorded have one)";
+    return false;
+  }
+  for (const auto& p : *path) {
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+      error = file + ": path: expected [x, y] points";
+      return false;
+    }
+    Vector2 v{p[0].get<float>(), p[1].get<float>()};
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+      error = file + ": path: a point is not a number";
+      return false;
+    }
+    out.push_back(v);
+  }
+  return true;
+}
+
 bool Draw(const std::vector<Shape>& shapes, float scale, const std::string& out,
-          std::string& error) {
+          const std::vector<Vector2>& path, std::string& error) {
   engine::Bounds all = shapes.front().bounds;
   for (const Shape& s : shapes) {
     all.Encapsulate(s.bounds.min());
@@ -320,6 +355,19 @@ bool Draw(const std::vector<Shape>& shapes, float scale, const std::string& out,
                             {0.11f, 0.12f, 0.17f, 1});
     }
   for (const Shape& s : shapes) DrawHazards(canvas, s.hazards, scale, toPx);
+  // The ninja's way, over everything but the numbers.
+  const Color way{0.95f, 0.15f, 0.75f, 0.9f};
+  for (size_t i = 1; i < path.size(); ++i)
+    canvas.ThickLine(toPx(path[i - 1]), toPx(path[i]), std::max(1.5f, scale * 0.18f), way);
+  if (!path.empty()) {
+    int r = std::max(3, static_cast<int>(scale * 0.45f));
+    for (auto [p, c] : {std::pair{path.front(), Color{0.1f, 0.75f, 0.3f, 1}},
+                        std::pair{path.back(), Color{0.9f, 0.15f, 0.15f, 1}}}) {
+      Vector2 q = toPx(p);
+      canvas.FillRect(static_cast<int>(q.x) - r, static_cast<int>(q.y) - r,
+                      static_cast<int>(q.x) + r, static_cast<int>(q.y) + r, c);
+    }
+  }
   for (const Shape& s : shapes) {
     Vector2 a = toPx(s.bounds.min().xy()), b = toPx(s.bounds.max().xy());
     Color edge{0.2f, 0.3f, 0.6f, 0.8f};
@@ -360,7 +408,7 @@ int Fail(const std::string& why) {
 int Usage() {
   std::fputs(
       "usage: chain_preview [--level N | --free [--seed STATE]] [--chambers K] [--scale PX] "
-      "--out FILE\n       chain_preview --templates [--scale PX] --out FILE\n"
+      "[--path RUN.json] --out FILE\n       chain_preview --templates [--scale PX] --out FILE\n"
       "       chain_preview [--level N | --free [--seed STATE]] --chambers K --stats\n",
       stderr);
   return 2;
@@ -379,6 +427,7 @@ int main(int argc, char** argv) {
   float scale = 8;
   bool templates = false;
   bool statsOnly = false;
+  std::string pathFile;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -396,6 +445,9 @@ int main(int argc, char** argv) {
       if (!(scale > 0.5f && scale <= 64)) return Usage();
     } else if (a == "--out") {
       out = value();
+    } else if (a == "--path") {
+      pathFile = value();
+      if (pathFile.empty()) return Usage();
     } else if (a == "--templates") {
       templates = true;
     } else if (a == "--stats") {
@@ -474,7 +526,9 @@ int main(int argc, char** argv) {
     if (!ok) return Fail(error);
   }
   if (shapes.empty()) return Fail("nothing to draw");
-  if (std::string error; !Draw(shapes, scale, out, error)) return Fail(error);
+  std::vector<Vector2> path;
+  if (std::string error; !pathFile.empty() && !ReadPath(pathFile, path, error)) return Fail(error);
+  if (std::string error; !Draw(shapes, scale, out, path, error)) return Fail(error);
   std::printf("%s\n", out.c_str());
   engine::SceneManager::UnloadAll();
   engine::AssetDatabase::Clear();

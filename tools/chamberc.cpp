@@ -1,10 +1,12 @@
 // chamberc: compiles the hand-written chamber sources (assets/chambers/src/*.txt) into the
 // engine templates the game loads (assets/chambers/<name>.json).
 //
-//   chamberc [--assets DIR] [--check] [SOURCE.txt ...]
+//   chamberc [--assets DIR] [--out DIR] [--check] [SOURCE.txt ...]
 //
 // With no sources it compiles every file in <assets>/chambers/src. --check writes nothing and
-// fails when a compiled template is missing or differs from what its source gives.
+// fails when a compiled template is missing or differs from what its source gives. --out puts
+// the templates into another folder than <assets>/chambers (test fixtures keep theirs beside
+// their sources).
 
 #include <algorithm>
 #include <cstdio>
@@ -32,15 +34,18 @@ bool ReadFile(const fs::path& p, std::string& out) {
 int main(int argc, char** argv) {
   std::string assets = engine::Application::dataPath();
   bool checkOnly = false;
+  std::string outDir;
   std::vector<fs::path> sources;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--assets" && i + 1 < argc) {
       assets = argv[++i];
+    } else if (a == "--out" && i + 1 < argc) {
+      outDir = argv[++i];
     } else if (a == "--check") {
       checkOnly = true;
     } else if (a == "--help") {
-      std::puts("usage: chamberc [--assets DIR] [--check] [SOURCE.txt ...]");
+      std::puts("usage: chamberc [--assets DIR] [--out DIR] [--check] [SOURCE.txt ...]");
       return 0;
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "chamberc: unknown option %s\n", a.c_str());
@@ -89,7 +94,8 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    fs::path out = fs::path(assets) / "chambers" / (name + ".json");
+    fs::path out =
+        (outDir.empty() ? fs::path(assets) / "chambers" : fs::path(outDir)) / (name + ".json");
     std::string current;
     bool same = ReadFile(out, current) && current == json;
     if (checkOnly) {

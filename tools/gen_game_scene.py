@@ -733,6 +733,24 @@ def with_chamber(scene, chamber, start="start_hall", turn=False):
             + objects}
 
 
+def with_bot_room(scene, room):
+    """A game scene for the bot's tests: like with_chamber, with the bot's fixture room
+    (its source tests/fixtures/bot/<room>.txt, compiled into assets/chambers/test/ by
+    chamberc --out) after the start."""
+    out = with_chamber(scene, "straight_link")
+    for o in out["objects"]:
+        for c in o.get("components", []):
+            if c.get("type") == "ChamberManager":
+                c["_continuousChambers"] = (["@chambers/test/%s.json" % room] * 3 +
+                                            ["@chambers/turn_elbow.json"] * 3)
+    out["comment"] = ("Written by tools/gen_game_scene.py: the game scene with only the bot's "
+                      "fixture room %s after the start." % room)
+    return out
+
+
+BOT_SCENES = {"game_turn": "room_turn", "game_jump": "room_jump"}
+
+
 HAZARD_SCENES = {
     "game_beam": ("straight_beam_gate", False),
     "game_crusher": ("straight_crusher_hall", False),
@@ -754,6 +772,8 @@ def main():
     scene = build()
     write(scene, "assets/scenes/game_base.json")
     write(with_saws(scene), "tests/fixtures/flock/game_with_saws.json")
+    for name, room in BOT_SCENES.items():
+        write(with_bot_room(scene, room), "tests/fixtures/bot/%s.json" % name)
     os.makedirs(os.path.join(ROOT, "tests", "fixtures", "hazards"), exist_ok=True)
     for name, (chamber, turn) in HAZARD_SCENES.items():
         write(with_chamber(scene, chamber, turn=turn), "tests/fixtures/hazards/%s.json" % name)

@@ -198,14 +198,15 @@ def slider(name, path, pos, width, value=1.0, step=0.1):
                                                        raycast=False, preserveAspect=True)])])])
 
 
-def switch(name, path, pos, on=False):
+def switch(name, path, pos, on=False, h=46):
     """An on/off switch: a pill with a knob that sits right (gold) when on, left when off."""
-    w, h = 92, 46
-    knob = 36
+    w = 92 * h // 46
+    knob = h - 10
 
     def look(look_name, colour, knob_x, active):
         return obj(look_name, stretch(), active=active, children=[
-            obj("Pill", stretch(), components=[image(BUTTON, colour, raycast=False, corner=23)]),
+            obj("Pill", stretch(), components=[image(BUTTON, colour, raycast=False,
+                                                     corner=h // 2)]),
             obj("Knob", centred([knob_x, 0], [knob, knob]),
                 components=[image("art/ui/knob.png", WHITE, raycast=False)])])
 
@@ -258,27 +259,30 @@ def section(name, label, y, x=-330):
 # ---- Screens both scenes carry ---------------------------------------------------------------
 
 def settings_screen(path, controls_path=None):
-    """Volumes, fullscreen and the comfort options. `controls_path`: the controls screen its
-    Controls button opens (none leaves the button out)."""
+    """Volumes, fullscreen, the comfort options and the ghost. `controls_path`: the controls
+    screen its Controls button opens (none leaves the button out)."""
     win = path + "/Window"
-    kids = [section("SoundHeader", "Sound", 200)]
-    rows = [("Master", "Master volume", 158), ("Music", "Music", 108),
-            ("Effects", "Sound effects", 58)]
+    kids = [section("SoundHeader", "Sound", 205)]
+    rows = [("Master", "Master volume", 166), ("Music", "Music", 122),
+            ("Effects", "Sound effects", 78)]
     for key, label, y in rows:
         kids.append(row_label(key + "Label", label, y, x=-300))
         kids.append(slider(key, win + "/" + key, [96, y], 300))
         kids.append(obj(key + "Value", rect([0.5, 0.5], [0.5, 0.5], [1, 0.5], [350, y],
                                             [76, 40]),
                         components=[text("100%", 22, NAVY_SOFT, bold=True, align="MiddleRight")]))
-    kids.append(section("ViewHeader", "Screen and comfort", 4))
-    toggles = [("Fullscreen", "Fullscreen", -38), ("ReducedShake", "Reduced camera shake", -88),
-               ("ReducedTurn", "Reduced world-turn animation", -138),
-               ("HighContrast", "High-contrast colours", -188)]
-    for key, label, y in toggles:
+    kids.append(section("ViewHeader", "Screen and comfort", 34))
+    toggles = [("Fullscreen", "Fullscreen", -6, False),
+               ("ReducedShake", "Reduced camera shake", -50, False),
+               ("ReducedTurn", "Reduced world-turn animation", -94, False),
+               ("HighContrast", "High-contrast colours", -138, False),
+               # The faint ninja of the level's best run; on unless the player turns it off.
+               ("Ghosts", "Ghost of your best run", -182, True)]
+    for key, label, y, on in toggles:
         kids.append(row_label(key + "Label", label, y, x=-300, width=480))
-        kids.append(switch(key, win + "/" + key, [290, y]))
+        kids.append(switch(key, win + "/" + key, [290, y], on=on, h=40))
     if controls_path:
-        kids.append(label_button("Controls", win + "/Controls", "Controls", [0, -258], [300, 64],
+        kids.append(label_button("Controls", win + "/Controls", "Controls", [0, -252], [300, 64],
                                  [show(controls_path, True)], icon="art/ui/icon_gamepad.png",
                                  font=24))
     settings = {"type": "UISettingsScreen",
@@ -286,7 +290,7 @@ def settings_screen(path, controls_path=None):
                 "_masterValue": win + "/MasterValue", "_musicValue": win + "/MusicValue",
                 "_effectsValue": win + "/EffectsValue", "_fullscreen": win + "/Fullscreen",
                 "_reducedShake": win + "/ReducedShake", "_reducedTurn": win + "/ReducedTurn",
-                "_highContrast": win + "/HighContrast"}
+                "_highContrast": win + "/HighContrast", "_ghosts": win + "/Ghosts"}
     s = screen(path.split("/")[-1], path, "Settings", [780, 640], kids, first="Master")
     s["components"].append(settings)
     return s

@@ -24,6 +24,7 @@ struct AxisKeys {
 
 struct State {
   Input::FrameState current, previous;
+  Input::FrameState given;  // as the frame's source gave it, before any screen took from it
   std::set<std::string> held, wasHeld;  // lower-case key names
   /// The same keys are held as in the previous frame: no key or button went down or up. Most
   /// frames are like that, and menus and controls ask for edges every frame.
@@ -192,6 +193,7 @@ void Input::Reset() {
   State& s = S();
   s.current = {};
   s.previous = {};
+  s.given = {};
   s.held.clear();
   s.wasHeld.clear();
   s.keysSteady = true;
@@ -201,6 +203,15 @@ void Input::Reset() {
 }
 
 void Input::SetFrameState(const FrameState& fs) {
+  S().given = fs;
+  ReplaceFrameState(fs);
+}
+
+const Input::FrameState& Input::givenFrameState() {
+  return S().given;
+}
+
+void Input::ReplaceFrameState(const FrameState& fs) {
   State& s = S();
   s.previous = std::move(s.current);
   s.current = fs;

@@ -97,9 +97,15 @@ class Input {
     GamePadState pads[4];
     bool focused = true;  ///< the window has the keyboard focus
   };
-  /// Installs this frame's raw state; computes edges against the previous frame.
+  /// Installs this frame's raw state; computes edges against the previous frame. Called by
+  /// the frame's source of input (the devices, a replay, the bot).
   static void SetFrameState(const FrameState& s);
   static const FrameState& frameState();
+  /// For a screen that keeps input from the game below it (a modal ad): installs what the game
+  /// may see instead, as SetFrameState does, while the frame's input as given stays known.
+  static void ReplaceFrameState(const FrameState& s);
+  /// The frame's input as its source gave it (what a recording of the run keeps).
+  static const FrameState& givenFrameState();
   /// Loads the virtual button/axis settings (called once at start-up; tests may call it).
   static bool LoadSettings(std::string& error);
   static void Reset();

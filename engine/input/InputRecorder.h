@@ -1,10 +1,9 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "engine/input/Input.h"
+#include "engine/input/InputEventLog.h"
 #include "engine/input/Replay.h"
 #include "engine/runtime/Engine.h"
 
@@ -28,19 +27,14 @@ class InputRecorder : public EngineModule {
   /// The line to end the program with when the file could not be written, else empty.
   static const std::string& writeError();
   /// The events so far (tests).
-  const std::vector<Replay::Event>& events() const { return _events; }
+  const std::vector<Replay::Event>& events() const { return _log.events(); }
 
  private:
-  void Add(Replay::Event e);
-
   std::string _path;
   uint64_t _frame = 0;
   bool _any = false;
   bool _written = false;
-  std::vector<Replay::Event> _events;
-  std::set<std::string> _keys;
-  std::vector<Touch> _touches;
-  GamePadState _pads[4];
+  InputEventLog _log;
 };
 
 }  // namespace engine

@@ -48,13 +48,13 @@ struct Checker {
     }
     return &*it;
   }
-  float Fraction(const char* field, bool required, bool& present) const {
+  double Fraction(const char* field, bool required, bool& present) const {
     const json* j = Get(field, required);
     present = j != nullptr;
     if (!j) return 0;
     if (!j->is_number()) Fail(field, "expected a number from 0 to 1");
-    float v = j->get<float>();
-    if (!(v >= 0.0f && v <= 1.0f)) Fail(field, "expected a number from 0 to 1");
+    double v = j->get<double>();
+    if (!(v >= 0.0 && v <= 1.0)) Fail(field, "expected a number from 0 to 1");
     return v;
   }
   int Int(const char* field, bool required, int lo, int hi, int fallback) const {
@@ -197,7 +197,7 @@ Replay Replay::Parse(const std::string& text, const std::string& file) {
 
 Input::FrameState Replay::Step(uint64_t frame, int width, int height) {
   _nextFrame = frame + 1;
-  auto toPixels = [&](float fx, float fy) { return ToPixels(fx, fy, width, height); };
+  auto toPixels = [&](double fx, double fy) { return ToPixels(fx, fy, width, height); };
   while (_next < _events.size() && static_cast<uint64_t>(_events[_next].frame) <= frame) {
     const Event& e = _events[_next++];
     switch (e.type) {
@@ -345,28 +345,23 @@ std::string Replay::FileText(const std::vector<Event>& events,
   return out + "}\n";
 }
 
-Vector2 Replay::ExactFractions(Vector2 pixels, int width, int height) {
-  if (width <= 0 || height <= 0) return {};
-  // The quotient may round one way and the product back the other: look a few steps around.
-  auto search = [](float guess, auto&& backToPixels, float want) {
-    guess = std::clamp(guess, 0.0f, 1.0f);
-    if (backToPixels(guess) == want) return guess;
-    float down = guess, up = guess;
-    for (int i = 0; i < 64; ++i) {
-      down = std::nextafter(down, 0.0f);
-      up = std::nextafter(up, 1.0f);
-      if (backToPixels(down) == want) return down;
-      if (backToPixels(up) == want) return up;
+void Replay::ExactFractions(Vector2 pixels, int width, int height, double& fx, double& fy) {
+  fx = fy = 0;
+  if (width <= 0 || height <= 0) return;
+  const double w = width, h = height;
+  fx = std::clamp(static_cast<double>(pixels.x) / w, 0.0, 1.0);
+  fy = std::clamp(1.0 - static_cast<double>(pixels.y) / h, 0.0, 1.0);
+  // A double's quotient is far finer than a float's pixel: the product rounds back to it. A
+  // step either way mends the rare tie.
+  for (double* f : {&fx, &fy})
+    for (int i = 0; i < 4 && ToPixels(fx, fy, width, height) != pixels; ++i) {
+      const double was = *f;
+      for (double next : {std::nextafter(was, 0.0), std::nextafter(was, 1.0)}) {
+        *f = next;
+        if (ToPixels(fx, fy, width, height) == pixels) return;
+      }
+      *f = was;
     }
-    return guess;
-  };
-  float fx = search(
-      pixels.x / static_cast<float>(width),
-      [&](float f) { return ToPixels(f, 0, width, height).x; }, pixels.x);
-  float fy = search(
-      1.0f - pixels.y / static_cast<float>(height),
-      [&](float f) { return ToPixels(0, f, width, height).y; }, pixels.y);
-  return {fx, fy};
 }
 
 }  // namespace engine

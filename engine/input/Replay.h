@@ -39,7 +39,7 @@ class Replay {
     size_t index = 0;  ///< position in the file
     int64_t frame = 0;
     Type type = Type::Quit;
-    float x = 0, y = 0;
+    double x = 0, y = 0;  ///< fractions of the window, as exact as the file gives them
     bool hasPosition = false;
     int finger = 0;
     std::string key;  ///< key name, pad button or pad axis
@@ -67,13 +67,14 @@ class Replay {
   /// of further members, each `"name": value`, already JSON) before the closing brace.
   static std::string FileText(const std::vector<Event>& events,
                               const std::vector<std::string>& extraMembers = {});
-  /// The fractions of the window that Step turns back into exactly this pixel position (what a
-  /// recorded position must be so that its replay touches the very same point).
-  static Vector2 ExactFractions(Vector2 pixels, int width, int height);
   /// Window fractions (0,0 top left) to pixels (origin bottom left), as Step does it.
-  static Vector2 ToPixels(float fx, float fy, int width, int height) {
-    return Vector2{fx * width, (1.0f - fy) * height};
+  static Vector2 ToPixels(double fx, double fy, int width, int height) {
+    return Vector2{static_cast<float>(fx * width), static_cast<float>((1.0 - fy) * height)};
   }
+  /// The fractions that Step turns back into exactly this pixel position (what a recorded
+  /// position must be so that its replay touches the very same point): kept as doubles, they
+  /// hold any pixel a float can name.
+  static void ExactFractions(Vector2 pixels, int width, int height, double& fx, double& fy);
   /// True once the quit event's frame was stepped.
   bool quitReached() const { return _quit; }
   const std::vector<Event>& events() const { return _events; }

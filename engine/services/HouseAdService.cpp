@@ -301,7 +301,7 @@ void HouseAdService::Tick() {
         p = GamePadState{};
         p.connected = connected;
       }
-      Input::SetFrameState(stripped);
+      Input::ReplaceFrameState(stripped);
     }
   }
   for (auto& ad : live) ad->Deliver();

@@ -10,6 +10,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/runtime/Options.h"
+#include "game/gameplay/Player.h"
+#include "game/persistence/Profile.h"
 
 namespace game {
 
@@ -141,6 +143,13 @@ void AutoplayModule::BeginFrame(uint64_t frameIndex) {
   }
   engine::Input::SetFrameState(
       _replay.Step(frameIndex, engine::Screen::width(), engine::Screen::height()));
+  if (frameIndex % 30 == 0)
+    if (Player* player = Player::Find(); player && player->Profile())
+      while (player->Profile()->Score() >= _nextMark) {
+        engine::Log::Info("bot", std::to_string(_nextMark) + " chambers entered by frame " +
+                                     std::to_string(frameIndex));
+        _nextMark += CHAMBER_MARK_EVERY;
+      }
 }
 
 void AutoplayModule::Shutdown() {

@@ -25,8 +25,11 @@ class AutoplayModule : public engine::EngineModule {
   bool WantsQuit() const override { return _replay.quitReached() || _quit; }
   void Shutdown() override;
 
-  /// Frames a finished headless run goes on for, so its end can be seen (and screenshot).
+  /// Frames a finished headless level goes on for, so its end can be seen (and screenshot).
   static constexpr int64_t FRAMES_AFTER_END = 60;
+  /// Every this many chambers entered, a log line says on which frame ("[bot] 300 chambers
+  /// entered by frame 61234"): long runs (tools/soak.py) follow the run by it.
+  static constexpr int CHAMBER_MARK_EVERY = 100;
 
  private:
   bool Start(std::string& error);
@@ -41,6 +44,7 @@ class AutoplayModule : public engine::EngineModule {
   bool _failed = false;
   bool _quit = false;
   std::string _path;  ///< JSON list of the path so far
+  int _nextMark = CHAMBER_MARK_EVERY;
 };
 
 }  // namespace game

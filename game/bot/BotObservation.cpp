@@ -63,6 +63,7 @@ std::string BotObservation::ToJson() const {
   j["a"] = angle;
   j["o"] = grounded;
   j["n"] = nauseous;
+  j["j"] = jumped;
   nlohmann::json t = nlohmann::json::array();
   for (engine::Vector2 p : track) {
     t.push_back(std::round(p.x * 100.0f) / 100.0f);
@@ -88,6 +89,7 @@ bool BotObservation::FromJson(const std::string& text, BotObservation& o) {
     o.angle = j.at("a").get<int>();
     o.grounded = j.at("o").get<bool>();
     o.nauseous = j.at("n").get<bool>();
+    o.jumped = j.at("j").get<bool>();
     o.track.clear();
     const auto& t = j.at("t");
     for (size_t i = 0; i + 1 < t.size(); i += 2)

@@ -25,6 +25,7 @@ struct BotObservation {
   int angle = 0;  ///< world angle, degrees
   bool grounded = false;
   bool nauseous = false;
+  bool jumped = false;  ///< a jump began during the step
   /// Where the ninja went during the step (a point every few frames).
   std::vector<engine::Vector2> track;
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "engine/platform/Branching.h"
 
@@ -47,45 +48,81 @@ bool BotSearch::IsDescendant(int id, int ancestor) const {
   return false;
 }
 
-void BotSearch::Forget(int id) {
+bool BotSearch::IsExpanding(int id) const {
+  return std::find(_expanding.begin(), _expanding.end(), id) != _expanding.end();
+}
+
+bool BotSearch::NeedsBranch(const Node& n) const {
+  return n.waiting || IsExpanding(n.id) || (n.base == n.id && n.baseUsers > 0);
+}
+
+void BotSearch::Release(int id) {
   auto it = _nodes.find(id);
   if (it == _nodes.end()) return;
-  const int parent = it->second.parent;
+  Node& n = it->second;
+  if (!n.alive || NeedsBranch(n)) return;
+  engine::Branching::Send(id, "Q");
+  n.alive = false;
+}
+
+void BotSearch::Erase(int id) {
+  auto it = _nodes.find(id);
+  if (it == _nodes.end()) return;
+  Node gone = it->second;
+  if (gone.alive) engine::Branching::Send(id, "Q");
   _nodes.erase(it);
-  auto p = _nodes.find(parent);
+  if (gone.base != id) {
+    auto b = _nodes.find(gone.base);
+    if (b != _nodes.end() && --b->second.baseUsers == 0) Release(gone.base);
+  }
+  auto p = _nodes.find(gone.parent);
   if (p == _nodes.end()) return;
   Node& up = p->second;
   --up.children;
   // A state whose every next step is gone and that waits for nothing leaves no trace either.
   if (up.children > 0 || up.waiting || !up.reported || IsExpanding(up.id) || up.id == _committed ||
-      up.id == _goal)
+      up.id == _goal || up.alive)
     return;
-  Forget(up.id);
+  Erase(up.id);
+}
+
+void BotSearch::Unlist(int id) {
+  auto it = _nodes.find(id);
+  if (it == _nodes.end() || !it->second.waiting) return;
+  for (auto w = _waiting.begin(); w != _waiting.end(); ++w)
+    if (w->second == id) {
+      _waiting.erase(w);
+      break;
+    }
+  it->second.waiting = false;
 }
 
 void BotSearch::Kill(int id) {
+  Unlist(id);
   auto it = _nodes.find(id);
   if (it == _nodes.end()) return;
-  Node& n = it->second;
-  if (n.waiting) {
-    for (auto w = _waiting.begin(); w != _waiting.end(); ++w)
-      if (w->second == id) {
-        _waiting.erase(w);
-        break;
-      }
-    n.waiting = false;
-  }
-  engine::Branching::Send(id, "Q");
-  Forget(id);
+  if (it->second.alive) engine::Branching::Send(id, "Q");
+  it->second.alive = false;
+  Erase(id);
 }
 
 void BotSearch::Report(Node& n, const BotObservation& obs) {
-  n.obs = obs;
   n.reported = true;
+  n.alive = true;
   if (n.id != _committed && !IsDescendant(n.id, _committed)) {
     Kill(n.id);
     return;
   }
+  if (n.copy) {
+    // The same state made again: it keeps what it stands for and waits to be expanded.
+    std::vector<engine::Vector2> track = std::move(n.obs.track);
+    n.obs = obs;
+    n.obs.track = std::move(track);
+    n.waiting = true;
+    _waiting.insert({Priority(n), n.id});
+    return;
+  }
+  n.obs = obs;
   auto p = _nodes.find(n.parent);
   Node* parent = p == _nodes.end() ? nullptr : &p->second;
   if (obs.dead) {
@@ -100,7 +137,7 @@ void BotSearch::Report(Node& n, const BotObservation& obs) {
   }
   if (parent) {
     n.turns = parent->turns + (parent->obs.placed && obs.angle != parent->obs.angle ? 1 : 0);
-    n.jumps = parent->jumps + (n.action.kind == BotAction::Kind::Jump ? 1 : 0);
+    n.jumps = parent->jumps + (obs.jumped ? 1 : 0);
   }
   if (obs.complete) {
     _goal = n.id;
@@ -153,10 +190,28 @@ void BotSearch::Commit(int upTo, const Output& out) {
   if (out.commit) out.commit(events, _committedFrame);
   if (out.path && !points.empty()) out.path(points);
 
-  // Whatever does not go on from the committed state can no longer be part of the run.
+  // Whatever does not go on from the committed state can no longer be part of the run; only
+  // the bases the states that do go on were made from are kept, with the steps from them to the
+  // committed state (a copy is made by playing those again).
+  std::unordered_set<int> bases;
+  for (const auto& [id, n] : _nodes)
+    if (id == upTo || IsDescendant(id, upTo)) bases.insert(n.base);
+  std::unordered_set<int> keep;
+  int farthest = upTo;
+  for (int id = upTo; id >= 0;) {
+    auto it = _nodes.find(id);
+    if (it == _nodes.end()) break;
+    if (bases.count(id)) farthest = id;
+    id = it->second.parent;
+  }
+  for (int id = upTo; id >= 0;) {
+    keep.insert(id);
+    if (id == farthest) break;
+    id = _nodes.at(id).parent;
+  }
   std::vector<int> gone;
   for (const auto& [id, n] : _nodes)
-    if (id != upTo && !IsDescendant(id, upTo)) gone.push_back(id);
+    if (!keep.count(id) && !IsDescendant(id, upTo)) gone.push_back(id);
   for (int id : gone) {
     auto it = _nodes.find(id);
     if (it == _nodes.end()) continue;
@@ -165,19 +220,30 @@ void BotSearch::Commit(int upTo, const Output& out) {
       n.doomed = true;  // told to end when it reports
       continue;
     }
-    const bool expanding = IsExpanding(id);
-    if (n.waiting || expanding) engine::Branching::Send(id, "Q");
-    if (n.waiting) {
-      for (auto w = _waiting.begin(); w != _waiting.end(); ++w)
-        if (w->second == id) {
-          _waiting.erase(w);
-          break;
-        }
-    }
-    if (expanding) std::erase(_expanding, id);
+    Unlist(id);
+    if (IsExpanding(id)) std::erase(_expanding, id);
+    if (n.alive) engine::Branching::Send(id, "Q");
     _nodes.erase(it);
   }
-  _nodes.at(upTo).parent = -1;
+  _nodes.at(farthest).parent = -1;
+  for (auto& [id, n] : _nodes) {
+    if (bases.count(id)) n.baseUsers = 0;
+    // The kept steps above the committed state each lead to one kept state.
+    if (keep.count(id) && id != upTo) n.children = 1;
+  }
+  for (const auto& [id, n] : _nodes)
+    if (n.base != id && _nodes.count(n.base)) ++_nodes.at(n.base).baseUsers;
+  // A state above the committed one only makes copies now, while anything is made from it.
+  for (int id : keep) {
+    if (id == upTo) continue;
+    Unlist(id);
+    std::erase(_expanding, id);
+    Node& n = _nodes.at(id);
+    if (n.alive && !NeedsBranch(n)) {
+      engine::Branching::Send(id, "Q");
+      n.alive = false;
+    }
+  }
 }
 
 void BotSearch::MaybeCommit(const Node& best, const Output& out) {
@@ -193,8 +259,40 @@ void BotSearch::MaybeCommit(const Node& best, const Output& out) {
   if (target >= 0) Commit(target, out);
 }
 
-bool BotSearch::IsExpanding(int id) const {
-  return std::find(_expanding.begin(), _expanding.end(), id) != _expanding.end();
+void BotSearch::MakeAgain(int id) {
+  Node& n = _nodes.at(id);
+  const int base = n.base;
+  // The steps from the base to the state, in order.
+  std::vector<const Node*> steps;
+  for (int at = id; at != base;) {
+    const Node& s = _nodes.at(at);
+    steps.push_back(&s);
+    at = s.parent;
+  }
+  std::string order = "R " + std::to_string(_nextId) + " " + std::to_string(n.obs.frame);
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+    order += " " + (*it)->action.Encode() + "@" + std::to_string((*it)->start);
+  if (!engine::Branching::Send(base, order)) {
+    _expanding.push_back(id);  // the base is gone: it is expanded where it is
+    return;
+  }
+  Node copy = n;
+  copy.id = _nextId++;
+  copy.copy = true;
+  copy.reported = copy.waiting = copy.alive = false;
+  copy.base = copy.id;
+  copy.stepsFromBase = 0;
+  copy.baseUsers = 0;
+  copy.children = 0;
+  copy.nextChoice = 0;
+  // The copy takes the state's place below its parent.
+  ++_inFlight;
+  Node original = n;
+  if (original.alive) engine::Branching::Send(id, "Q");
+  _nodes.erase(id);
+  _nodes[copy.id] = copy;
+  auto b = _nodes.find(base);
+  if (b != _nodes.end() && --b->second.baseUsers == 0) Release(base);
 }
 
 bool BotSearch::Expand(std::string& error) {
@@ -210,14 +308,22 @@ bool BotSearch::Expand(std::string& error) {
       const int done = _expanding[i];
       _expanding.erase(_expanding.begin() + static_cast<ptrdiff_t>(i));
       if (it == _nodes.end()) continue;
-      engine::Branching::Send(done, "Q");
-      if (it->second.children == 0) Forget(done);
+      Release(done);
+      auto still = _nodes.find(done);
+      if (still != _nodes.end() && still->second.children == 0 && !still->second.alive) Erase(done);
     }
     if (_expanding.size() < most && !_waiting.empty()) {
       auto best = std::prev(_waiting.end());
-      _expanding.push_back(best->second);
+      const int id = best->second;
       _waiting.erase(best);
-      _nodes.at(_expanding.back()).waiting = false;
+      Node& n = _nodes.at(id);
+      n.waiting = false;
+      if (n.stepsFromBase >= _s.stepsBeforeCopy && _nodes.count(n.base) &&
+          _nodes.at(n.base).alive) {
+        MakeAgain(id);
+        continue;
+      }
+      _expanding.push_back(id);
       continue;
     }
     if (_expanding.empty()) break;
@@ -232,14 +338,16 @@ bool BotSearch::Expand(std::string& error) {
     c.start = e.obs.frame;
     c.lastMove = a.LastMoveAfter(e.lastMove);
     c.depth = e.depth + 1;
-    _nodes[c.id] = c;
-    ++e.children;
+    c.base = e.base == e.id ? e.id : e.base;
+    c.stepsFromBase = e.base == e.id ? 1 : e.stepsFromBase + 1;
     if (!engine::Branching::Send(e.id, "E " + std::to_string(c.id) + " " + a.Encode())) {
-      _nodes.erase(c.id);
-      --e.children;
       e.nextChoice = choices.size();
+      e.alive = false;
       continue;
     }
+    _nodes[c.id] = c;
+    ++e.children;
+    if (auto b = _nodes.find(c.base); b != _nodes.end()) ++b->second.baseUsers;
     ++_inFlight;
   }
   if (_inFlight == 0 && _expanding.empty() && _waiting.empty()) {
@@ -253,6 +361,7 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
   const auto started = Clock::now();
   Node root;
   root.id = 0;
+  root.base = 0;
   _nodes[0] = root;
   _inFlight = 1;
   _committed = 0;
@@ -274,9 +383,13 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
       auto it = _nodes.find(m.branch);
       if (m.closed) {
         // A branch that ended before reporting took its step with it (it could not branch).
-        if (it != _nodes.end() && !it->second.reported) {
-          --_inFlight;
-          Forget(m.branch);
+        if (it != _nodes.end()) {
+          it->second.alive = false;
+          if (!it->second.reported) {
+            --_inFlight;
+            it->second.reported = true;
+            Kill(m.branch);
+          }
         }
         continue;
       }
@@ -289,13 +402,14 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
       if (n.reported || m.line.rfind("R ", 0) != 0 ||
           !BotObservation::FromJson(m.line.substr(2), obs)) {
         if (!n.reported) --_inFlight;
+        n.reported = n.alive = true;
         Kill(n.id);
         continue;
       }
       --_inFlight;
       ++_fig.simulations;
       if (n.doomed) {
-        n.reported = true;
+        n.reported = n.alive = true;
         Kill(n.id);
         continue;
       }
@@ -308,10 +422,15 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
     }
     if (out.progress && elapsed - lastLine >= 1.0) {
       lastLine = elapsed;
-      char line[160];
-      std::snprintf(line, sizeof line, "chamber %d, %lld steps tried, %lld deaths, %.0f s",
+      char line[200];
+      int alive = 0;
+      for (const auto& [id, n] : _nodes) alive += n.alive ? 1 : 0;
+      std::snprintf(line, sizeof line,
+                    "chamber %d, %lld steps tried, %lld deaths, %d states kept, %d branches, "
+                    "%.0f s",
                     _bestChamber, static_cast<long long>(_fig.simulations),
-                    static_cast<long long>(_fig.deaths), elapsed);
+                    static_cast<long long>(_fig.deaths), static_cast<int>(_nodes.size()), alive,
+                    elapsed);
       out.progress(line);
     }
   }

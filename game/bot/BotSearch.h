@@ -24,6 +24,11 @@ namespace game {
 /// In the "stream" manner the start of the run is handed over (committed) once the search has
 /// got two chambers past it, so a player can watch it while the search goes on; "whole" hands
 /// over the whole run once it reached the end.
+///
+/// Branches of branches of branches grow slow to make (the system keeps a record per ancestor
+/// for every memory area), so a state many steps below its base is made again before it gives
+/// out steps: its base branches once more and replays the steps since (a few hundred frames),
+/// and that copy becomes the base of what follows.
 class BotSearch {
  public:
   struct Settings {
@@ -33,6 +38,7 @@ class BotSearch {
     int targetChambers = 0;     ///< free mode: done after entering this many (0: never)
     int maxWaiting = 400;       ///< states kept waiting at most; the worst go first
     int visitsPerPlace = 2;     ///< how often one place (and orientation) may be tried
+    int stepsBeforeCopy = 20;   ///< steps below its base after which a state is made again
     float secondWeight = 1.0f;  ///< distance a second of play is worth
     BotKeys keys;
   };
@@ -75,15 +81,24 @@ class BotSearch {
     int turns = 0, jumps = 0, deadChildren = 0, depth = 0;
     int children = 0;  ///< records of its next steps still kept
     bool reported = false, waiting = false, doomed = false;
+    bool alive = false;  ///< its branch waits for orders
+    int base = 0;        ///< the state this one's branch was made again from (itself if so)
+    int stepsFromBase = 0;
+    int baseUsers = 0;  ///< states whose base this is
+    bool copy = false;  ///< made again from its base, standing in for the state it copies
     size_t nextChoice = 0;
     BotObservation obs;
   };
 
   void Report(Node& node, const BotObservation& obs);
+  bool NeedsBranch(const Node& n) const;
+  void Release(int id);
+  void Erase(int id);
+  void MakeAgain(int id);
   double Priority(const Node& n) const;
   const std::vector<BotAction>& ChoicesFor(const Node& n) const;
   void Kill(int id);
-  void Forget(int id);
+  void Unlist(int id);
   bool IsDescendant(int id, int ancestor) const;
   void Commit(int upTo, const Output& out);
   void MaybeCommit(const Node& best, const Output& out);

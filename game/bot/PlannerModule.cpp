@@ -118,32 +118,58 @@ void PlannerModule::BranchStep(uint64_t frame) {
   if (f >= _stepEnd) {
     BotObservation obs = BotObservation::Observe(_map, _targetChambers);
     obs.track = std::move(_track);
+    obs.jumped = _jumped;
     _track.clear();
     if (!engine::Branching::Report("R " + obs.ToJson())) engine::Branching::End();
     for (;;) {
       std::string command;
       if (!engine::Branching::Listen(command) || command == "Q") engine::Branching::End();
-      // "E <id> <step>": branch once, the new branch plays the step.
-      size_t space = command.find(' ', 2);
-      if (command.rfind("E ", 0) != 0 || space == std::string::npos) engine::Branching::End();
-      const int id = std::atoi(command.c_str() + 2);
-      BotAction action;
-      if (!BotAction::Decode(command.substr(space + 1), action)) engine::Branching::End();
+      // "E <id> <step>": branch once, the new branch plays the step. "R <id> <frame> <step>@<start>
+      // ...": branch once, the new branch plays those steps again up to the frame (a copy of a
+      // state further on, made from here).
+      const bool again = command.rfind("R ", 0) == 0;
+      if (!again && command.rfind("E ", 0) != 0) engine::Branching::End();
+      std::vector<std::string> words;
+      for (size_t at = 2; at <= command.size();) {
+        size_t space = command.find(' ', at);
+        if (space == std::string::npos) space = command.size();
+        if (space > at) words.push_back(command.substr(at, space - at));
+        at = space + 1;
+      }
+      if (words.size() < 2 || (again && words.size() < 3)) engine::Branching::End();
+      const int id = std::atoi(words[0].c_str());
+      std::vector<std::pair<BotAction, int64_t>> steps;
+      for (size_t i = again ? 2 : 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const size_t at = w.rfind('@');
+        BotAction action;
+        if (!BotAction::Decode(again ? w.substr(0, at) : w, action)) engine::Branching::End();
+        steps.push_back({action, again ? std::atoll(w.c_str() + at + 1) : f});
+      }
       std::string error;
       if (engine::Branching::Fork(id, error) != engine::Branching::ForkResult::Branch) continue;
-      std::vector<engine::Replay::Event> events;
-      action.AppendEvents(f, _lastMove, _settings.keys, events);
-      for (const auto& e : events) _replay.Append(e);
-      _lastMove = action.LastMoveAfter(_lastMove);
+      for (const auto& [action, start] : steps) {
+        std::vector<engine::Replay::Event> events;
+        action.AppendEvents(start, _lastMove, _settings.keys, events);
+        for (const auto& e : events) _replay.Append(e);
+        _lastMove = action.LastMoveAfter(_lastMove);
+      }
+      const BotAction& last = steps.back().first;
+      _jumpStep = !again && last.kind == BotAction::Kind::Jump;
+      _jumped = false;
       _stepStart = f;
-      _stepEnd = f + action.Length(f);
+      _stepEnd = again ? std::atoll(words[1].c_str()) : f + last.Length(f);
       break;
     }
-  } else if ((f - _stepStart) % TRACK_EVERY_FRAMES == 0 && f > _stepStart) {
+  } else if (f > _stepStart &&
+             ((f - _stepStart) % TRACK_EVERY_FRAMES == 0 || (_jumpStep && f == _stepStart + 1))) {
     if (Player* player = Player::Find())
       for (Biped* biped : player->Bipeds())
         if (biped) {
-          _track.push_back(biped->transform()->position().xy());
+          // The press was on the step's first frame: a jump that began shows the frame after.
+          if (_jumpStep && f == _stepStart + 1) _jumped = biped->JumpVelocity() > 0;
+          if ((f - _stepStart) % TRACK_EVERY_FRAMES == 0)
+            _track.push_back(biped->transform()->position().xy());
           break;
         }
   }

@@ -44,6 +44,8 @@ class PlannerModule : public engine::EngineModule {
   int64_t _stepEnd = 0;
   int64_t _stepStart = 0;
   int _lastMove = 1;
+  bool _jumpStep = false;
+  bool _jumped = false;
   std::vector<engine::Vector2> _track;
 };
 

@@ -11,6 +11,8 @@ class GameSettings {
   static constexpr const char* REDUCED_SHAKE_KEY = "reduced_shake";
   static constexpr const char* REDUCED_TURN_KEY = "reduced_turn";
   static constexpr const char* HIGH_CONTRAST_KEY = "high_contrast";
+  /// The ghost of a level's best run shows while it is played again: 1 (the default) or 0.
+  static constexpr const char* GHOSTS_KEY = "ghosts";
 
   /// The camera shakes far less when a ninja dies.
   static bool ReducedShake();

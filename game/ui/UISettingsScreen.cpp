@@ -31,6 +31,7 @@ void UISettingsScreen::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(_reducedShake);
   QT_FIELD(_reducedTurn);
   QT_FIELD(_highContrast);
+  QT_FIELD(_ghosts);
 }
 
 void UISettingsScreen::OnEnable() {
@@ -50,6 +51,8 @@ void UISettingsScreen::OnEnable() {
     _widgets += t->valueChanged.Add(this, &UISettingsScreen::ReducedTurnChanged);
   if (auto* t = _highContrast.Get())
     _widgets += t->valueChanged.Add(this, &UISettingsScreen::HighContrastChanged);
+  if (auto* t = _ghosts.Get())
+    _widgets += t->valueChanged.Add(this, &UISettingsScreen::GhostsChanged);
 }
 
 void UISettingsScreen::OnDisable() {
@@ -73,6 +76,7 @@ void UISettingsScreen::Load() {
   toggle(_reducedShake.Get(), GameSettings::ReducedShake());
   toggle(_reducedTurn.Get(), GameSettings::ReducedTurn());
   toggle(_highContrast.Get(), GameSettings::HighContrast());
+  toggle(_ghosts.Get(), engine::Prefs::GetInt(GameSettings::GHOSTS_KEY, 1) != 0);
 }
 
 void UISettingsScreen::Update() {
@@ -116,6 +120,10 @@ void UISettingsScreen::ReducedTurnChanged(bool on) {
 void UISettingsScreen::HighContrastChanged(bool on) {
   GameSettings::SetHighContrast(on);
   ApplyColours();
+}
+
+void UISettingsScreen::GhostsChanged(bool on) {
+  engine::Prefs::SetInt(GameSettings::GHOSTS_KEY, on ? 1 : 0);
 }
 
 void UISettingsScreen::ApplyColours() {

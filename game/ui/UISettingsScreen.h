@@ -11,7 +11,8 @@ class Toggle;
 
 namespace game {
 
-/// The settings screen: master, music and effects volume, fullscreen and the comfort options,
+/// The settings screen: master, music and effects volume, fullscreen, the comfort options and
+/// the ghost of the best run,
 /// each shown as stored and stored as soon as it changes. The same screen serves the title menu
 /// and the game's pause panel; a change of the colours applies to the running level at once.
 class UISettingsScreen : public engine::Component {
@@ -36,10 +37,11 @@ class UISettingsScreen : public engine::Component {
   void ReducedShakeChanged(bool on);
   void ReducedTurnChanged(bool on);
   void HighContrastChanged(bool on);
+  void GhostsChanged(bool on);
 
   engine::Handle<engine::Slider> _master, _music, _effects;
   engine::Handle<engine::Text> _masterValue, _musicValue, _effectsValue;
-  engine::Handle<engine::Toggle> _fullscreen, _reducedShake, _reducedTurn, _highContrast;
+  engine::Handle<engine::Toggle> _fullscreen, _reducedShake, _reducedTurn, _highContrast, _ghosts;
   engine::Connections _widgets;
 };
 

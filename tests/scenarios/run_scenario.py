@@ -17,12 +17,17 @@ A scenario file is one JSON object:
    "expectQuiet": true,                               nothing at all on stderr
    "env": {"SDL_AUDIODRIVER": null},                  environment changes (null removes one)
    "defaultLog": true,                                no --log: read the data folder's log
-   "screenshots": [[300, "name.png"]]}                pictures to write into the output folder
+   "screenshots": [[300, "name.png"]],                pictures to write into the output folder
+   "expectLogOnce": ["[ghosts] ghost_001.json"],       texts exactly one log line holds
+   "record": true,                                    --record the run (record.json in the output)
+   "expectRecordedAtLeast": {"turns": 1}}             figures of the recorded bot run ("autoplay")
+"replay": null runs without --replay (the bot plays with --autoplay, or nobody does).
 A scenario may instead hold "runs": a list of such objects (without "prefs"), run one after the
 other on the same data folder, as a player quits and starts the game again; each run checks its
 own expectations. Top-level "prefs" are written before the first run, and so are top-level
   "files": {"ads.json": {"failToShow": true}}        JSON files written into the data folder
-(a plain name each, as the game looks them up there), and
+(a plain name each, as the game looks them up there; a string value is written as it is, for
+damaged files), and
   "save": {"values": [{"key": "profile_data", "type": "Profile", "value": {...}}]}
 a save file written before the first run by the savetool beside the game (the shape of
 "savetool dump"), so a run can start with coins collected in an earlier one. Any run may also hold
@@ -93,8 +98,10 @@ class Server:
 def run_once(exe, sc, work, data, suffix):
     """Runs the game once; returns the failures and (command, report, stderr)."""
     replay = os.path.join(work, "replay%s.json" % suffix)
-    with open(replay, "w") as f:
-        json.dump(sc.get("replay", {"events": []}), f)
+    events = sc.get("replay", {"events": []})
+    if events is not None:
+        with open(replay, "w") as f:
+            json.dump(events, f)
     report = os.path.join(work, "report%s.json" % suffix)
     if sc.get("defaultLog", False):
         log = os.path.join(data, "quarterturn.log")
@@ -102,8 +109,12 @@ def run_once(exe, sc, work, data, suffix):
     else:
         log = os.path.join(work, "run%s.log" % suffix)
         log_args = ["--log", log]
-    cmd = [exe, "--headless", "--data-dir", data, "--replay", replay, "--report", report] + \
+    cmd = [exe, "--headless", "--data-dir", data] + \
+        (["--replay", replay] if events is not None else []) + ["--report", report] + \
         log_args + ["--frames", str(sc.get("frames", 600))]
+    recorded = os.path.join(work, "record%s.json" % suffix)
+    if sc.get("record", False):
+        cmd += ["--record", recorded]
     if not sc.get("render", False):
         cmd.append("--no-render")
     for frame, pic in sc.get("screenshots", []):
@@ -142,6 +153,21 @@ def run_once(exe, sc, work, data, suffix):
         got = rep.get(k)
         if not isinstance(got, (int, float)) or got > v:
             failures.append("report %s = %r, expected at most %r" % (k, got, v))
+    for text in sc.get("expectLogOnce", []):
+        n = sum(1 for l in lines if text in l)
+        if n != 1:
+            failures.append("log has %d lines with %r, expected one" % (n, text))
+    if "expectRecordedAtLeast" in sc:
+        try:
+            with open(recorded) as f:
+                figures = json.load(f).get("autoplay", {})
+        except (OSError, ValueError) as e:
+            figures = {}
+            failures.append("no recorded run: %s" % e)
+        for k, v in sc["expectRecordedAtLeast"].items():
+            got = figures.get(k)
+            if not isinstance(got, (int, float)) or got < v:
+                failures.append("recorded %s = %r, expected at least %r" % (k, got, v))
     stderr_lines = proc.stderr.splitlines()
     for what, got_lines, has, lacks in (("log", lines, "expectLog", "expectNoLog"),
                                         ("stderr", stderr_lines, "expectStderr",
@@ -197,7 +223,10 @@ def main():
             print("scenario %s: bad file name %r" % (name, fname))
             return 2
         with open(os.path.join(data, fname), "w") as f:
-            json.dump(content, f)
+            if isinstance(content, str):
+                f.write(content)
+            else:
+                json.dump(content, f)
     if "save" in sc:
         tool = os.path.join(os.path.dirname(os.path.abspath(exe)), "savetool")
         source = os.path.join(work, "save.json")

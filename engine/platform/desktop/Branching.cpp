@@ -28,6 +28,8 @@ struct State {
   std::string hubName;  // abstract socket name, with its leading NUL
   // The coordinator's side.
   int listenFd = -1;
+  struct sigaction oldChild {
+  }, oldPipe{};
   std::map<int, Channel> channels;  // by descriptor
   std::map<int, int> fdOfBranch;
   // A branch's side.
@@ -128,13 +130,19 @@ bool Branching::OpenHub(std::string& error) {
   }
   s.listenFd = fd;
   // Branches are never waited for; they must not linger as zombies either.
-  ::signal(SIGCHLD, SIG_IGN);
-  ::signal(SIGPIPE, SIG_IGN);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &ignore, &s.oldChild);
+  ::sigaction(SIGPIPE, &ignore, &s.oldPipe);
   return true;
 }
 
 void Branching::CloseHub() {
+  State& s = S();
+  if (s.listenFd < 0) return;
   CloseCoordinatorSide();
+  ::sigaction(SIGCHLD, &s.oldChild, nullptr);
+  ::sigaction(SIGPIPE, &s.oldPipe, nullptr);
 }
 
 std::vector<Branching::Message> Branching::Receive(int timeoutMs) {

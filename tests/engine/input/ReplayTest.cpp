@@ -169,3 +169,44 @@ TEST(ReplayTest, EventsOutOfOrderAndSeveralFingers) {
   EXPECT_EQ(s.touches[1].position, Vector2(0, 50));
   EXPECT_TRUE(s.mouseButtons[0]);
 }
+
+// A recorded touch must come back on the very pixel it was made at, on any window size, or a
+// replayed run places the ninja a hair apart and goes its own way. Pixels come whole from a
+// mouse and as a fraction of the window from a finger or a replay.
+TEST(ReplayTest, RecordedPositionsComeBackOnTheSamePixel) {
+  for (auto [w, h] : {std::pair{1280, 720}, {1366, 768}, {801, 479}, {2560, 1080}})
+    for (int i = 0; i <= 97; ++i) {
+      const float fx = static_cast<float>(i) / 97.0f, fy = 1.0f - static_cast<float>(i) / 131.0f;
+      for (Vector2 px : {Vector2{static_cast<float>(i * w / 97), static_cast<float>(i * h / 97)},
+                         Vector2{fx * w, fy * h}, Vector2{fx * (w - 1) + 0.123f, 0.377f * h}}) {
+        double x = 0, y = 0;
+        Replay::ExactFractions(px, w, h, x, y);
+        EXPECT_EQ(Replay::ToPixels(x, y, w, h), px) << w << "x" << h << " at " << i;
+      }
+    }
+}
+
+TEST(ReplayTest, EventsWrittenOutReadBackTheSame) {
+  Replay r = Replay::Parse(R"({"events": [
+    {"frame": 1, "type": "touch_down", "x": 0.25, "y": 0.75, "finger": 2},
+    {"frame": 2, "type": "touch_move", "x": 0.3, "y": 0.7, "finger": 2},
+    {"frame": 3, "type": "touch_up", "finger": 2},
+    {"frame": 4, "type": "key_down", "key": "Left Shift"},
+    {"frame": 5, "type": "pad_axis", "pad": 1, "axis": "LeftStickX", "value": -0.5},
+    {"frame": 6, "type": "pad_down", "pad": 1, "button": "A"},
+    {"frame": 9, "type": "quit"}
+  ]})",
+                           "r.json");
+  std::string text = Replay::FileText(r.events(), {"\"note\": 1"});
+  Replay back = Replay::Parse(text, "back.json");
+  ASSERT_EQ(back.events().size(), r.events().size());
+  for (size_t i = 0; i < r.events().size(); ++i)
+    EXPECT_EQ(Replay::EventJson(back.events()[i]), Replay::EventJson(r.events()[i]));
+  // While it plays, events may only be added from the next frame on.
+  back.Step(5, 10, 10);
+  Replay::Event late;
+  late.frame = 5;
+  EXPECT_FALSE(back.Append(late));
+  late.frame = 9;
+  EXPECT_TRUE(back.Append(late));
+}

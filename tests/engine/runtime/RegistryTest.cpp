@@ -58,8 +58,8 @@ TEST(RegistryTest, StartUpRunsInListOrderUntilAStepEndsTheProgram) {
 TEST(RegistryTest, TheProgramsListsRegisteredCleanlyInStartOrder) {
   const Registry& program = Registry::instance();
   EXPECT_EQ(program.ErrorText(), "");
-  EXPECT_EQ(program.StartUpNames(),
-            (std::vector<std::string>{"stale temporaries", "platform", "chain", "autoplay"}));
+  EXPECT_EQ(program.StartUpNames(), (std::vector<std::string>{"stale temporaries", "platform",
+                                                              "chain", "ghosts", "autoplay"}));
   EXPECT_NE(MethodRegistry::Find("Button", "set_enabled"), nullptr) << "methods of the base";
 }
 

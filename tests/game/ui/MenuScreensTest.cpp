@@ -154,10 +154,15 @@ TEST_F(MenuScreensTest, SettingsAreStoredAsPreferencesAndShownAsStored) {
     Get<engine::Toggle>(win + f.toggle)->OnSubmit();
     EXPECT_EQ(engine::Prefs::GetInt(f.key), 1) << f.toggle;
   }
+  // The ghost of the best run is on unless turned off.
+  EXPECT_TRUE(Get<engine::Toggle>(win + "Ghosts")->isOn());
+  Get<engine::Toggle>(win + "Ghosts")->OnSubmit();
+  EXPECT_EQ(engine::Prefs::GetInt(game::GameSettings::GHOSTS_KEY, -1), 0);
   Key("Escape");
   Press("Canvas/Menu/Settings");
   Frame();
   for (const Flag& f : flags) EXPECT_TRUE(Get<engine::Toggle>(win + f.toggle)->isOn()) << f.toggle;
+  EXPECT_FALSE(Get<engine::Toggle>(win + "Ghosts")->isOn());
 }
 
 TEST_F(MenuScreensTest, HighContrastRecoloursTheTheme) {
