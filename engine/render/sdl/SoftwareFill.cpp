@@ -57,28 +57,58 @@ struct Edge {
   int64_t start, stepX, stepY, bias;
 };
 
-/// The run [first, last] of a row's pixels (0 .. width-1) that every edge admits, from each
-/// edge's value at the row's first pixel; false when none is.
-bool RowSpan(const Edge (&edges)[3], const int64_t (&rowValue)[3], int width, int& first,
-             int& last) {
-  int64_t lo = 0, hi = static_cast<int64_t>(width) - 1;
-  for (int i = 0; i < 3; ++i) {
-    int64_t c = rowValue[i] + edges[i].bias, s = edges[i].stepX;
-    // Pixel x is inside this edge when c + x * s >= 0.
+/// Floor and ceiling of a / b for b > 0, whatever the sign of a.
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return q * b > a ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) {
+  return -FloorDiv(-a, b);
+}
+
+/// One edge's bound on a row's pixels, row after row without a division: pixel x is inside
+/// when c + x * s >= 0 (c the edge's value at the row's first pixel plus its bias), so it
+/// bounds x from below by ceil(-c / s) when s > 0, from above by floor(c / -s) when s < 0, and
+/// admits the whole row or none when s is 0. The bound is kept as a quotient and a remainder
+/// that each row's step moves on exactly.
+struct EdgeWalk {
+  enum Kind { Lower, Upper, Flat } kind = Flat;
+  int64_t q = 0, r = 0;  ///< the bound and what is left of the division (Flat: q is c)
+  int64_t div = 1;       ///< |s|
+  int64_t a = 0, b = 0;  ///< each row's step of the value, as a * div + b with 0 <= b < div
+  int64_t step = 0;      ///< Flat: the value's step per row
+
+  EdgeWalk(const Edge& e) {
+    const int64_t c = e.start + e.bias, s = e.stepX, t = e.stepY;
     if (s == 0) {
-      if (c < 0) return false;
-    } else if (s > 0) {
-      if (c < 0) lo = std::max(lo, (-c + s - 1) / s);
+      q = c;
+      step = t;
+      return;
+    }
+    div = s > 0 ? s : -s;
+    // Lower: -c = q * div - r.  Upper: c = q * div + r.  Both with 0 <= r < div.
+    kind = s > 0 ? Lower : Upper;
+    q = kind == Lower ? CeilDiv(-c, div) : FloorDiv(c, div);
+    r = kind == Lower ? q * div + c : c - q * div;
+    a = FloorDiv(t, div);
+    b = t - a * div;
+  }
+
+  void NextRow() {
+    if (kind == Flat) {
+      q += step;
+    } else if (kind == Upper) {
+      q += a;
+      r += b;
+      if (r >= div) ++q, r -= div;
     } else {
-      if (c < 0) return false;
-      hi = std::min(hi, c / -s);
+      // -c goes down by t = a * div + b: (q - a) * div - (r + b).
+      q -= a;
+      r += b;
+      if (r >= div) --q, r -= div;
     }
   }
-  if (lo > hi) return false;
-  first = static_cast<int>(lo);
-  last = static_cast<int>(hi);
-  return true;
-}
+};
 
 /// Both blends work on the four bytes of a pixel at once, two 16-bit lanes of a word for the
 /// even bytes and two for the odd ones: every product of two bytes fits its lane.
@@ -201,17 +231,29 @@ bool SoftwareFill::Triangle(SDL_Surface* target, const SDL_Rect* clip, const SDL
     lead[byte] = (s * (byte == alphaByte ? 255u : alpha)) >> 8;
   }
   const uint32_t leadEven = lead[0] | lead[2] << 16, leadOdd = lead[1] | lead[3] << 16;
-  int64_t rowValue[3] = {edges[0].start, edges[1].start, edges[2].start};
+  EdgeWalk walk[3] = {EdgeWalk(edges[0]), EdgeWalk(edges[1]), EdgeWalk(edges[2])};
+  const int64_t right = static_cast<int64_t>(box.w) - 1;
   for (int y = 0; y < box.h; ++y, row += pitch) {
-    int first = 0, last = -1;
-    if (RowSpan(edges, rowValue, box.w, first, last)) {
+    int64_t lo = 0, hi = right;
+    bool any = true;
+    for (const EdgeWalk& e : walk) {
+      if (e.kind == EdgeWalk::Lower)
+        lo = std::max(lo, e.q);
+      else if (e.kind == EdgeWalk::Upper)
+        hi = std::min(hi, e.q);
+      else
+        any = any && e.q >= 0;
+    }
+    if (any && lo <= hi) {
+      Uint32* from = row + lo;
+      Uint32* to = row + hi + 1;
       if (!blends) {
-        std::fill(row + first, row + last + 1, color);
+        std::fill(from, to, color);
       } else {
-        for (int x = first; x <= last; ++x) row[x] = BlendOver(row[x], leadEven, leadOdd, keep);
+        for (Uint32* p = from; p != to; ++p) *p = BlendOver(*p, leadEven, leadOdd, keep);
       }
     }
-    for (int i = 0; i < 3; ++i) rowValue[i] += edges[i].stepY;
+    for (EdgeWalk& e : walk) e.NextRow();
   }
   return true;
 }
