@@ -76,6 +76,7 @@ GameObject* Lifecycle::NewGameObject(Scene& scene, std::string name, Transform* 
                                      const ComponentType* transformType,
                                      std::unique_ptr<Component> transformInstance) {
   Scene* target = parent ? parent->gameObject()->scene() : &scene;
+  HierarchyChanged();
   std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
   GameObject* go = owned.get();
   go->_scene = target;
@@ -97,6 +98,7 @@ GameObject* Lifecycle::NewGameObject(Scene& scene, std::string name, Transform* 
 }
 
 Component* Lifecycle::AttachComponent(GameObject* go, std::unique_ptr<Component> c) {
+  HierarchyChanged();
   Component* raw = c.get();
   raw->_gameObject = go;
   go->_components.push_back(std::move(c));
@@ -104,6 +106,7 @@ Component* Lifecycle::AttachComponent(GameObject* go, std::unique_ptr<Component>
 }
 
 void Lifecycle::MarkTemplate(GameObject* root) {
+  HierarchyChanged();
   std::vector<GameObject*> all;
   CollectSubtree(root, all);
   for (GameObject* g : all) {
@@ -333,6 +336,7 @@ void Lifecycle::DestroyScene(Scene* scene) {
 void Lifecycle::MoveToScene(GameObject* root, Scene* to) {
   Scene* from = root->scene();
   if (from == to) return;
+  HierarchyChanged();
   Transform* t = root->transform();
   if (!t->parent()) {
     auto& r = from->_roots;

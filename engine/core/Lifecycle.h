@@ -61,9 +61,10 @@ class Lifecycle {
   static size_t registeredCount(Hook hook);
   static void ResetAll();
 
-  /// Changes whenever an object becomes active or inactive, a component is enabled, disabled
-  /// or destroyed, or children are reordered: a layout that depends only on these and on its
-  /// own transforms (the UI canvas) can skip frames in which it stayed the same.
+  /// Changes whenever an object is made, becomes active or inactive, moves to another scene or
+  /// a template, a component is added, enabled, disabled or destroyed, or children are
+  /// reordered: a layout that depends only on these and on its own transforms (the UI canvas),
+  /// or the answer of a search of the scenes, can be kept while it stays the same.
   static uint64_t hierarchyVersion();
   static void HierarchyChanged();
 };

@@ -8,6 +8,7 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
@@ -111,7 +112,19 @@ void Player::Reflect(engine::FieldVisitor& v) {
 }
 
 Player* Player::Find() {
-  return engine::Lifecycle::FindObjectOfType<Player>();
+  // Asked for several times a frame (the heads-up display, the ghost, the bot), and the search
+  // tries every component of every object in the scenes: its answer stands until an object or
+  // a component comes, goes or changes its active state, or another scene is loaded.
+  static uint64_t version = 0;
+  static const engine::Scene* active = nullptr;
+  static engine::Handle<Player> found;
+  const engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  if (version != engine::Lifecycle::hierarchyVersion() || active != scene) {
+    found = engine::Lifecycle::FindObjectOfType<Player>();
+    version = engine::Lifecycle::hierarchyVersion();
+    active = scene;
+  }
+  return found.Get();
 }
 
 // ---- Properties -----------------------------------------------------------------------------

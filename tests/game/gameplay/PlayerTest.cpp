@@ -394,6 +394,32 @@ TEST_F(PlayerTest, ANewPickupBringsBackInactiveBipedsAtTheTaker) {
   EXPECT_EQ(TextOf("Canvas/Ninjas"), "01");
 }
 
+TEST_F(PlayerTest, FindAnswersForTheSceneAsItIsNow) {
+  // The answer is kept between changes of the hierarchy; each change below must be seen.
+  engine::GameObject* go = player->gameObject();
+  EXPECT_EQ(game::Player::Find(), player);
+  go->SetActive(false);
+  EXPECT_EQ(game::Player::Find(), nullptr) << "an inactive player is not found";
+  go->SetActive(true);
+  EXPECT_EQ(game::Player::Find(), player);
+  player->SetEnabled(false);
+  EXPECT_EQ(game::Player::Find(), player) << "a disabled one still is, as before";
+  player->SetEnabled(true);
+
+  // A player made on a new object (inactive first, so nothing of it runs) is found once active.
+  engine::GameObject* second = scene->CreateGameObject("SecondPlayer");
+  second->SetActive(false);
+  auto* other = second->AddComponent<game::Player>();
+  EXPECT_EQ(game::Player::Find(), player);
+  engine::Object::DestroyImmediate(go);
+  EXPECT_EQ(game::Player::Find(), nullptr) << "the destroyed one is gone, the other inactive";
+  second->SetActive(true);
+  EXPECT_EQ(game::Player::Find(), other);
+
+  engine::SceneManager::CreateEmptyScene("elsewhere");
+  EXPECT_EQ(game::Player::Find(), nullptr) << "nothing of the old scene is left";
+}
+
 TEST_F(PlayerTest, WithoutTheApplicationManagerTheGameSceneAsksForTheTitleMenu) {
   engine::SceneManager::UnloadAll();  // drops the kept-alive manager too
   LoadFixtureScene(false);
