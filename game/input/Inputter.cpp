@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/FocusScope.h"
 #include "game/input/Controllable.h"
 #include "game/input/Controller.h"
 
@@ -75,8 +76,17 @@ void Inputter::Update() {
   if (!_controller) return;
   ApplyPadBindings();
   _controller->ClearValues();
-  UpdateButtons();
-  UpdateAxes();
+  // A shown menu (pause, settings, controls, the continue panel) owns the keys and the pad:
+  // Enter and B are also the turn, A and Space the jump, and the d-pad walks. The press that
+  // closes a menu is still this frame's when the game reads it, hence one frame more.
+  bool menuOwnsKeys = engine::FocusScope::Top() != nullptr;
+  if (menuOwnsKeys || _menuOwnedKeys) {
+    _controller->Move(0.0f);
+  } else {
+    UpdateButtons();
+    UpdateAxes();
+  }
+  _menuOwnedKeys = menuOwnsKeys;
   UpdateTouch();
 }
 

@@ -97,6 +97,7 @@ class Inputter : public engine::Component {
   std::shared_ptr<Controller> _controller;
   int _inputId = 0;
   bool _touchedLastFrame = false;
+  bool _menuOwnedKeys = false;  ///< a focus scope was shown in the last frame
   int _activeButtonSet = 0;
   std::vector<ButtonSet> _buttonSets;
   int _activeAxisSet = 0;
