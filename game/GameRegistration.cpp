@@ -62,6 +62,7 @@
 #include "game/ui/UICoinCounter.h"
 #include "game/ui/UIControlsScreen.h"
 #include "game/ui/UIDesignPreview.h"
+#include "game/ui/UIFitToScreen.h"
 #include "game/ui/UIHighContrast.h"
 #include "game/ui/UIList.h"
 #include "game/ui/UIListItem.h"
@@ -183,6 +184,7 @@ void RegisterGame(engine::Registry& r) {
   r.Component<UISounds>();
   r.Component<UICoinCounter>();
   r.Component<UIDesignPreview>();
+  r.Component<UIFitToScreen>();
   r.Component<UIHighContrast>();
   r.Component<UISettingsScreen>();
   r.Component<UIControlsScreen>()

@@ -337,6 +337,7 @@ def build():
     objects.append(ads)
     menus_part(objects)
     feel_part(objects)
+    finish_part(objects)
     return {"objects": objects}
 
 
@@ -346,8 +347,8 @@ def menus_part(objects):
     """The game scene's menus work with keys and pads (each panel a focus scope that keeps
     presses meant for the game from confirming it at once), pop in, and the level-complete
     panel celebrates. The settings screen waits under the menu canvas for the pause panel
-    (show "MenuCanvas/Settings"); the heads-up display counts coins and pulses on each one;
-    the focus ring and the button sounds come last."""
+    (show "MenuCanvas/Settings"), with the controls screen it opens; the heads-up display
+    counts coins and pulses on each one; the focus ring and the button sounds come last."""
     by_name = {o["name"]: o for o in objects}
     menu_canvas = by_name["MenuCanvas"]
     # Its windows are laid out for 1280 x 720: on a wide screen they must still fit its height.
@@ -382,7 +383,10 @@ def menus_part(objects):
     done["Title"]["components"].append(menu_parts.animations(menu_parts.anim(
         "show", 0.45, on_enable=True,
         Scale=menu_parts.scale_track((0, 0.4), (0.6, 1.15), (1, 1)))))
-    menu_canvas["children"].append(menu_parts.settings_screen("MenuCanvas/Settings"))
+    # Rebinding is reached from the pause panel too: a player finds a key awkward in play.
+    menu_canvas["children"] += [
+        menu_parts.settings_screen("MenuCanvas/Settings", controls_path="MenuCanvas/Controls"),
+        menu_parts.controls_screen("MenuCanvas/Controls")]
 
     hud = by_name["Canvas"]["children"][0]
     hud["children"].append({
@@ -678,6 +682,58 @@ def feel_part(objects):
                    string="The video could not be shown. Try again in a moment."),
             action(menu_path, "UIAnimationSet.Play", string="wobble"),
             action("Sounds/Deny", "AudioSource.Play")]}]
+
+
+# ---- Finish: solid heads-up panels, a celebration that shines, panels sized for tall screens --
+
+HUD_SOLID = [0.11, 0.13, 0.21, 1]  # the colour of the game's other panels, and opaque
+HUD_RIM = [1, 1, 1, 0.16]  # keeps a panel apart from a dark wall behind it
+HUD_HIGH_CONTRAST = [0.02, 0.02, 0.04, 1]
+
+
+def finish_part(objects):
+    """The heads-up display's panels are solid, so no wall shows its shape through them, and a
+    light rim keeps them apart from the dark walls; the level-complete trophy stands in a
+    burst of light; the game's panels grow on a tall screen (UIFitToScreen), as the menus'
+    standard screens do."""
+    by_name = {o["name"]: o for o in objects}
+    hud = by_name["Canvas"]["children"][0]
+
+    def solid(o, rim=True):
+        for c in o["components"]:
+            if c["type"] == "Image":
+                c["color"] = HUD_SOLID
+            if c["type"] == "UIHighContrast":
+                c["_highContrastColor"] = HUD_HIGH_CONTRAST
+        if rim:
+            sliced = any(c.get("imageType") == "Sliced" for c in o["components"])
+            sprite = "art/ui/panel_rim.png" if sliced else None
+            if sprite:
+                o.setdefault("children", []).insert(0, rect("Rim", stretch=True, components=[
+                    {"type": "Image", "sprite": sprite, "imageType": "Sliced", "color": HUD_RIM,
+                     "raycastTarget": False}]))
+
+    for panel in hud["children"]:
+        if panel["name"] in ("ScorePanel", "FlockPanel", "CoinPanel", "Hint", "LevelFlag",
+                             "CountDisc", "PauseButton"):
+            solid(panel)
+        if panel["name"] == "Powerups":
+            for badge in panel["children"]:
+                solid(badge)
+    # The pause button is round: a rim of the round sprite would need its own picture, and
+    # its icon reads on the solid disc as it is.
+
+    menu_canvas = by_name["MenuCanvas"]
+    panels = {c["name"]: c for c in menu_canvas["children"]}
+    done = panels["LevelComplete"]["children"][0]
+    rays = next(c for c in done["children"] if c["name"] == "Rays")
+    rays["sizeDelta"] = [230, 230]
+    for c in rays["components"]:
+        if c["type"] == "Image":
+            c.update({"sprite": "art/ui/rays.png", "color": [1, 0.86, 0.42, 0.9]})
+    for name in ("ContinueMenu", "LevelComplete", "PausePanel"):
+        window = panels[name]["children"][0]
+        panels[name]["components"].append(menu_parts.fit(window["sizeDelta"]))
 
 
 def with_saws(scene):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the menus' own pictures under assets/art/ui: the focus ring, the settings, quit,
-keyboard, gamepad, sound, edit and backspace icons, and the slider and switch parts.
+keyboard, gamepad, sound, edit and backspace icons, the slider and switch parts, the rim that
+sets a heads-up panel off the walls behind it and the burst behind the level-complete trophy.
 
 It draws with the helpers of tools/gen_art.py, so the menus share the look of the rest of the
 game. Run from anywhere:  /usr/bin/python3 tools/gen_menu_art.py   (needs python3-pil)
@@ -135,6 +136,40 @@ def knob(l):
     l.circle(48, 48, 44, WHITE)
 
 
+def panel_rim(l):
+    # The edge of art/ui/panel.png (128 box, corner radius 32), 3 pixels wide: drawn over a
+    # dark panel it keeps the panel apart from a dark wall behind it.
+    l.rrect(0, 0, 128, 128, 32, WHITE)
+    hole = l.like()
+    hole.rrect(3, 3, 125, 125, 29, WHITE)
+    l.erase(hole.alpha())
+
+
+def rays():
+    """The burst behind the level-complete trophy: sixteen tapering rays around a soft glow,
+    bright at the middle and fading out before the edge, so it reads as light on the dark
+    panel and not as spokes."""
+    size = 256
+    lay = Layer(size, size)
+    c = size / 2.0
+    for i in range(16):
+        a = math.radians(i * 22.5)
+        half = math.radians(5.5 if i % 2 == 0 else 3.5)
+        r = c * (1.0 if i % 2 == 0 else 0.82)
+        lay.poly([(c + 6 * math.cos(a + math.pi / 2), c + 6 * math.sin(a + math.pi / 2)),
+                  (c + r * math.cos(a - half), c + r * math.sin(a - half)),
+                  (c + r * math.cos(a + half), c + r * math.sin(a + half)),
+                  (c + 6 * math.cos(a - math.pi / 2), c + 6 * math.sin(a - math.pi / 2))],
+                 WHITE)
+    shape = lay.final(white=True).getchannel("A")
+    fade = gen_art.radial(size, lambda d: max(0.0, 1.0 - d) ** 1.4).getchannel("A")
+    glow = gen_art.radial(size, lambda d: 0.55 * max(0.0, 1.0 - d / 0.45) ** 2).getchannel("A")
+    alpha = gen_art.ImageChops.lighter(gen_art.ImageChops.multiply(shape, fade), glow)
+    out = gen_art.Image.new("RGBA", (size, size), (255, 255, 255, 255))
+    out.putalpha(alpha)
+    save(out, "ui", "rays.png")
+
+
 def main():
     icon("icon_settings", gear)
     icon("icon_quit", power)
@@ -147,6 +182,8 @@ def main():
     icon("icon_effect", burst)
     icon("knob", knob)
     sliced("focus_ring", 128, 40, ring)
+    sliced("panel_rim", 128, 40, panel_rim)
+    rays()
     print("wrote the menu pictures under", os.path.join(gen_art.ART, "ui"))
 
 

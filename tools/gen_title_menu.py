@@ -22,6 +22,7 @@ from menu_parts import (BOLD, BUTTON, CREAM, GOLD, NAVY, NAVY_SOFT, PANEL, ROUND
                         focus_ring_canvas, image, label_button, obj, pop_in, pulse, rect,
                         round_button, scale_track, screen, settings_screen, show, stretch, text,
                         ui_sounds)
+import menu_parts  # noqa: E402
 
 GOLD_BUTTON = GOLD
 
@@ -136,7 +137,8 @@ def level_button(n):
                    obj("Locked", stretch(), active=False, children=[
                        obj("Shade", stretch(), components=[
                            image("art/ui/button.png", [0.12, 0.13, 0.22, 0.55], raycast=False, corner=18)]),
-                       obj("Padlock", rect([0, 0], [0, 0], [0.5, 0.5], [18, 18], [28, 28]),
+                       # In the corner a finished level's star takes, clear of the number.
+                       obj("Padlock", rect([1, 1], [1, 1], [0.5, 0.5], [-15, -15], [22, 22]),
                            components=[image("art/ui/icon_lock.png", WHITE, raycast=False)]),
                    ]),
                ])
@@ -835,11 +837,46 @@ def feel_part(objects):
                                  "onSay": [click("ShopSounds/Deny", "AudioSource.Play")]})
 
 
+def finish_part(objects):
+    """On a screen taller than 16:9 (a phone held upright) the canvas keeps the whole 1280 x 720
+    layout in view, which leaves the menu a narrow strip of small type: the menu's buttons, the
+    logo, the coin counter and the banner under the logo grow with the screen (UIFitToScreen),
+    as the standard screens do, and so do the level list and the on-screen keyboard."""
+    canvas_obj = next(o for o in objects if o["name"] == "Canvas")
+    parts = {o["name"]: o for o in canvas_obj["children"]}
+    # The menu's middle column: Free play 74 units above the centre, the band 286 below.
+    parts["Menu"]["components"].append(menu_parts.fit((440, 2 * 290)))
+    parts["Coins"]["components"].append(menu_parts.fit(margin=0))
+    # The logo and the banner under it are placed from the centre, not the top edge (on 720
+    # rows where they were), so on a tall screen they come down with the grown menu instead
+    # of staying under the corner buttons. The logo slides into a header that does the
+    # placing, as the slide moves the logo itself.
+    logo = parts["Logo"]
+    index = canvas_obj["children"].index(logo)
+    top = 360 - 34
+    logo.update(rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 640], logo["sizeDelta"]))
+    for c in logo["components"]:
+        if c["type"] == "UIAnimationSet":
+            c["Animations"][0]["position"]["position"] = [0, 0, 0]
+    canvas_obj["children"][index] = obj(
+        "Header", rect([0.5, 0.5], [0.5, 0.5], [0.5, 1], [0, top], logo["sizeDelta"]),
+        components=[menu_parts.fit(margin=0, scale_position=True)], children=[logo])
+    banner = parts["Banner"]
+    banner.update(rect([0.5, 0.5], [0.5, 0.5], [0.5, 1], [0, 360 - 188], banner["sizeDelta"]))
+    banner["components"].append(menu_parts.fit(margin=0, scale_position=True))
+    window = next(c for c in parts["LevelsPanel"]["children"] if c["name"] == "Window")
+    parts["LevelsPanel"]["components"].append(menu_parts.fit(window["sizeDelta"]))
+    sheet = parts["Keyboard"]["children"][0]
+    parts["Keyboard"]["components"].append(
+        menu_parts.fit((sheet["sizeDelta"][0], 2 * sheet["sizeDelta"][1])))
+
+
 def main():
     objects = (managers() + world() + [obj("EventSystem", components=[{"type": "EventSystem"}])]
                + menu_services() + online_managers() + [shop_sounds(), canvas(),
                                                          focus_ring_canvas()])
     feel_part(objects)
+    finish_part(objects)
     doc = {"comment": "Written by tools/gen_title_menu.py; edit the script, not this file.",
            "objects": objects}
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Takes the pictures a person looks at before and after an art or layout change: the title menu,
 the level list, free play, a turn, a death, the continue panel, the ad, game over, level complete
-and levels 1, 25, 50, 75 and 100, each at 800x480, 1280x720 and 2560x1080.
+and levels 1, 25, 50, 75 and 100; every screen of the menus (the ninja's card, the designer and
+its effects, the unlock panel, the coins it lacks, the on-screen keyboard, settings, controls,
+the leaderboard, its word lists, the daily reward, the reminder banner, the exit panel) and of
+the game (pause, its settings and controls, the debug overlay), each at 800x480, 1280x720,
+2560x1080 and the narrow 640x960.
 
 Usage:  python3 tools/look.py OUT_DIR [--exe build/release/quarterturn] [--only NAME,...]
-        [--sizes 800x480,1280x720]
+        [--sizes 800x480,1280x720] [--list]
 
 The runs are headless (software renderer, dummy audio) and use a fresh data folder each, so the
 pictures are the same on every machine. A contact sheet of each moment at every size is written
@@ -19,7 +23,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SIZES = ["800x480", "1280x720", "2560x1080"]
+SIZES = ["800x480", "1280x720", "2560x1080", "640x960"]
 
 
 def tap(frame, x, y):
@@ -32,6 +36,17 @@ def key(frame, name, hold=2):
             {"frame": frame + hold, "type": "key_up", "key": name}]
 
 
+def pad(frame, button):
+    return [{"frame": frame, "type": "pad_down", "pad": 0, "button": button},
+            {"frame": frame + 2, "type": "pad_up", "pad": 0, "button": button}]
+
+
+def pads(*steps):
+    """Pad presses as (frame, button) pairs: the menus are walked with the pad, so that the
+    same presses reach the same screens at every window size."""
+    return [e for frame, b in steps for e in pad(frame, b)]
+
+
 PLACE = tap(30, 0.5, 0.5)
 # Level 1: out of the cradle along the well's hall, then up through the flooded well.
 LEVEL_1_RUN = PLACE + key(60, "Left") + key(64, "R") + key(160, "R")
@@ -40,7 +55,8 @@ SAWS = ["--scene", "../../tests/fixtures/flock/game_with_saws", "--rng-seed", "7
 # name: (arguments, replay events, {frame: picture name})
 MOMENTS = {
     "title": ([], [], {40: "title"}),
-    "level_list": ([], tap(20, 0.584, 0.644), {60: "level_list"}),
+    # With the pad, as the menu's buttons sit elsewhere on a tall screen.
+    "level_list": ([], pads((40, "DpadDown"), (52, "DpadRight"), (64, "A")), {110: "level_list"}),
     "free_play": (["--free", "--rng-seed", "11"], PLACE + key(70, "Right", 30),
                   {20: "free_start", 60: "free_spawn", 90: "free_walk"}),
     "turn": (["--free", "--rng-seed", "11"],
@@ -56,6 +72,61 @@ MOMENTS = {
               + key(66, "Right") + key(72, "R"), {130: "dizzy"}),
     "level_complete": (["--level", "1"], LEVEL_1_RUN, {790: "level_complete"}),
 }
+
+# The menus' screens, walked with the pad from the title menu. A fourth entry sets up the data
+# folder: "prefs", "files" (JSON files by name) and "save" (the savetool's form).
+def profile(coins):
+    designs = [{"_name": n, "_spriteIndex": 0, "_effectIndex": 0}
+               for n in ("Kuro", "Hana", "Jin", "Mika", "Sora", "Taro", "Yuki", "Ren", "Aki",
+                         "Nori")]
+    return {"values": [{"key": "profile_data", "type": "Profile", "value": {
+        "_coins": coins, "Score": 0, "HighScore": 0,
+        "_unlockedCostumes": [True] + [False] * 5, "_unlockedEffects": [True] + [False] * 3,
+        "bipedDesigns": designs}}]}
+
+
+NO_FIRST_RUN = {"prefs": {"fsttime": 1}}
+RICH = {"prefs": {"fsttime": 1}, "save": profile(40)}
+TO_DESIGNER = ((40, "DpadDown"), (52, "DpadDown"), (64, "A"), (96, "A"))
+TO_AZURE = TO_DESIGNER + ((128, "DpadDown"), (140, "DpadRight"), (152, "A"))
+REMINDER = {"channels": [{"id": "chan_1", "name": "Local Schedule",
+                          "description": "Generic notifications", "importance": 3}],
+            "scheduled": [{"id": 1, "title": "Daily Reward", "text": "Ready!",
+                           "channel": "chan_1", "fireTime": 1000}],
+            "banners": [], "nextId": 2}
+MOMENTS.update({
+    "designs": ([], pads(*TO_DESIGNER[:3]), {90: "designs"}, NO_FIRST_RUN),
+    "designer": ([], pads(*TO_DESIGNER, (128, "DpadDown"), (140, "DpadRight"), (152, "DpadUp"),
+                          (164, "DpadRight"), (176, "A")),
+                 {125: "designer", 205: "designer_effects"}, NO_FIRST_RUN),
+    "unlock": ([], pads(*TO_AZURE, (184, "A"), (216, "A")),
+               {180: "unlock", 205: "bought", 250: "worn"}, RICH),
+    "need_coins": ([], pads(*TO_AZURE, (184, "A")), {215: "need_coins"}, NO_FIRST_RUN),
+    "keyboard": ([], pads(*TO_DESIGNER, (128, "DpadDown"), (140, "DpadDown"),
+                          (152, "DpadLeft"), (164, "A"), (196, "A"), (208, "DpadRight"),
+                          (220, "A")),
+                 {192: "keyboard", 240: "keyboard_typed"}, NO_FIRST_RUN),
+    "settings": ([], pads((40, "DpadUp"), (52, "DpadLeft"), (64, "A"), (96, "DpadDown"),
+                          (108, "DpadLeft"), (120, "DpadDown"), (132, "DpadDown"),
+                          (144, "DpadDown"), (156, "DpadDown"), (168, "DpadDown"),
+                          (180, "DpadDown"), (192, "A"), (230, "A")),
+                 {100: "settings", 225: "controls", 262: "controls_waiting"}, NO_FIRST_RUN),
+    "leaderboard": ([], pads((40, "DpadDown"), (52, "DpadDown"), (64, "DpadRight"), (76, "A"),
+                             (118, "DpadLeft"), (130, "A")),
+                    {112: "leaderboard", 165: "word_lists"}, NO_FIRST_RUN),
+    "daily_reward": ([], pads((40, "DpadDown"), (52, "DpadDown"), (64, "DpadRight"),
+                              (76, "DpadRight"), (88, "A"), (130, "A")),
+                     {125: "daily_reward", 170: "daily_claimed"}, NO_FIRST_RUN),
+    "reminder": (["--backend-lockstep"], [], {40: "reminder_banner"},
+                 {"prefs": {"fsttime": 1}, "files": {"notifications.json": REMINDER}}),
+    "exit_panel": ([], key(40, "Escape"), {70: "exit_panel"}, NO_FIRST_RUN),
+    "debug_overlay": (["--free", "--rng-seed", "11"], PLACE + key(60, "F3"),
+                      {110: "debug_overlay"}, {}),
+    "game_settings": (["--free", "--rng-seed", "11"],
+                      PLACE + key(60, "Escape") + key(90, "Down") + key(100, "Right")
+                      + key(110, "Return"),
+                      {140: "game_settings"}, {}),
+})
 # The hazards, as their scenario tests play them: every run of tests/scenarios/hazard_*.json
 # with its pictures.
 for scenario in sorted(os.listdir(os.path.join(ROOT, "tests", "scenarios"))):
@@ -73,9 +144,30 @@ for n in (1, 25, 50, 75, 100):
                                {100: "level_%d" % n})
 
 
+def prepare(exe, data, setup):
+    """Writes the moment's preferences, files and save file into its fresh data folder."""
+    os.makedirs(data)
+    if "prefs" in setup:
+        with open(os.path.join(data, "prefs.json"), "w") as f:
+            json.dump(setup["prefs"], f)
+    for name, content in setup.get("files", {}).items():
+        with open(os.path.join(data, name), "w") as f:
+            json.dump(content, f)
+    if "save" in setup:
+        source = os.path.join(data, "save.json")
+        with open(source, "w") as f:
+            json.dump(setup["save"], f)
+        tool = os.path.join(os.path.dirname(exe), "savetool")
+        subprocess.run([tool, "--data-dir", data, "write", source,
+                        os.path.join(data, "save.dat")], check=True, capture_output=True)
+        os.remove(source)
+
+
 def run(exe, name, size, out_dir):
-    args, events, shots = MOMENTS[name]
+    args, events, shots = MOMENTS[name][:3]
+    setup = MOMENTS[name][3] if len(MOMENTS[name]) > 3 else {}
     with tempfile.TemporaryDirectory() as tmp:
+        prepare(exe, os.path.join(tmp, "data"), setup)
         replay = os.path.join(tmp, "replay.json")
         with open(replay, "w") as f:
             json.dump({"events": events}, f)
@@ -100,7 +192,7 @@ def sheet(out_dir, name, sizes):
         from PIL import Image
     except ImportError:
         return
-    _, _, shots = MOMENTS[name]
+    shots = MOMENTS[name][2]
     rows = []
     for _, pic in sorted(shots.items()):
         row = []
@@ -133,7 +225,11 @@ def main():
     ap.add_argument("--exe", default=os.path.join(ROOT, "build", "release", "quarterturn"))
     ap.add_argument("--only", default="")
     ap.add_argument("--sizes", default=",".join(SIZES))
+    ap.add_argument("--list", action="store_true", help="print the moments' names and stop")
     a = ap.parse_args()
+    if a.list:
+        print("\n".join(MOMENTS))
+        return
     names = [n for n in MOMENTS if not a.only or n in a.only.split(",")]
     sizes = a.sizes.split(",")
     os.makedirs(a.out, exist_ok=True)

@@ -104,6 +104,23 @@ TINT = {"normalColor": WHITE, "highlightedColor": [1.1, 1.1, 1.1, 1],
         "disabledColor": [1, 1, 1, 0.45]}
 
 
+def fit(content=None, margin=24, max_scale=2.0, scale_position=False):
+    """Grows a window on a screen narrower than 16:9 (a tall phone) as far as `content` (its
+    size in canvas units; none: the element's own) still fits; a stretched element keeps
+    covering its parent. Wide screens keep the authored layout."""
+    c = {"type": "UIFitToScreen", "_margin": margin, "_maxScale": max_scale}
+    if content:
+        c["_content"] = list(content)
+    if scale_position:
+        c["_scalePosition"] = True
+    return c
+
+
+def sound_action(name):
+    """Plays one of the menu sounds of ui_sounds() (a switch flipped, a slider stepped)."""
+    return click("UISounds/" + name, "AudioSource.Play")
+
+
 # ---- Animations ------------------------------------------------------------------------------
 
 def curve(*keys):
@@ -187,7 +204,8 @@ def slider(name, path, pos, width, value=1.0, step=0.1):
                components=[image(None, [0, 0, 0, 0]),
                            {"type": "Slider", "fillRect": path + "/Track/Fill",
                             "handleRect": path + "/Track/Knob", "value": value, "step": step,
-                            "targetGraphic": path + "/Track/Knob", "colors": TINT}],
+                            "targetGraphic": path + "/Track/Knob", "colors": TINT,
+                            "onValueChanged": [sound_action("Focus")]}],
                children=[obj("Track", stretch(h / 2, 14, h / 2, 14),
                              components=[image(BUTTON, [0.12, 0.13, 0.22, 0.16], corner=6)],
                              children=[
@@ -213,7 +231,7 @@ def switch(name, path, pos, on=False, h=46):
     return obj(name, centred(pos, [w, h]),
                components=[image(None, [0, 0, 0, 0]),
                            {"type": "Toggle", "isOn": on, "onLook": path + "/On",
-                            "offLook": path + "/Off"}],
+                            "offLook": path + "/Off", "onValueChanged": [sound_action("Click")]}],
                children=[look("Off", GREY, -(w - knob) / 2 + 5, not on),
                          look("On", GREEN, (w - knob) / 2 - 5, on)])
 
@@ -240,7 +258,7 @@ def screen(name, path, title, size, children, on_back=None, first=None, shade=SH
                  components=[image(PANEL, window_color), animations(pop_in())],
                  children=kids)
     return obj(name, stretch(), active=active,
-               components=[image(None, shade), scope,
+               components=[image(None, shade), scope, fit((w, h)),
                            animations(anim("show", 0.2, on_enable=True,
                                            color=fade_track(shade, 0, shade[3])))],
                children=[window])

@@ -151,6 +151,18 @@ float Canvas::ScaleFactorFor(Vector2 screen, Vector2 reference, float match) {
   return std::exp2(w + (h - w) * Mathf::Clamp01(match));
 }
 
+float Canvas::ScaleFactorFor(Vector2 screen, Vector2 reference, float match, ScreenMatchMode mode) {
+  if (mode == ScreenMatchMode::Expand && reference.x > 0 && reference.y > 0 && screen.x > 0 &&
+      screen.y > 0)
+    return std::min(screen.x / reference.x, screen.y / reference.y);
+  return ScaleFactorFor(screen, reference, match);
+}
+
+float Canvas::CurrentScaleFactor() const {
+  Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  return ScaleFactorFor(screen, _referenceResolution, _matchWidthOrHeight, _screenMatchMode);
+}
+
 std::vector<Canvas*> Canvas::ActiveRootCanvases() {
   std::vector<Canvas*> out;
   for (ObjectId id : Enabled()) {
@@ -179,10 +191,8 @@ void Canvas::UpdateLayout() {
   }
   if (isRootCanvas()) {
     Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    _scaleFactor = ScaleFactorFor(screen, _referenceResolution, _matchWidthOrHeight);
-    if (_screenMatchMode == ScreenMatchMode::Expand && _referenceResolution.x > 0 &&
-        _referenceResolution.y > 0 && screen.x > 0 && screen.y > 0)
-      _scaleFactor = std::min(screen.x / _referenceResolution.x, screen.y / _referenceResolution.y);
+    _scaleFactor =
+        ScaleFactorFor(screen, _referenceResolution, _matchWidthOrHeight, _screenMatchMode);
     // The root element is the screen: centred, scaled to pixels, sized in canvas units.
     Vector2 centre = screen * 0.5f;
     rt->_pivot = {0.5f, 0.5f};

@@ -64,6 +64,11 @@ class Canvas : public Component {
 
   /// Pixels per canvas unit for a drawable of `screen` pixels.
   static float ScaleFactorFor(Vector2 screen, Vector2 reference, float match);
+  /// The same for either way of meeting the screen (Expand fits the whole reference).
+  static float ScaleFactorFor(Vector2 screen, Vector2 reference, float match, ScreenMatchMode mode);
+  /// Pixels per canvas unit this root canvas uses for the present screen size (computed now,
+  /// so it holds before the canvas's first layout too).
+  float CurrentScaleFactor() const;
 
   /// Brings every enabled canvas up to date at once: sizes from engine::Screen, element
   /// positions, clip rectangles and the draw order.
