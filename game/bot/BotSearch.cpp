@@ -179,6 +179,7 @@ void BotSearch::Commit(int upTo, const Output& out) {
     const Node* before = _nodes.count(previous) ? &_nodes.at(previous) : nullptr;
     if (before) _committedDeathsAvoided += before->deadChildren;
     n.action.AppendEvents(n.start, before ? before->lastMove : 1, _s.keys, events);
+    if (n.hasAction) _history.push_back({n.action.Encode(), n.start});
     points.insert(points.end(), n.obs.track.begin(), n.obs.track.end());
     points.push_back(n.obs.position);
     previous = *it;
@@ -256,7 +257,77 @@ void BotSearch::MaybeCommit(const Node& best, const Output& out) {
     if (it->second.obs.chamber >= _committedChamber + 1) target = id;
     id = it->second.parent;
   }
-  if (target >= 0) Commit(target, out);
+  if (target >= 0) {
+    Commit(target, out);
+    MaybeRefresh();
+  }
+}
+
+std::string BotSearch::StepsText(size_t from) const {
+  std::string out;
+  for (size_t i = from; i < _history.size(); ++i)
+    out += " " + _history[i].first + "@" + std::to_string(_history[i].second);
+  return out;
+}
+
+void BotSearch::MaybeRefresh() {
+  if (!_s.stream || _s.refreshEvery <= 0 || _fresh >= 0 || !_spareAlive) return;
+  if (_committedChamber - _refreshedChamber < _s.refreshEvery) return;
+  const int id = _nextId++;
+  // The spare stands on the first frame: its new branch plays everything committed so far.
+  if (!engine::Branching::Send(SPARE, "R " + std::to_string(id) + " " +
+                                          std::to_string(_committedFrame) + StepsText(0))) {
+    _spareAlive = false;
+    return;
+  }
+  _fresh = id;
+  _freshSteps = _history.size();
+  ++_inFlight;
+}
+
+void BotSearch::FreshReported(const BotObservation& obs) {
+  --_inFlight;
+  const int fresh = _fresh;
+  _fresh = -1;
+  if (obs.frame != _committedFrame) {
+    // The run went on while it played: it plays on from where it is to the latest commit.
+    const int id = _nextId++;
+    if (obs.frame < _committedFrame &&
+        engine::Branching::Send(fresh, "R " + std::to_string(id) + " " +
+                                           std::to_string(_committedFrame) +
+                                           StepsText(_freshSteps))) {
+      _fresh = id;
+      _freshSteps = _history.size();
+      ++_inFlight;
+    }
+    engine::Branching::Send(fresh, "Q");
+    return;
+  }
+  // Caught up: the search starts afresh from the replayed state, everything else ends. What is
+  // still on its way is let go when it reports.
+  Node was = _nodes.at(_committed);
+  _committedDeathsAvoided += was.deadChildren;
+  for (auto& [id, n] : _nodes)
+    if (n.alive) engine::Branching::Send(id, "Q");
+  _nodes.clear();
+  _waiting.clear();
+  _expanding.clear();
+  _visits.clear();
+  _inFlight = _fresh >= 0 ? 1 : 0;
+  Node root;
+  root.id = fresh;
+  root.base = fresh;
+  root.obs = obs;
+  root.obs.track.clear();
+  root.reported = root.alive = root.waiting = true;
+  root.lastMove = was.lastMove;
+  root.turns = was.turns;
+  root.jumps = was.jumps;
+  _nodes[fresh] = root;
+  _waiting.insert({Priority(root), fresh});
+  _committed = fresh;
+  _refreshedChamber = _committedChamber;
+  ++_refreshes;
 }
 
 void BotSearch::MakeAgain(int id) {
@@ -365,6 +436,7 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
   _nodes[0] = root;
   _inFlight = 1;
   _committed = 0;
+  _nextId = 2;  // 0 is the start, 1 the spare
   double lastLine = 0;
   bool ok = true;
   while (_goal < 0) {
@@ -380,6 +452,22 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
       break;
     }
     for (engine::Branching::Message& m : engine::Branching::Receive(200)) {
+      if (m.branch == SPARE) {
+        _spareAlive = !m.closed;
+        continue;
+      }
+      if (m.branch == _fresh) {
+        BotObservation obs;
+        if (m.closed || m.line.rfind("R ", 0) != 0 ||
+            !BotObservation::FromJson(m.line.substr(2), obs)) {
+          --_inFlight;
+          _fresh = -1;
+          _refreshedChamber = _committedChamber;  // not again at once
+          continue;
+        }
+        FreshReported(obs);
+        continue;
+      }
       auto it = _nodes.find(m.branch);
       if (m.closed) {
         // A branch that ended before reporting took its step with it (it could not branch).
@@ -443,6 +531,7 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
     _fig.chambers = goal.obs.score;
   }
   _fig.deathsAvoided = _committedDeathsAvoided;
+  _fig.refreshes = _refreshes;
   _fig.seconds = Since(started);
   figures = _fig;
   return ok;

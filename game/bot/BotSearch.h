@@ -28,7 +28,10 @@ namespace game {
 /// Branches of branches of branches grow slow to make (the system keeps a record per ancestor
 /// for every memory area), so a state many steps below its base is made again before it gives
 /// out steps: its base branches once more and replays the steps since (a few hundred frames),
-/// and that copy becomes the base of what follows.
+/// and that copy becomes the base of what follows. In a long streamed run the copies' own line
+/// grows as well: every so many chambers a branch made at the very start (the spare, branch 1)
+/// plays the whole committed run again beside the search, and once it has caught up the search
+/// starts afresh from it.
 class BotSearch {
  public:
   struct Settings {
@@ -39,6 +42,7 @@ class BotSearch {
     int maxWaiting = 400;       ///< states kept waiting at most; the worst go first
     int visitsPerPlace = 2;     ///< how often one place (and orientation) may be tried
     int stepsBeforeCopy = 20;   ///< steps below its base after which a state is made again
+    int refreshEvery = 40;      ///< stream: chambers after which the search starts afresh
     float secondWeight = 1.0f;  ///< distance a second of play is worth
     BotKeys keys;
   };
@@ -52,7 +56,8 @@ class BotSearch {
     int64_t simulations = 0;  ///< steps played in all branches
     int64_t deaths = 0;       ///< branches that died
     double seconds = 0;
-    int chambers = 0;  ///< chambers entered
+    int chambers = 0;   ///< chambers entered
+    int refreshes = 0;  ///< times the search started afresh from a replayed run
   };
 
   /// Where the run goes as it becomes certain.
@@ -104,6 +109,9 @@ class BotSearch {
   void MaybeCommit(const Node& best, const Output& out);
   bool Expand(std::string& error);
   bool IsExpanding(int id) const;
+  void MaybeRefresh();
+  void FreshReported(const BotObservation& obs);
+  std::string StepsText(size_t from) const;
 
   Settings _s;
   std::unordered_map<int, Node> _nodes;
@@ -120,6 +128,14 @@ class BotSearch {
   int _bestChamber = -1;
   Figures _fig;
   int _committedDeathsAvoided = 0;
+  /// The committed steps from the first frame on (a step's text and the frame it starts on).
+  std::vector<std::pair<std::string, int64_t>> _history;
+  static constexpr int SPARE = 1;  ///< the branch kept at the first frame
+  bool _spareAlive = false;
+  int _fresh = -1;            ///< the branch playing the committed run again, if any
+  size_t _freshSteps = 0;     ///< how much of the history it plays
+  int _refreshedChamber = 0;  ///< the chamber the search last started afresh at
+  int _refreshes = 0;
 };
 
 }  // namespace game

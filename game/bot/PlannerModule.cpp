@@ -62,6 +62,8 @@ void PlannerModule::BeginFrame(uint64_t frameIndex) {
         engine::Application::Quit(1);
         return;
       case engine::Branching::ForkResult::Origin:
+        // The spare stays on the first frame, for the search to play the run again from.
+        if (engine::Branching::Fork(1, error) == engine::Branching::ForkResult::Branch) break;
         Coordinate();
         return;
       case engine::Branching::ForkResult::Branch:
@@ -103,6 +105,7 @@ void PlannerModule::Coordinate() {
                           {"deathsAvoided", f.deathsAvoided},
                           {"chambers", f.chambers},
                           {"stepsTried", f.simulations},
+                          {"searchRestarts", f.refreshes},
                           {"deathsSeen", f.deaths},
                           {"searchSeconds", std::round(f.seconds * 10) / 10}}}}
              .dump());
