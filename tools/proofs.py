@@ -404,8 +404,12 @@ def write_plot(rows, path):
         series = [(key, colour)] if key else [("turns", (40, 110, 200)), ("jumps", (40, 160, 90)),
                                                ("deathsAvoided", (220, 140, 20))]
         vmax = max(max(r[k] for r in rows) for k, _ in series) or 1
-        step = 10 ** max(0, int(math.log10(vmax)) - (0 if vmax / 10 ** int(math.log10(vmax)) > 3
-                                                     else 1))
+        # Five to ten grid lines, at 1, 2 or 5 times a power of ten.
+        step = 1
+        for m in (1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000):
+            step = m
+            if vmax / m <= 8:
+                break
         vmax = math.ceil(vmax / step) * step
         y_of = lambda v: bottom - v / vmax * (bottom - top - 20)
         d.rectangle([left, top, right, bottom], outline=(190, 195, 210))
