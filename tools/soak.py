@@ -2,7 +2,7 @@
 """The soak: the bot plays free mode through thousands of streamed chambers in one run.
 
   tools/soak.py [--chambers 10000] [--seed STATE] [--build build/release] [--jobs 6]
-                [--asan-build build/asan] [--asan-chambers 1000] [--out build/soak]
+                [--asan-build build/asan] [--asan-chambers 1000] [--out build/soak] [--hours H]
 
 1. The chain of the seed is laid out (quarterturn --dump-chain) and checked: every chamber on
    its predecessor's exit, no two chambers of a window overlapping (tests/fixtures/world/
@@ -12,8 +12,11 @@
    set, and its peak so far) is read every second; progress and the time left are shown.
 3. The recorded run is replayed in the sanitizer build up to its --asan-chambers'th chamber:
    it must end cleanly, with no report from AddressSanitizer or UndefinedBehaviorSanitizer.
-The figures go to OUT/soak.json and a plot of memory and pace over the chambers to
-OUT/soak.png. Exit 1 when a check fails. --asan-build none leaves step 3 out.
+The figures go to OUT/soak.json (while it runs, those so far to OUT/soak-so-far.json, once a
+minute) and a plot of memory and pace over the chambers to
+OUT/soak.png. Exit 1 when a check fails. --asan-build none leaves step 3 out. --hours H ends
+the run after H hours and reports the chambers it got to (its memory figures, the plot); so
+does Ctrl+C. A run stopped early is not a passed soak and has no sanitizer replay.
 
 The short form in ./test plays a few chambers in the sanitizer build itself.
 """
@@ -21,6 +24,7 @@ import argparse
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -107,14 +111,28 @@ def play(args, out):
     follow = LogFollower(log)
     samples = []  # (seconds, chambers, rss KiB, peak KiB)
     tty = sys.stderr.isatty()
-    last_line = 0
+    last_line = last_saved = 0
+    stopped = False
     while proc.poll() is None:
-        time.sleep(1)
+        try:
+            time.sleep(1)
+        except KeyboardInterrupt:
+            stopped = True
+        if not stopped and args.hours and time.time() - started > args.hours * 3600:
+            stopped = True
+        if stopped and not getattr(proc, "asked_to_stop", False):
+            # Asked as Ctrl+C asks it; the figures so far are what such a run is kept for.
+            proc.asked_to_stop = True
+            proc.send_signal(signal.SIGINT)
         follow.poll()
         mem = memory_kb(proc.pid)
         elapsed = time.time() - started
         if mem:
             samples.append((elapsed, follow.chambers, mem[0], mem[1]))
+        if samples and elapsed - last_saved >= 60:
+            # A run of hours may be stopped early: what it measured so far stays readable.
+            last_saved = elapsed
+            write_so_far(out, args, follow, samples, elapsed)
         if elapsed - last_line >= (1 if tty else 30):
             last_line = elapsed
             done = max(1, follow.chambers)
@@ -127,7 +145,28 @@ def play(args, out):
     if tty:
         sys.stderr.write("\n")
     follow.poll()
-    return proc.returncode, follow, samples, time.time() - started
+    return proc.returncode, follow, samples, time.time() - started, stopped
+
+
+def memory_figures(samples, chambers):
+    """Resident memory near the start (by the first hundredth of the run, at least chamber 100)
+    and at the last sample, in MB."""
+    early = [s for s in samples if s[1] <= max(100, chambers // 100)] or samples[:1]
+    return {"residentStartMB": round(early[-1][2] / 1024.0, 1),
+            "peakResidentStartMB": round(early[-1][3] / 1024.0, 1),
+            "residentEndMB": round(samples[-1][2] / 1024.0, 1),
+            "peakResidentEndMB": round(samples[-1][3] / 1024.0, 1),
+            "peakGrowthMB": round((samples[-1][3] - early[-1][3]) / 1024.0, 1)}
+
+
+def write_so_far(out, args, follow, samples, elapsed):
+    figures = {"chambers": args.chambers, "chambersEntered": follow.chambers,
+               "seconds": round(elapsed), "overlapsLogged": len(follow.overlaps)}
+    figures.update(memory_figures(samples, args.chambers))
+    tmp = os.path.join(out, "soak-so-far.json.tmp")
+    with open(tmp, "w") as f:
+        json.dump(figures, f, indent=1)
+    os.replace(tmp, os.path.join(out, "soak-so-far.json"))
 
 
 def asan_replay(args, out, frame):
@@ -211,6 +250,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     ap.add_argument("--minutes", type=int, default=24 * 60, help="the bot's time for the run")
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "soak"))
+    ap.add_argument("--hours", type=float, default=0, help="stop the run after this long")
     args = ap.parse_args()
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -222,31 +262,30 @@ def main():
     if not ok:
         problems.append("the chain of the seed does not lay out soundly: " + " ".join(tail))
 
-    rc, follow, samples, seconds = play(args, out)
+    rc, follow, samples, seconds, stopped = play(args, out)
     figures["seconds"] = round(seconds)
     figures["chambersEntered"] = follow.chambers
-    if rc != 0 or follow.chambers < args.chambers:
+    if stopped:
+        figures["stoppedEarly"] = True
+        problems.append("the run was stopped after %d of %d chambers" % (
+            follow.chambers, args.chambers))
+    elif rc != 0 or follow.chambers < args.chambers:
         problems.append("the bot's run ended (exit %d) after %d of %d chambers (see %s)" % (
             rc, follow.chambers, args.chambers, os.path.join(out, "soak.log")))
     if follow.overlaps:
         problems.append("the run laid out chambers overlapping: " + follow.overlaps[0])
         figures["chainOverlaps"] = len(follow.overlaps)
     if samples:
-        early = [s for s in samples if s[1] <= max(100, args.chambers // 100)] or samples[:1]
-        figures["residentStartMB"] = round(early[-1][2] / 1024.0, 1)
-        figures["peakResidentStartMB"] = round(early[-1][3] / 1024.0, 1)
-        figures["residentEndMB"] = round(samples[-1][2] / 1024.0, 1)
-        figures["peakResidentEndMB"] = round(samples[-1][3] / 1024.0, 1)
-        grew = samples[-1][3] - early[-1][3]
-        figures["peakGrowthMB"] = round(grew / 1024.0, 1)
+        mem = memory_figures(samples, args.chambers)
+        figures.update(mem)
         # Flat: the peak may settle a little as pools fill, not climb with the chambers.
-        if grew > max(8 * 1024, early[-1][3] * 0.25):
+        if mem["peakGrowthMB"] > max(8, mem["peakResidentStartMB"] * 0.25):
             problems.append("the peak resident memory grew from %.1f MB to %.1f MB" % (
-                early[-1][3] / 1024.0, samples[-1][3] / 1024.0))
+                mem["peakResidentStartMB"], mem["peakResidentEndMB"]))
     plot(samples, os.path.join(out, "soak.png"),
          "Soak: %d chambers of free mode in one run" % follow.chambers)
 
-    if args.asan_build != "none" and rc == 0:
+    if args.asan_build != "none" and rc == 0 and not stopped:
         frame = follow.marks.get(args.asan_chambers)
         if frame is None:
             problems.append("the run never reached chamber %d for the sanitizer replay" %

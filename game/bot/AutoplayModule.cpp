@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/runtime/Options.h"
+#include "game/bot/BotSearch.h"
 #include "game/gameplay/Player.h"
 #include "game/persistence/Profile.h"
 
@@ -101,6 +102,8 @@ void AutoplayModule::Take(const std::string& line) {
     engine::Log::Info(
         "bot", "the run reached the end on frame " + std::to_string(end) + ": " + figures.dump());
     if (_options.headless) {
+      static_assert(FRAMES_AFTER_END < BotSearch::FRAMES_ALIVE_AFTER_END,
+                    "the game must quit while the ninja is still seen to be alive");
       engine::Replay::Event quit;
       quit.type = engine::Replay::Event::Type::Quit;
       quit.frame =

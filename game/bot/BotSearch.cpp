@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <unordered_set>
 
 #include "engine/platform/Branching.h"
@@ -25,10 +26,21 @@ constexpr int64_t PLACE_TIME_FRAMES = 120;
 }  // namespace
 
 const std::vector<BotAction>& BotSearch::ChoicesFor(const Node& n) const {
+  if (n.settling) {
+    static const std::vector<BotAction> handsOff = [] {
+      BotAction a;
+      a.kind = BotAction::Kind::Wait;
+      a.frames = FRAMES_ALIVE_AFTER_END;
+      return std::vector<BotAction>{a};
+    }();
+    return handsOff;
+  }
   return n.obs.placed ? BotAction::PlayChoices() : BotAction::PlacementChoices();
 }
 
 double BotSearch::Priority(const Node& n) const {
+  // A run at the end is settled before anything else is tried.
+  if (n.settling) return std::numeric_limits<double>::max();
   double p = n.obs.progress - _s.secondWeight * static_cast<double>(n.obs.frame) / 60.0;
   // A dizzy view cannot turn the world for a while: not a dead end, but slower.
   if (n.obs.nauseous) p -= 2.0;
@@ -139,8 +151,19 @@ void BotSearch::Report(Node& n, const BotObservation& obs) {
     n.turns = parent->turns + (parent->obs.placed && obs.angle != parent->obs.angle ? 1 : 0);
     n.jumps = parent->jumps + (obs.jumped ? 1 : 0);
   }
-  if (obs.complete) {
+  if (parent && parent->settling) {
+    n.finishedAt = parent->obs.frame;
     _goal = n.id;
+    return;
+  }
+  if (obs.complete) {
+    if (_s.targetChambers <= 0) {
+      _goal = n.id;
+      return;
+    }
+    n.settling = true;
+    n.waiting = true;
+    _waiting.insert({Priority(n), n.id});
     return;
   }
   if (obs.placed) {
@@ -525,7 +548,7 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
   if (ok && _goal >= 0) {
     const Node goal = _nodes.at(_goal);
     Commit(_goal, out);
-    _fig.frames = goal.obs.frame;
+    _fig.frames = goal.finishedAt >= 0 ? goal.finishedAt : goal.obs.frame;
     _fig.turns = goal.turns;
     _fig.jumps = goal.jumps;
     _fig.chambers = goal.obs.score;

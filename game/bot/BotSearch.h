@@ -70,6 +70,11 @@ class BotSearch {
     std::function<void(const std::string&)> progress;
   };
 
+  /// Frames a run that ends on entering a chamber must live on, hands off, after it: the game
+  /// plays on past the end (a level's end stops it), and a run that leaves the ninja falling
+  /// onto spikes has not got there without dying.
+  static constexpr int FRAMES_ALIVE_AFTER_END = 90;
+
   explicit BotSearch(Settings settings) : _s(std::move(settings)) {}
 
   /// Runs the search; branch 0 (the start) must exist and be about to report. True when a run
@@ -91,6 +96,9 @@ class BotSearch {
     int stepsFromBase = 0;
     int baseUsers = 0;  ///< states whose base this is
     bool copy = false;  ///< made again from its base, standing in for the state it copies
+    /// Entered the chambers asked for; its one next step (hands off) shows whether it lives on.
+    bool settling = false;
+    int64_t finishedAt = -1;  ///< the frame its settling parent reached the end on
     size_t nextChoice = 0;
     BotObservation obs;
   };

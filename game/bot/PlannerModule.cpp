@@ -41,7 +41,8 @@ PlannerModule::PlannerModule(const engine::Options& o) {
   _settings.maxSeconds = o.autoplayMinutes * 60.0;
   _settings.stream = o.autoplayPlanner == "stream";
   _targetChambers = o.chambers > 0 ? o.chambers : 0;
-  _settings.targetChambers = _targetChambers;
+  // A level's end stops the game; only a run ending on a chamber plays on past its end.
+  _settings.targetChambers = o.level == 0 ? _targetChambers : 0;
 }
 
 void PlannerModule::BeginFrame(uint64_t frameIndex) {
