@@ -410,7 +410,8 @@ void EventSystem::Navigate() {
   if (back) _backPressedFrame = frame;
   // Reading keys by name every frame adds up; their direction only changes with them.
   const uint64_t keys = Input::keysVersion(), settings = Input::settingsRevision();
-  if (keys != _keysSeen || settings != _settingsSeen) {
+  const bool keysChanged = keys != _keysSeen;
+  if (keysChanged || settings != _settingsSeen) {
     _keyDirection = KeyDirection();
     _keysSeen = keys;
     _settingsSeen = settings;
@@ -433,6 +434,9 @@ void EventSystem::Navigate() {
   }
   auto* top = FocusScope::Top();
   if (!top) {
+    // Playing with keys or a pad means the panel that comes next (pause, continue, level
+    // complete) is answered with them too: it shows its focus from its first picture.
+    if (keysChanged || held >= 0 || submit || back) _navigationActive = true;
     _lastTop.Reset();
     return;
   }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -300,6 +301,39 @@ TEST_F(NavigationTest, TheRingFollowsKeyboardFocusAndGivesWayToThePointer) {
   Mouse({10, 10}, false);
   Mouse({20, 20}, false);
   EXPECT_FALSE(ringImage->enabled());
+}
+
+TEST_F(NavigationTest, APanelThatOpensDuringPlayShowsItsFocusToKeysAndPadsOnly) {
+  GameObject* top = Element("Focus", nullptr);
+  top->AddComponent<Canvas>()->SetSortingOrder(50);
+  GameObject* ringGo = Element("Ring", top);
+  auto* ringImage = ringGo->AddComponent<Image>();
+  ringGo->AddComponent<FocusHighlight>();
+  struct Case {
+    const char* what;
+    std::function<void()> play;  // with no screen shown, as in the game
+    bool ringShown;
+  };
+  const Case cases[] = {
+      {"walking with a key", [&] { Tap("Right"); }, true},
+      {"jumping with the pad's A", [&] { Pad([](GamePadState& p) { p.a = true; }); }, true},
+      {"a tap on the play field",
+       [&] {
+         Mouse({640, 360}, true);
+         Mouse({640, 360}, false);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    menu->SetActive(false);
+    Frame();
+    c.play();
+    EXPECT_TRUE(pressed.empty()) << c.what << ": no screen was shown";
+    menu->SetActive(true);  // the pause or continue panel
+    Frame();
+    Frame();
+    EXPECT_EQ(ringImage->enabled(), c.ringShown) << c.what;
+  }
 }
 
 TEST_F(NavigationTest, AFocusedRowOutsideAScrollViewScrollsIntoView) {
