@@ -33,6 +33,8 @@ import tempfile
 import threading
 import time
 
+import plot_canvas
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROOFS = os.path.join(ROOT, "assets", "proofs")
 LEVELS = os.path.join(ROOT, "assets", "settings", "levels.json")
@@ -382,23 +384,15 @@ def write_table(rows, path):
 
 
 def write_plot(rows, path):
-    try:
-        from PIL import Image, ImageDraw, ImageFont
-    except ImportError:
-        print("proofs: the plot needs Pillow (apt-get install python3-pil)", file=sys.stderr)
-        return False
     W, H = 1400, 900
-    img = Image.new("RGB", (W, H), (250, 250, 252))
-    d = ImageDraw.Draw(img)
-    font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-    font = ImageFont.truetype(font_path, 16) if os.path.exists(font_path) else None
-    title = ImageFont.truetype(font_path, 24) if os.path.exists(font_path) else None
-    d.text((70, 18), "Difficulty across the 100 levels (the bot's proofs)", fill=(20, 24, 40),
-           font=title)
+    made = plot_canvas.canvas("proofs", W, H, "Difficulty across the 100 levels (the bot's proofs)",
+                              16, 24)
+    if not made:
+        return False
+    img, d, font = made
     panels = [("frames", "frames to finish", (200, 60, 70), 70, 440),
               (None, "turns / jumps / deaths avoided", None, 500, 860)]
     left, right = 90, W - 40
-    levels = [r["level"] for r in rows]
     x_of = lambda n: left + (n - 1) / 99.0 * (right - left)
     for key, label, colour, top, bottom in panels:
         series = [(key, colour)] if key else [("turns", (40, 110, 200)), ("jumps", (40, 160, 90)),

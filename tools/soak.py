@@ -29,6 +29,8 @@ import subprocess
 import sys
 import time
 
+import plot_canvas
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_SEED = '{"s0":5,"s1":6,"s2":7,"s3":8}'
 MARK = re.compile(r"\[bot\] (\d+) chambers entered by frame (\d+)")
@@ -191,20 +193,13 @@ def asan_replay(args, out, frame):
 
 
 def plot(samples, path, title):
-    try:
-        from PIL import Image, ImageDraw, ImageFont
-    except ImportError:
-        print("soak: the plot needs Pillow (apt-get install python3-pil)", file=sys.stderr)
-        return
     if len(samples) < 2:
         return
     W, H = 1200, 700
-    img = Image.new("RGB", (W, H), (250, 250, 252))
-    d = ImageDraw.Draw(img)
-    fp = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-    font = ImageFont.truetype(fp, 15) if os.path.exists(fp) else None
-    big = ImageFont.truetype(fp, 22) if os.path.exists(fp) else None
-    d.text((70, 14), title, fill=(20, 24, 40), font=big)
+    made = plot_canvas.canvas("soak", W, H, title, 15, 22)
+    if not made:
+        return
+    img, d, font = made
     left, right = 90, W - 40
     cmax = max(s[1] for s in samples) or 1
     x_of = lambda c: left + c / cmax * (right - left)
