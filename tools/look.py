@@ -60,8 +60,7 @@ MOMENTS = {
     "free_play": (["--free", "--rng-seed", "11"], PLACE + key(70, "Right", 30),
                   {20: "free_start", 60: "free_spawn", 90: "free_walk"}),
     "turn": (["--free", "--rng-seed", "11"],
-             PLACE + tap(70, 0.078, 0.861)[:1] + [{"frame": 82, "type": "touch_up"}]
-             + tap(110, 0.797, 0.861),
+             PLACE + key(70, "Left", 12) + key(110, "R"),
              {120: "turn_mid", 290: "turned"}),
     "death": (SAWS, tap(30, 0.5, 0.5) + tap(170, 0.5, 0.444) + tap(380, 0.92, 0.08),
               {100: "death_moment", 160: "continue_panel", 250: "ad", 450: "grace",
@@ -69,7 +68,7 @@ MOMENTS = {
     "pause": (["--free", "--rng-seed", "11"], PLACE + key(60, "Escape"), {90: "pause"}),
     "dizzy": (["--level", "1", "--rng-seed", "5"],
               PLACE + key(40, "Left") + key(50, "R") + key(56, "R") + key(62, "R")
-              + key(66, "Right") + key(72, "R"), {130: "dizzy"}),
+              + key(66, "Right") + key(72, "R") + key(90, "R"), {130: "dizzy"}),
     "level_complete": (["--level", "1"], LEVEL_1_RUN, {790: "level_complete"}),
 }
 
