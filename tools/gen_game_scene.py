@@ -159,7 +159,7 @@ def build():
              components=[{"type": "Image", "sprite": PANEL, "imageType": "Sliced",
                           "color": [0.04, 0.05, 0.09, 0.5], "raycastTarget": False}],
              children=[
-                 icon("NinjaIcon", "art/ninja/ninja_classic.png", 64, pos=(-84, -2)),
+                 icon("NinjaIcon", "art/ninja/ninja_classic.png", 58, pos=(-82, -1)),
                  text("Ninjas", "00", 30, pos=(-34, 0), box=(60, 40), bold=True),
                  icon("LostIcon", "art/ui/icon_close.png", 34, pos=(24, 0),
                       color=[1, 0.45, 0.4, 1]),
@@ -706,12 +706,14 @@ def finish_part(objects):
             if c["type"] == "UIHighContrast":
                 c["_highContrastColor"] = HUD_HIGH_CONTRAST
         if rim:
-            sliced = any(c.get("imageType") == "Sliced" for c in o["components"])
-            sprite = "art/ui/panel_rim.png" if sliced else None
+            image = next(c for c in o["components"] if c["type"] == "Image")
+            sliced = image.get("imageType") == "Sliced"
+            sprite = ("art/ui/panel_rim.png" if sliced else
+                      "art/ui/round_rim.png" if image.get("sprite") == ROUND else None)
             if sprite:
                 o.setdefault("children", []).insert(0, rect("Rim", stretch=True, components=[
-                    {"type": "Image", "sprite": sprite, "imageType": "Sliced", "color": HUD_RIM,
-                     "raycastTarget": False}]))
+                    {"type": "Image", "sprite": sprite, "imageType": image.get("imageType", "Simple"),
+                     "color": HUD_RIM, "raycastTarget": False}]))
 
     for panel in hud["children"]:
         if panel["name"] in ("ScorePanel", "FlockPanel", "CoinPanel", "Hint", "LevelFlag",
@@ -720,8 +722,6 @@ def finish_part(objects):
         if panel["name"] == "Powerups":
             for badge in panel["children"]:
                 solid(badge)
-    # The pause button is round: a rim of the round sprite would need its own picture, and
-    # its icon reads on the solid disc as it is.
 
     menu_canvas = by_name["MenuCanvas"]
     panels = {c["name"]: c for c in menu_canvas["children"]}

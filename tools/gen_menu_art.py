@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the menus' own pictures under assets/art/ui: the focus ring, the settings, quit,
 keyboard, gamepad, sound, edit and backspace icons, the slider and switch parts, the rim that
-sets a heads-up panel off the walls behind it and the burst behind the level-complete trophy.
+sets a heads-up panel or round button off the walls behind it and the burst behind the level-complete trophy.
 
 It draws with the helpers of tools/gen_art.py, so the menus share the look of the rest of the
 game. Run from anywhere:  /usr/bin/python3 tools/gen_menu_art.py   (needs python3-pil)
@@ -145,6 +145,16 @@ def panel_rim(l):
     l.erase(hole.alpha())
 
 
+def round_rim():
+    """The same rim for the round heads-up buttons (art/ui/button_round.png, a full circle)."""
+    lay = Layer(128, 128)
+    lay.circle(64, 64, 64, WHITE)
+    hole = lay.like()
+    hole.circle(64, 64, 60, WHITE)
+    lay.erase(hole.alpha())
+    save(lay.final(white=True), "ui", "round_rim.png")
+
+
 def rays():
     """The burst behind the level-complete trophy: sixteen tapering rays around a soft glow,
     bright at the middle and fading out before the edge, so it reads as light on the dark
@@ -183,6 +193,7 @@ def main():
     icon("knob", knob)
     sliced("focus_ring", 128, 40, ring)
     sliced("panel_rim", 128, 40, panel_rim)
+    round_rim()
     rays()
     print("wrote the menu pictures under", os.path.join(gen_art.ART, "ui"))
 
