@@ -15,6 +15,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
+#include "engine/render/sdl/SoftwareFill.h"
 
 namespace engine {
 
@@ -73,10 +74,25 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const Config& config, s
     return nullptr;
   }
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  // A software picture needs no GPU; without this SDL would still bring up EGL for the
-  // window surface (slow to start, and its drivers leak at exit).
-  if (config.offscreen && driver && SDL_strcasecmp(driver, "software") == 0)
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (config.offscreen && driver && SDL_strcasecmp(driver, "software") == 0) {
+    // A software picture needs no window at all: the renderer draws into a surface of ours,
+    // which the triangle filler can then write into as well. The pixels are the same: the
+    // renderer is SDL's software one either way, with a target of the same format.
+    d->_surface =
+        SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_RGBA32);
+    d->_renderer = d->_surface ? SDL_CreateSoftwareRenderer(d->_surface) : nullptr;
+    if (!d->_renderer) {
+      error = std::string("cannot create the offscreen target: ") + SDL_GetError();
+      return nullptr;
+    }
+    d->_rendererName = "software";
+    d->_software = true;
+    d->_softwareFill = SoftwareFill::Supports(d->_surface);
+    SDL_SetRenderDrawBlendMode(d->_renderer, SDL_BLENDMODE_BLEND);
+    d->_lastPresent = std::chrono::steady_clock::now();
+    d->BeginFrame();
+    return d;
+  }
   uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.offscreen)
     flags |= SDL_WINDOW_HIDDEN;
@@ -131,6 +147,7 @@ SdlRenderDevice::~SdlRenderDevice() {
   *_alive = false;
   if (_target) SDL_DestroyTexture(_target);
   if (_renderer) SDL_DestroyRenderer(_renderer);
+  if (_surface) SDL_FreeSurface(_surface);
   if (_window) SDL_DestroyWindow(_window);
 }
 
@@ -329,11 +346,91 @@ void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const int* indices, size_t 
   // blends through a temporary surface the size of each triangle's box.
   _onStaticLayer = false;
   bool opaque = !tex && Opaque(indices, indexCount);
+  if (!tex && _softwareFill && !SDL_GetRenderTarget(_renderer)) {
+    DrawSolidSoftware(indices, indexCount, !opaque);
+    return;
+  }
   if (!tex)
     SDL_SetRenderDrawBlendMode(_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(_renderer, tex, _scratch.data(), static_cast<int>(_scratch.size()), indices,
                      static_cast<int>(indexCount));
   if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderDevice::SetSoftwareFill(bool on) {
+  _softwareFill = on && _surface && SoftwareFill::Supports(_surface);
+}
+
+void SdlRenderDevice::DrawSolidSoftware(const int* idx, size_t indexCount, bool blend) {
+  // What SDL_RenderGeometry would refuse, it refuses; what it would draw as a rectangle (two
+  // triangles forming an axis-aligned one of one colour, found the way SDL pairs them), SDL
+  // draws. Every other triangle is filled here, straight into the target.
+  const int vertexCount = static_cast<int>(_scratch.size());
+  if (vertexCount < 3 || indexCount % 3 != 0) return;
+  for (size_t i = 0; i < indexCount; ++i)
+    if (idx[i] < 0 || idx[i] >= vertexCount) return;
+  SDL_SetRenderDrawBlendMode(_renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  // The clip SDL itself would apply, whoever set it.
+  SDL_Rect clipRect{0, 0, 0, 0};
+  const bool clipped = SDL_RenderIsClipEnabled(_renderer);
+  if (clipped) SDL_RenderGetClipRect(_renderer, &clipRect);
+  const SDL_Rect* clip = clipped ? &clipRect : nullptr;
+  auto triangle = [&](const int* t) {
+    if (!SoftwareFill::Triangle(_surface, clip, _scratch[static_cast<size_t>(t[0])],
+                                _scratch[static_cast<size_t>(t[1])],
+                                _scratch[static_cast<size_t>(t[2])], blend))
+      SDL_RenderGeometry(_renderer, nullptr, _scratch.data(), vertexCount, t, 3);
+  };
+  auto xy = [&](int k) { return _scratch[static_cast<size_t>(k)].position; };
+  auto colour = [&](int k) {
+    const SDL_Color& c = _scratch[static_cast<size_t>(k)].color;
+    return static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 |
+           static_cast<uint32_t>(c.b) << 16 | static_cast<uint32_t>(c.a) << 24;
+  };
+  int prev[6] = {-1, -1, -1, -1, -1, -1};
+  for (size_t i = 0; i < indexCount; i += 3) {
+    const int k0 = idx[i], k1 = idx[i + 1], k2 = idx[i + 2];
+    if (prev[0] == -1) {
+      prev[0] = k0, prev[1] = k1, prev[2] = k2;
+      continue;
+    }
+    // SDL_SW_RenderGeometryRaw's test, condition for condition: two shared corners, a corner
+    // at the top left and one at the bottom right, both remaining corners making right angles
+    // with them, one colour.
+    int shared = 0;
+    for (int j = 0; j < 3; ++j) shared += prev[j] == k0 || prev[j] == k1 || prev[j] == k2;
+    bool quad = shared == 2;
+    if (quad) {
+      float x0 = xy(k0).x, y0 = xy(k0).y, x1 = xy(k1).x, y1 = xy(k1).y, x2 = xy(k2).x,
+            y2 = xy(k2).y;
+      int A = x0 <= x1 && y0 <= y1 ? (x0 <= x2 && y0 <= y2 ? k0 : k2)
+                                   : (x1 <= x2 && y1 <= y2 ? k1 : k2);
+      int B = x0 >= x1 && y0 >= y1 ? (x0 >= x2 && y0 >= y2 ? k0 : k2)
+                                   : (x1 >= x2 && y1 >= y2 ? k1 : k2);
+      int C = k0 != A && k0 != B ? k0 : k1 != A && k1 != B ? k1 : k2;
+      int C2 = prev[0] != A && prev[0] != B   ? prev[0]
+               : prev[1] != A && prev[1] != B ? prev[1]
+                                              : prev[2];
+      auto rightAngle = [&](int c) {
+        return (xy(A).x == xy(c).x && xy(B).y == xy(c).y) ||
+               (xy(A).y == xy(c).y && xy(B).x == xy(c).x);
+      };
+      quad = rightAngle(C) && rightAngle(C2) && colour(A) == colour(B) && colour(A) == colour(C) &&
+             colour(A) == colour(C2);
+    }
+    if (quad) {
+      prev[3] = k0, prev[4] = k1, prev[5] = k2;
+      SDL_RenderGeometry(_renderer, nullptr, _scratch.data(), vertexCount, prev, 6);
+      // SDL leaves the rest of its call in the blend its rectangles set; for the opaque
+      // colours of an unblended call that draws the same pixels.
+      prev[0] = -1;
+      continue;
+    }
+    triangle(prev);
+    prev[0] = k0, prev[1] = k1, prev[2] = k2;
+  }
+  if (prev[0] != -1) triangle(prev);
+  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const int* idx,
@@ -517,6 +614,16 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
     } else if (al == 255 || !BlendOverStaticLayer(FillRectPixels(dst), Rgba(r, g, bl, al),
                                                   OverMethod::Rect, nullptr)) {
       _onStaticLayer = false;
+      if (al < 255 && _softwareFill && !SDL_GetRenderTarget(_renderer)) {
+        // SDL's blended fill of this format goes through its slowest generic path (a
+        // full-screen shade costs milliseconds); the same arithmetic, four bytes at a time.
+        SDL_Rect clip{0, 0, 0, 0};
+        bool clipped = SDL_RenderIsClipEnabled(_renderer);
+        if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
+        SoftwareFill::BlendRect(_surface, clipped ? &clip : nullptr, FillRectPixels(dst),
+                                SDL_Color{r, g, bl, al});
+        continue;
+      }
       SDL_SetRenderDrawBlendMode(_renderer, al == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(_renderer, r, g, bl, al);
       SDL_RenderFillRectF(_renderer, &dst);

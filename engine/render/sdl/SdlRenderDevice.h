@@ -12,6 +12,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_Rect;
@@ -68,6 +69,10 @@ class SdlRenderDevice : public RenderDevice {
   uint64_t staticLayerCopies() const { return _staticCopies; }
   /// Translucent rectangles drawn by copying from the static layer with their colour in it.
   uint64_t rectanglesOverStaticLayer() const { return _overCopies; }
+  /// Whether solid triangles and translucent rectangles are filled by SoftwareFill (offscreen
+  /// software target); off hands them all to SDL, to compare the two (tests, benchmarks).
+  bool softwareFill() const { return _softwareFill; }
+  void SetSoftwareFill(bool on);
 
  private:
   SdlRenderDevice(const Config& config);
@@ -98,6 +103,9 @@ class SdlRenderDevice : public RenderDevice {
   bool Opaque(const int* indices, size_t indexCount) const;
   /// Draws triangles of the converted vertices.
   void DrawGeometry(SDL_Texture* tex, const int* indices, size_t indexCount);
+  /// Untextured triangles on the software target: the pixels SDL_RenderGeometry gives them,
+  /// filled by SoftwareFill where it can.
+  void DrawSolidSoftware(const int* indices, size_t indexCount, bool blend);
   void ReleaseTextCache();
 
   Config _config;
@@ -105,6 +113,10 @@ class SdlRenderDevice : public RenderDevice {
   SDL_Window* _window = nullptr;
   SDL_Renderer* _renderer = nullptr;
   SDL_Texture* _target = nullptr;
+  /// The target of the software renderer offscreen (no window then), which SoftwareFill
+  /// fills too; null otherwise.
+  SDL_Surface* _surface = nullptr;
+  bool _softwareFill = false;
   std::shared_ptr<bool> _alive;
   int _width = 0, _height = 0;
   bool _fullscreen = false;
