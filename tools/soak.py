@@ -7,11 +7,13 @@
 1. The chain of the seed is laid out (quarterturn --dump-chain) and checked: every chamber on
    its predecessor's exit, no two chambers of a window overlapping (tests/fixtures/world/
    check_chain.py); the run's own log must not say that a layout gave up avoiding an overlap.
-2. The bot plays it (quarterturn --autoplay --free --seed STATE --chambers N, recorded) in the
-   Release build, one game process from the first chamber to the last. Its memory (resident
-   set, and its peak so far) is read every second; progress and the time left are shown.
-3. The recorded run is replayed in the sanitizer build up to its --asan-chambers'th chamber:
-   it must end cleanly, with no report from AddressSanitizer or UndefinedBehaviorSanitizer.
+2. The bot plays it (quarterturn --autoplay --free --seed STATE --chambers N) in the Release
+   build, one game process from the first chamber to the last. Its memory (resident set, and
+   its peak so far) is read every second; progress and the time left are shown. This run is not
+   recorded: a recording keeps every input of the run, which would grow with the chambers.
+3. The bot plays --asan-chambers chambers of the seed again, recorded (Release), and that run
+   is replayed in the sanitizer build: it must end cleanly, with no report from
+   AddressSanitizer or UndefinedBehaviorSanitizer.
 The figures go to OUT/soak.json (while it runs, those so far to OUT/soak-so-far.json, once a
 minute) and a plot of memory and pace over the chambers to
 OUT/soak.png. Exit 1 when a check fails. --asan-build none leaves step 3 out. --hours H ends
@@ -97,19 +99,21 @@ class LogFollower:
                 self.overlaps.append(line)
 
 
-def play(args, out):
+def play(args, out, chambers, name, record=False):
+    """The bot's run of `chambers` chambers; its files are OUT/NAME.*."""
     exe = os.path.join(os.path.abspath(args.build), "quarterturn")
-    data = os.path.join(out, "data")
+    data = os.path.join(out, name + "-data")
     os.makedirs(data, exist_ok=True)
-    log = os.path.join(out, "soak.log")
+    log = os.path.join(out, name + ".log")
     cmd = [exe, "--headless", "--no-render", "--data-dir", data, "--log", log, "--free",
-           "--seed", args.seed, "--chambers", str(args.chambers), "--autoplay",
+           "--seed", args.seed, "--chambers", str(chambers), "--autoplay",
            "--autoplay-jobs", str(args.jobs), "--autoplay-minutes", str(args.minutes),
-           "--record", os.path.join(out, "soak_run.json"),
-           "--report", os.path.join(out, "report.json")]
+           "--report", os.path.join(out, name + "-report.json")]
+    if record:
+        cmd += ["--record", os.path.join(out, name + ".json")]
     started = time.time()
     proc = subprocess.Popen(cmd, env=env(), stdout=subprocess.DEVNULL,
-                            stderr=open(os.path.join(out, "soak.stderr"), "w"))
+                            stderr=open(os.path.join(out, name + ".stderr"), "w"))
     follow = LogFollower(log)
     samples = []  # (seconds, chambers, rss KiB, peak KiB)
     tty = sys.stderr.isatty()
@@ -131,16 +135,16 @@ def play(args, out):
         elapsed = time.time() - started
         if mem:
             samples.append((elapsed, follow.chambers, mem[0], mem[1]))
-        if samples and elapsed - last_saved >= 60:
+        if samples and elapsed - last_saved >= 60 and not record:
             # A run of hours may be stopped early: what it measured so far stays readable.
             last_saved = elapsed
             write_so_far(out, args, follow, samples, elapsed)
         if elapsed - last_line >= (1 if tty else 30):
             last_line = elapsed
             done = max(1, follow.chambers)
-            left = elapsed / done * (args.chambers - follow.chambers)
-            line = "chamber %d/%d, resident %.1f MB (peak %.1f MB), %s so far, about %s left" % (
-                follow.chambers, args.chambers, (mem or (0, 0))[0] / 1024.0,
+            left = elapsed / done * (chambers - follow.chambers)
+            line = "%s: chamber %d/%d, resident %.1f MB (peak %.1f MB), %s so far, about %s left" % (
+                name, follow.chambers, chambers, (mem or (0, 0))[0] / 1024.0,
                 (mem or (0, 0))[1] / 1024.0, fmt_time(elapsed), fmt_time(left))
             sys.stderr.write(("\r\033[K" if tty else "") + line + ("" if tty else "\n"))
             sys.stderr.flush()
@@ -171,7 +175,7 @@ def write_so_far(out, args, follow, samples, elapsed):
     os.replace(tmp, os.path.join(out, "soak-so-far.json"))
 
 
-def asan_replay(args, out, frame):
+def asan_replay(args, out, run):
     exe = os.path.join(os.path.abspath(args.asan_build), "quarterturn")
     data = os.path.join(out, "asan-data")
     os.makedirs(data, exist_ok=True)
@@ -179,8 +183,7 @@ def asan_replay(args, out, frame):
     started = time.time()
     p = subprocess.run([exe, "--headless", "--no-render", "--data-dir", data, "--log",
                         os.path.join(out, "asan.log"), "--free", "--seed", args.seed,
-                        "--replay", os.path.join(out, "soak_run.json"), "--frames",
-                        str(frame + 1), "--report", report],
+                        "--replay", run, "--report", report],
                        env=env(), capture_output=True, text=True, timeout=6 * 3600)
     sanitizer = [l for l in p.stderr.splitlines()
                  if "Sanitizer" in l or "runtime error" in l or "LeakSanitizer" in l]
@@ -257,7 +260,7 @@ def main():
     if not ok:
         problems.append("the chain of the seed does not lay out soundly: " + " ".join(tail))
 
-    rc, follow, samples, seconds, stopped = play(args, out)
+    rc, follow, samples, seconds, stopped = play(args, out, args.chambers, "soak")
     figures["seconds"] = round(seconds)
     figures["chambersEntered"] = follow.chambers
     if stopped:
@@ -280,13 +283,15 @@ def main():
     plot(samples, os.path.join(out, "soak.png"),
          "Soak: %d chambers of free mode in one run" % follow.chambers)
 
-    if args.asan_build != "none" and rc == 0 and not stopped:
-        frame = follow.marks.get(args.asan_chambers)
-        if frame is None:
-            problems.append("the run never reached chamber %d for the sanitizer replay" %
-                            args.asan_chambers)
+    if args.asan_build != "none" and not stopped:
+        arc, run, _, _, _ = play(args, out, args.asan_chambers, "asan-run", record=True)
+        if arc != 0 or run.chambers < args.asan_chambers:
+            problems.append("the recorded run for the sanitizer replay ended (exit %d) after %d "
+                            "chambers" % (arc, run.chambers))
         else:
-            arc, sanitizer, chambers, aseconds = asan_replay(args, out, frame)
+            # The recording ends with its own quit, a second after the last chamber.
+            arc, sanitizer, chambers, aseconds = asan_replay(
+                args, out, os.path.join(out, "asan-run.json"))
             figures.update(asanChambers=chambers, asanSeconds=round(aseconds),
                            sanitizerReports=len(sanitizer))
             if arc != 0 or sanitizer:

@@ -259,9 +259,17 @@ Input::FrameState Replay::Step(uint64_t frame, int width, int height) {
 bool Replay::Append(Event e) {
   if (e.frame < 0 || static_cast<uint64_t>(e.frame) < _nextFrame) return false;
   if (!_events.empty() && e.frame < _events.back().frame) return false;
-  e.index = _events.size();
+  e.index = _dropped + _events.size();
   _events.push_back(std::move(e));
   return true;
+}
+
+void Replay::DropPlayed() {
+  // In batches, so that a frame's call costs nothing and the rest is moved rarely.
+  if (_next < 256 || _next * 2 < _events.size()) return;
+  _events.erase(_events.begin(), _events.begin() + static_cast<ptrdiff_t>(_next));
+  _dropped += _next;
+  _next = 0;
 }
 
 namespace {

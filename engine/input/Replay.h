@@ -58,6 +58,9 @@ class Replay {
   /// Adds an event while the replay plays (a player that decides as it goes). Its frame must
   /// not lie before an event already added or before the next frame to step; false if it does.
   bool Append(Event e);
+  /// Forgets the events already played, for a player that adds events as it goes over a long
+  /// run: only what is still to come is kept. Cheap to call every frame.
+  void DropPlayed();
   /// The frame after the last one stepped (0 before the first).
   uint64_t nextFrame() const { return _nextFrame; }
 
@@ -82,6 +85,7 @@ class Replay {
  private:
   std::vector<Event> _events;  // stable-sorted by frame
   size_t _next = 0;
+  size_t _dropped = 0;  // events played and let go before _events[0]
   TouchTracker _touches;
   std::set<std::string> _keys;
   Vector2 _fingerPos[16];

@@ -86,12 +86,21 @@ void AutoplayModule::Take(const std::string& line) {
     if (auto until = j.find("until"); until != j.end() && until->is_number_integer())
       _until = std::max(_until, until->get<int64_t>());
   }
-  if (auto path = j.find("path"); path != j.end() && path->is_array()) {
-    std::string part = path->dump();
+  if (auto path = j.find("path");
+      path != j.end() && path->is_array() && !path->empty() && _pathPoints < MAX_PATH_POINTS) {
+    // Added in place: a long run's path is not copied again with every part.
     if (_path.empty())
-      _path = part;
-    else if (part.size() > 2)
-      _path = _path.substr(0, _path.size() - 1) + (_path.size() > 2 ? "," : "") + part.substr(1);
+      _path.push_back('[');
+    else
+      _path.back() = ',';
+    bool first = true;
+    for (const auto& point : *path) {
+      if (_pathPoints++ >= MAX_PATH_POINTS) break;
+      if (!first) _path.push_back(',');
+      first = false;
+      _path += point.dump();
+    }
+    _path.push_back(']');
   }
   if (auto done = j.find("done"); done != j.end() && done->is_object()) {
     _done = true;
@@ -146,6 +155,7 @@ void AutoplayModule::BeginFrame(uint64_t frameIndex) {
   }
   engine::Input::SetFrameState(
       _replay.Step(frameIndex, engine::Screen::width(), engine::Screen::height()));
+  _replay.DropPlayed();
   if (frameIndex % 30 == 0)
     if (Player* player = Player::Find(); player && player->Profile())
       while (player->Profile()->Score() >= _nextMark) {

@@ -43,7 +43,12 @@ class AutoplayModule : public engine::EngineModule {
   bool _done = false;
   bool _failed = false;
   bool _quit = false;
+  /// The most path points a run keeps (a level has a few thousand; an endless run keeps its
+  /// start, so a long one does not grow without end).
+  static constexpr size_t MAX_PATH_POINTS = 40000;
+
   std::string _path;  ///< JSON list of the path so far
+  size_t _pathPoints = 0;
   int _nextMark = CHAMBER_MARK_EVERY;
 };
 

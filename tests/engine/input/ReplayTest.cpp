@@ -210,3 +210,30 @@ TEST(ReplayTest, EventsWrittenOutReadBackTheSame) {
   late.frame = 9;
   EXPECT_TRUE(back.Append(late));
 }
+
+// A player adding its events as it goes over a long run lets the played ones go; what it plays
+// from then on is the same as a replay that kept them all.
+TEST(ReplayTest, DroppingPlayedEventsChangesNothingStillToCome) {
+  Replay kept, dropping;
+  auto key = [](int64_t frame, bool down) {
+    Replay::Event e;
+    e.frame = frame;
+    e.type = down ? Replay::Event::Type::KeyDown : Replay::Event::Type::KeyUp;
+    e.key = frame % 3 == 0 ? "Left" : "Space";
+    return e;
+  };
+  for (int64_t f = 0; f < 3000; ++f) {
+    if (f % 2 == 0) {
+      ASSERT_TRUE(kept.Append(key(f + 5, f % 4 == 0)));
+      ASSERT_TRUE(dropping.Append(key(f + 5, f % 4 == 0)));
+    }
+    Input::FrameState a = kept.Step(static_cast<uint64_t>(f), 100, 100);
+    Input::FrameState b = dropping.Step(static_cast<uint64_t>(f), 100, 100);
+    dropping.DropPlayed();
+    ASSERT_EQ(a.keysHeld, b.keysHeld) << "frame " << f;
+  }
+  EXPECT_LT(dropping.events().size(), 300u);
+  EXPECT_EQ(kept.events().size(), 1500u);
+  // An event for a frame already played is still refused once its neighbours are gone.
+  EXPECT_FALSE(dropping.Append(key(2990, true)));
+}
