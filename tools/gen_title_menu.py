@@ -485,7 +485,7 @@ def menu():
 
 DESIGN_ITEM = "templates/ui/design_item.json"
 UNLOCKABLE_ITEM = "templates/ui/unlockable_item.json"
-ITEM_W, ITEM_H = 104, 158
+ITEM_W, ITEM_H = 100, 158
 
 
 def design_item_template():
@@ -529,8 +529,9 @@ def unlockable_item_template():
                                  obj("Preview", centred([0, 22], [88, 88]),
                                      components=[image(None, WHITE, raycast=False,
                                                        preserveAspect=True)]),
-                                 obj("Caption", centred([0, -38], [100, 24]),
-                                     components=[text("", 17, NAVY, bold=True)]),
+                                 # "Use Coins" in bold must fit the card.
+                                 obj("Caption", centred([0, -38], [88, 24]),
+                                     components=[text("", 15, NAVY, bold=True)]),
                                  obj("Locked", centred([0, -62], [100, 24]), children=[
                                      obj("Coin", centred([-18, 0], [22, 22]),
                                          components=[image("art/ui/icon_coin.png", WHITE,
@@ -573,7 +574,8 @@ def designer_screen():
 
     def panel(name, header, kind, hint, active):
         panel_path = win + "/" + name
-        return obj(name, centred([150, -6], [660, 330]), active=active, children=[
+        # Right of the stage, with a gap before the first card.
+        return obj(name, centred([162, -6], [660, 330]), active=active, children=[
             obj("Header", rect([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 30]),
                 components=[text(header.upper(), 17, NAVY_SOFT, bold=True)]),
             obj("List", centred([0, 10], [0, ITEM_H]), components=[
@@ -615,17 +617,17 @@ def designer_screen():
             name_field,
             round_button("Keyboard", "art/ui/icon_keyboard.png", [-166, -196], 60,
                          [show("Canvas/Keyboard", True)]),
-            label_button("CostumesTab", win + "/CostumesTab", "Costumes", [35, 200], [220, 58],
+            label_button("CostumesTab", win + "/CostumesTab", "Costumes", [47, 200], [220, 58],
                          [show(win + "/CostumePanel", True), show(win + "/EffectPanel", False)],
                          icon="art/ui/icon_costume.png", font=22),
-            label_button("EffectsTab", win + "/EffectsTab", "Effects", [265, 200], [220, 58],
+            label_button("EffectsTab", win + "/EffectsTab", "Effects", [277, 200], [220, 58],
                          [show(win + "/EffectPanel", True), show(win + "/CostumePanel", False)],
                          icon="art/ui/icon_effect.png", font=22),
             panel("CostumePanel", "Costumes", "Costume",
                   "Pick a costume to wear it. Locked ones cost coins.", False),
             panel("EffectPanel", "Death effects", "Effect",
                   "The puff your ninja leaves when it dies.", False),
-            label_button("Done", win + "/Done", "Done", [150, -230], [240, 64], back,
+            label_button("Done", win + "/Done", "Done", [162, -230], [240, 64], back,
                          color=[0.24, 0.68, 0.36, 1], icon="art/ui/icon_check.png")]
     s = screen("Designer", path, "Customise", [1040, 620], kids, on_back=back,
                first="CostumesTab")

@@ -23,6 +23,9 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "scenarios"))
+import run_scenario  # noqa: E402
+
 SIZES = ["800x480", "1280x720", "2560x1080", "640x960"]
 
 
@@ -143,30 +146,19 @@ for n in (1, 25, 50, 75, 100):
                                {100: "level_%d" % n})
 
 
-def prepare(exe, data, setup):
-    """Writes the moment's preferences, files and save file into its fresh data folder."""
-    os.makedirs(data)
-    if "prefs" in setup:
-        with open(os.path.join(data, "prefs.json"), "w") as f:
-            json.dump(setup["prefs"], f)
-    for name, content in setup.get("files", {}).items():
-        with open(os.path.join(data, name), "w") as f:
-            json.dump(content, f)
-    if "save" in setup:
-        source = os.path.join(data, "save.json")
-        with open(source, "w") as f:
-            json.dump(setup["save"], f)
-        tool = os.path.join(os.path.dirname(exe), "savetool")
-        subprocess.run([tool, "--data-dir", data, "write", source,
-                        os.path.join(data, "save.dat")], check=True, capture_output=True)
-        os.remove(source)
+def prepare(exe, data, setup, work):
+    """Writes the moment's preferences, files and save file into its fresh data folder, as a
+    scenario's are."""
+    error = run_scenario.fill_data_folder(exe, setup, data, work)
+    if error:
+        raise SystemExit("look.py: " + error)
 
 
 def run(exe, name, size, out_dir):
     args, events, shots = MOMENTS[name][:3]
     setup = MOMENTS[name][3] if len(MOMENTS[name]) > 3 else {}
     with tempfile.TemporaryDirectory() as tmp:
-        prepare(exe, os.path.join(tmp, "data"), setup)
+        prepare(exe, os.path.join(tmp, "data"), setup, tmp)
         replay = os.path.join(tmp, "replay.json")
         with open(replay, "w") as f:
             json.dump({"events": events}, f)

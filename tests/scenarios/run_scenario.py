@@ -203,25 +203,17 @@ def run_once(exe, sc, work, data, suffix):
     return failures, (cmd, rep, proc.stderr)
 
 
-def main():
-    if len(sys.argv) != 4:
-        print(__doc__)
-        return 2
-    exe, scenario_path, out_dir = sys.argv[1:]
-    with open(scenario_path) as f:
-        sc = json.load(f)
-    name = os.path.splitext(os.path.basename(scenario_path))[0]
-    work = os.path.join(out_dir, name)
-    shutil.rmtree(work, ignore_errors=True)
-    data = os.path.join(work, "data")
+def fill_data_folder(exe, sc, data, work):
+    """Makes the fresh data folder `data` with the "prefs", "files" and "save" of `sc` (the
+    save written by the savetool beside `exe`, through a file in `work`). Returns what went
+    wrong, or None. tools/look.py sets up its moments with it too."""
     os.makedirs(data)
     if "prefs" in sc:
         with open(os.path.join(data, "prefs.json"), "w") as f:
             json.dump(sc["prefs"], f)
     for fname, content in sc.get("files", {}).items():
         if os.path.basename(fname) != fname or fname in ("", ".", ".."):
-            print("scenario %s: bad file name %r" % (name, fname))
-            return 2
+            return "bad file name %r" % fname
         with open(os.path.join(data, fname), "w") as f:
             if isinstance(content, str):
                 f.write(content)
@@ -235,8 +227,25 @@ def main():
         proc = subprocess.run([tool, "--data-dir", data, "write", source,
                                os.path.join(data, "save.dat")], capture_output=True, text=True)
         if proc.returncode != 0:
-            print("scenario %s: savetool failed: %s" % (name, proc.stderr.strip()))
-            return 2
+            return "savetool failed: %s" % proc.stderr.strip()
+    return None
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    exe, scenario_path, out_dir = sys.argv[1:]
+    with open(scenario_path) as f:
+        sc = json.load(f)
+    name = os.path.splitext(os.path.basename(scenario_path))[0]
+    work = os.path.join(out_dir, name)
+    shutil.rmtree(work, ignore_errors=True)
+    data = os.path.join(work, "data")
+    error = fill_data_folder(exe, sc, data, work)
+    if error:
+        print("scenario %s: %s" % (name, error))
+        return 2
     runs = sc["runs"] if "runs" in sc else [sc]
     server = Server(sc["server"], os.path.join(work, "server")) if "server" in sc else None
     dead = "http://127.0.0.1:%d" % free_port()
