@@ -314,11 +314,16 @@ void Player::UpdateBipedsCentroid() {
   Globals* globals = Globals::singleton();
   engine::Transform* container = globals ? globals->containers.bipeds.Get() : nullptr;
   if (!container) return;
-  std::vector<Biped*> found;
-  container->gameObject()->GetComponentsInChildren<Biped>(found);
+  if (_centroidVersion != engine::Lifecycle::hierarchyVersion() ||
+      _centroidContainer != container) {
+    _centroidBipeds.clear();
+    container->gameObject()->GetComponentsInChildren<Biped>(_centroidBipeds);
+    _centroidVersion = engine::Lifecycle::hierarchyVersion();
+    _centroidContainer = container;
+  }
   engine::Vector2 sum;
   int count = 0;
-  for (Biped* b : found) {
+  for (Biped* b : _centroidBipeds) {
     if (b->Dead()) continue;
     sum += b->transform()->position().xy();
     ++count;

@@ -148,6 +148,13 @@ class Player : public Controllable, public BipedOwner {
   static bool SpotIsFree(engine::Vector2 point, float radius, int32_t ignoredLayers);
   /// The point lies inside a chamber of the chain (always, in a scene without one).
   static bool SpotIsInsideChain(engine::Vector2 point);
+
+  /// The living bipeds' centre is taken every frame; which bipeds are under the container
+  /// changes only with the hierarchy, so their list is kept while its version stays (any
+  /// destruction changes the version before the object goes, so no pointer here dangles).
+  std::vector<Biped*> _centroidBipeds;
+  uint64_t _centroidVersion = 0;
+  const engine::Transform* _centroidContainer = nullptr;
   /// Tells the screen, once per touch, that the ninja cannot go where it was tapped.
   void RefuseSpawn();
   /// The player the biped object belongs to (its aspect), else the scene's.

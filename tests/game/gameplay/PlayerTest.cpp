@@ -420,6 +420,30 @@ TEST_F(PlayerTest, FindAnswersForTheSceneAsItIsNow) {
   EXPECT_EQ(game::Player::Find(), nullptr) << "nothing of the old scene is left";
 }
 
+TEST_F(PlayerTest, TheCentroidIsOfTheActiveBipedsUnderTheContainerAsTheyAreNow) {
+  // The list of bipeds is kept between frames; each change of it below must be seen.
+  Biped* a = PlaceBiped({-3, 2, 0});
+  ASSERT_NE(a, nullptr);
+  auto centroid = [&] {
+    Frame();
+    return player->BipedsCentroid();
+  };
+  auto near = [](Vector2 p, Vector2 q) { return (p - q).Magnitude() < 0.25f; };
+  EXPECT_TRUE(near(centroid(), a->transform()->position().xy()));
+
+  Biped* b = MakeBiped({3, 2, 0});
+  ASSERT_NE(b, nullptr);
+  Vector2 both = centroid();
+  EXPECT_TRUE(
+      near(both, (a->transform()->position().xy() + b->transform()->position().xy()) * 0.5f))
+      << "a biped that came is counted";
+  b->gameObject()->SetActive(false);
+  EXPECT_TRUE(near(centroid(), a->transform()->position().xy())) << "an inactive one is not";
+  b->gameObject()->SetActive(true);
+  engine::Object::DestroyImmediate(a->gameObject());
+  EXPECT_TRUE(near(centroid(), b->transform()->position().xy())) << "nor a destroyed one";
+}
+
 TEST_F(PlayerTest, WithoutTheApplicationManagerTheGameSceneAsksForTheTitleMenu) {
   engine::SceneManager::UnloadAll();  // drops the kept-alive manager too
   LoadFixtureScene(false);
