@@ -173,7 +173,7 @@ def build():
         rect("Hint", anchor=(0.5, 0), pos=(0, 210), size=(520, 64), components=[
             {"type": "Image", "sprite": PANEL, "imageType": "Sliced",
              "color": [0.04, 0.05, 0.09, 0.55], "raycastTarget": False}], children=[
-            text("Label", "Tap to place your ninja", 28, box=(500, 50), bold=True)]),
+            text("Label", "Tap or jump to place your ninja", 28, box=(500, 50), bold=True)]),
         # The revival count-down, written by the biped.
         text("CountDown", "", 150, pos=(0, 170), box=(400, 220), bold=True,
              color=[1, 0.88, 0.3, 0.95])])

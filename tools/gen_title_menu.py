@@ -273,7 +273,8 @@ def leaderboard_screen():
     path = "Canvas/Leaderboard"
     win = path + "/Window/"
     rows = [board_row(n, 178 - 72 * (n - 1)) for n in (1, 2, 3)]
-    caption = obj("YouCaption", centred([-330, -56], [120, 26]),
+    # Flush with the row it names.
+    caption = obj("YouCaption", centred([-296, -56], [128, 26]),
                   components=[text("You", 20, NAVY_SOFT, bold=True, align="MiddleLeft")])
     me = obj("Me", centred([0, -98], [720, 70]),
              components=[image(BUTTON, NAVY, raycast=False, corner=22)],

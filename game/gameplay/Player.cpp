@@ -11,6 +11,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/ui/Button.h"
@@ -275,6 +276,8 @@ void Player::ShowHighScore() {
 void Player::ConnectInput(game::Controller& controller, engine::Connections& input) {
   input += controller.OnRotate.Add(this, &Player::Rotate);
   input += controller.OnTouch.Add(this, &Player::Touch);
+  // Movement waits for the first ninja, so the jump that places it comes this way.
+  input += controller.OnJumpHeldBack.Add(this, &Player::PlaceWithJump);
 }
 
 // ---- Frame step -----------------------------------------------------------------------------
@@ -398,6 +401,19 @@ void Player::Touch(engine::Vector2 position) {
   Globals* globals = Globals::singleton();
   if (!camera || !globals) return;
   engine::Vector2 world = camera->ScreenToWorldPoint(position);
+  TrySpawnBiped(globals->bipeds.biped.Get(), {world.x, world.y, 0.0f});
+}
+
+void Player::PlaceWithJump() {
+  // Only the first ninja, and only for keys and pads: later ones are placed where the player
+  // points, and the on-screen jump button is pressed with a finger that can tap the spot.
+  if (!_bipeds.empty() || engine::Time::timeScale() == 0.0f) return;
+  if (engine::Input::touchCount() > 0 || engine::Input::GetMouseButton(0)) return;
+  game::GameCamera* camera = _cameraController.Get();
+  Globals* globals = Globals::singleton();
+  if (!camera || !globals) return;
+  engine::Vector2 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
+  engine::Vector2 world = camera->ScreenToWorldPoint(centre);
   TrySpawnBiped(globals->bipeds.biped.Get(), {world.x, world.y, 0.0f});
 }
 

@@ -76,6 +76,9 @@ class Player : public Controllable, public BipedOwner {
   void Rotate(float direction);
   /// Screen pixels, origin bottom-left; raised every frame while a touch is held.
   void Touch(engine::Vector2 position);
+  /// Jump (Space, the pad's A) before any ninja is in play places the first one where a tap
+  /// in the middle of the screen would: a player with only keys or a pad can start.
+  void PlaceWithJump();
 
   // The flock.
   bool TryPickupAllBipeds(PickupType pickupType, Biped* biped);

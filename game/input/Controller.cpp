@@ -25,7 +25,11 @@ void Controller::Move(float direction) {
 }
 
 void Controller::Jump() {
-  if (OnJump.HasHandlers() && AllowMovement) OnJump.Invoke();
+  if (!AllowMovement) {
+    if (OnJumpHeldBack.HasHandlers()) OnJumpHeldBack.Invoke();
+    return;
+  }
+  if (OnJump.HasHandlers()) OnJump.Invoke();
 }
 
 void Controller::Rotate() {

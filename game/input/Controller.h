@@ -18,7 +18,8 @@ class Controller {
   engine::Event<engine::Vector2> OnTouchUp;    ///< a touch ended this frame
   engine::Event<float> OnRotate;               ///< +1 or -1 quarter turns
   engine::Event<> OnJump;
-  engine::Event<float> OnMove;  ///< -1..1 every frame movement is allowed; 0 for none
+  engine::Event<> OnJumpHeldBack;  ///< jump pressed while movement is not allowed
+  engine::Event<float> OnMove;     ///< -1..1 every frame movement is allowed; 0 for none
 
   /// Stores the touch (z ignored) and raises OnTouch.
   void Touch(engine::Vector3 position);
