@@ -659,7 +659,7 @@ void SdlRenderDevice::DrawStaticLayer(uint64_t key, Color clear,
   }
   SDL_RenderSetClipRect(_renderer, nullptr);
   if (_staticValid && key == _staticKey && _staticWidth == _width && _staticHeight == _height) {
-    SDL_RenderCopy(_renderer, _static, nullptr, nullptr);
+    if (!CopyStaticPixels()) SDL_RenderCopy(_renderer, _static, nullptr, nullptr);
     ++_staticCopies;
     _onStaticLayer = true;
     _blendedOver.clear();
@@ -679,6 +679,7 @@ void SdlRenderDevice::DrawStaticLayer(uint64_t key, Color clear,
     if (_static) SDL_SetTextureBlendMode(_static, SDL_BLENDMODE_NONE);
   }
   _staticValid = false;
+  _staticPixelsValid = false;
   SDL_Texture* target = SDL_GetRenderTarget(_renderer);
   if (!keep || !_static || SDL_SetRenderTarget(_renderer, _static) != 0) {
     Clear(clear);
@@ -690,12 +691,52 @@ void SdlRenderDevice::DrawStaticLayer(uint64_t key, Color clear,
   SDL_SetRenderTarget(_renderer, target);
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_RenderCopy(_renderer, _static, nullptr, nullptr);
+  KeepStaticPixels();
   _staticKey = key;
   _staticValid = true;
   for (Tinted& t : _tinted) t.valid = false;
   ++_staticDraws;
   _onStaticLayer = true;
   _blendedOver.clear();
+}
+
+bool SdlRenderDevice::StaticPixelsApply() const {
+  // Only where SDL's copy of the kept picture is a plain copy of every byte: straight into our
+  // own target, across all of it.
+  if (!_surface || SDL_GetRenderTarget(_renderer) || _surface->w != _staticWidth ||
+      _surface->h != _staticHeight || SDL_MUSTLOCK(_surface))
+    return false;
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(_renderer, &viewport);
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(_renderer, &sx, &sy);
+  return viewport.x == 0 && viewport.y == 0 && viewport.w == _surface->w &&
+         viewport.h == _surface->h && sx == 1.0f && sy == 1.0f;
+}
+
+void SdlRenderDevice::KeepStaticPixels() {
+  if (!StaticPixelsApply()) return;
+  const size_t row = static_cast<size_t>(_surface->w) * 4;
+  _staticPixels.resize(row * static_cast<size_t>(_surface->h));
+  const auto* from = static_cast<const uint8_t*>(_surface->pixels);
+  for (int y = 0; y < _surface->h; ++y)
+    std::memcpy(_staticPixels.data() + row * static_cast<size_t>(y),
+                from + static_cast<ptrdiff_t>(y) * _surface->pitch, row);
+  _staticPixelsValid = true;
+}
+
+bool SdlRenderDevice::CopyStaticPixels() {
+  // SDL copies with non-temporal stores, which send the whole picture out to memory just before
+  // the walls and the heads-up display are drawn over it; an ordinary copy leaves it in the
+  // cache for them. The bytes are the same.
+  if (!_staticPixelsValid || !StaticPixelsApply()) return false;
+  const size_t row = static_cast<size_t>(_surface->w) * 4;
+  if (_staticPixels.size() != row * static_cast<size_t>(_surface->h)) return false;
+  auto* to = static_cast<uint8_t*>(_surface->pixels);
+  for (int y = 0; y < _surface->h; ++y)
+    std::memcpy(to + static_cast<ptrdiff_t>(y) * _surface->pitch,
+                _staticPixels.data() + row * static_cast<size_t>(y), row);
+  return true;
 }
 
 SDL_Texture* SdlRenderDevice::TintedStaticLayer(uint32_t rgba, OverMethod method) {

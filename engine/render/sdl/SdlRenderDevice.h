@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,6 +108,10 @@ class SdlRenderDevice : public RenderDevice {
   /// filled by SoftwareFill where it can.
   void DrawSolidSoftware(const int* indices, size_t indexCount, bool blend);
   void ReleaseTextCache();
+  /// Whether the static layer can be kept and copied back as bytes of `_surface`.
+  bool StaticPixelsApply() const;
+  void KeepStaticPixels();
+  bool CopyStaticPixels();
 
   Config _config;
   SdlSubsystem _video;
@@ -150,6 +155,9 @@ class SdlRenderDevice : public RenderDevice {
   int _staticWidth = 0, _staticHeight = 0;
   uint64_t _staticKey = 0, _seenStaticKey = 0;
   bool _staticValid = false;
+  /// The static layer's bytes as they went into `_surface`, copied back by us while they hold.
+  std::vector<uint8_t> _staticPixels;
+  bool _staticPixelsValid = false;
   uint64_t _staticDraws = 0, _staticCopies = 0;
   /// Since the static layer went down this frame, nothing but BlendOverStaticLayer drew, and
   /// only over `_blendedOver`.
