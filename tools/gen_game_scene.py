@@ -705,6 +705,10 @@ def finish_part(objects):
                 c["color"] = HUD_SOLID
             if c["type"] == "UIHighContrast":
                 c["_highContrastColor"] = HUD_HIGH_CONTRAST
+        # With high contrast on, every panel of the display turns the same black.
+        if not any(c["type"] == "UIHighContrast" for c in o["components"]):
+            o["components"].append({"type": "UIHighContrast",
+                                    "_highContrastColor": HUD_HIGH_CONTRAST})
         if rim:
             image = next(c for c in o["components"] if c["type"] == "Image")
             sliced = image.get("imageType") == "Sliced"
