@@ -116,10 +116,15 @@ inline void CarryIntoNextChamber() {
   biped->transform()->SetPosition({at.x, at.y, 0});
 }
 
-/// A first death only pauses the game: revive at once, so every measured frame plays.
+/// Every measured frame plays: a first death only pauses the game, so the ninja is revived at
+/// once, and as the second death would end the game, the revived ninja's grace never runs out.
 inline void KeepPlaying() {
-  if (engine::Time::timeScale() != 0.0f) return;
-  if (game::Player* player = game::Player::Find()) player->revivePlayer();
+  game::Player* player = game::Player::Find();
+  if (!player) return;
+  if (engine::Time::timeScale() == 0.0f) player->revivePlayer();
+  game::Biped* biped = LiveNinja();
+  if (biped && biped->IsDeadFirstTime() && biped->isWaitingMenuResume)
+    biped->respawnDuration = std::max(biped->respawnDuration, engine::Time::time() + 1.0f);
 }
 
 }  // namespace benchsupport

@@ -181,8 +181,7 @@ void BM_HazardFrame(benchmark::State& state) {
       turn = -turn;
       StandInTheHall(*chambers);
     }
-    // A first death only pauses the game: revive at once, so every measured frame plays.
-    if (engine::Time::timeScale() == 0.0f) player->revivePlayer();
+    benchsupport::KeepPlaying();
     auto t0 = std::chrono::steady_clock::now();
     e.RunFrame(FRAME_SEC);
     double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
