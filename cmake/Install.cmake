@@ -17,7 +17,9 @@ target_compile_definitions(engine PRIVATE QT_INSTALLED_ASSETS_REL="${QT_ASSETS_R
 
 install(TARGETS quarterturn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${QT_INSTALL_ASSETS}
-        PATTERN "README.md" EXCLUDE)
+        PATTERN "README.md" EXCLUDE
+        # The bot's proofs are for the tests; the installed game never reads them.
+        PATTERN "proofs" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME assets.md)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${QT_APP_ID}.desktop

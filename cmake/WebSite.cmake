@@ -22,7 +22,10 @@ target_link_options(quarterturn PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--exclude-file *.md"
-  "SHELL:--exclude-file *.txt")
+  "SHELL:--exclude-file *.txt"
+  # The bot's proofs are the tests' evidence that every level can be finished; the game never
+  # reads them, and they would add 2.4 MB to every player's download.
+  "SHELL:--exclude-file */assets/proofs")
 
 # Files beside the game in the site folder, copied whenever they change.
 set(QT_WEB_PAGE_FILES index.html manifest.webmanifest)
