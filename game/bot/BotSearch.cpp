@@ -385,6 +385,9 @@ void BotSearch::MakeAgain(int id) {
   if (original.alive) engine::Branching::Send(id, "Q");
   _nodes.erase(id);
   _nodes[copy.id] = copy;
+  // A streamed run may commit a state still waiting (one step that crossed a whole chamber);
+  // the run is then certain up to its copy.
+  if (_committed == id) _committed = copy.id;
   auto b = _nodes.find(base);
   if (b != _nodes.end() && --b->second.baseUsers == 0) Release(base);
 }
