@@ -283,10 +283,77 @@ SdlRenderDevice::PrescaledImage* SdlRenderDevice::Prescaled(const Texture& textu
   if (_prescaled.size() >= PRESCALE_CACHE_LIMIT ||
       _prescaledPixels + pixels > PRESCALE_CACHE_MAX_PIXELS)
     return nullptr;
+  Uint8 tr = tint >> 24, tg = (tint >> 16) & 0xff, tb = (tint >> 8) & 0xff, ta = tint & 0xff;
+  const std::vector<uint8_t>& px = texture.pixels();
+  const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= texture.width() &&
+                      src.y + src.h <= texture.height() &&
+                      px.size() == static_cast<size_t>(texture.width()) * texture.height() * 4;
+  SDL_Texture* scaled = nullptr;
+  if (_softwareFill && inside && texture.filterMode() == Texture::FilterMode::Bilinear &&
+      (w != src.w || h != src.h))
+    scaled = StretchTinted(texture, src, w, h, tr, tg, tb, ta);
+  if (!scaled) scaled = StretchThroughRenderer(tex, src, w, h, tr, tg, tb, ta);
+  if (!scaled) return nullptr;
+  // Stretching keeps full alpha full, so the source tells whether the copy needs blending.
+  // A source reaching past the texture leaves part of the copy clear.
+  bool opaque = ta == 255 && inside;
+  for (int y = src.y; opaque && y < src.y + src.h; ++y)
+    for (int x = src.x; x < src.x + src.w; ++x)
+      if (px[(static_cast<size_t>(y) * texture.width() + x) * 4 + 3] != 255) {
+        opaque = false;
+        break;
+      }
+  SDL_SetTextureBlendMode(scaled, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  _prescaledPixels += pixels;
+  return &(_prescaled[key] = {scaled, _frame, pixels, opaque});
+}
+
+SDL_Texture* SdlRenderDevice::StretchTinted(const Texture& texture, const SDL_Rect& src, int w,
+                                            int h, uint8_t tr, uint8_t tg, uint8_t tb, uint8_t ta) {
+  // SDL's own way there (a target texture cleared, then a tinted linear copy into it) clears
+  // the copy, stretches into a fresh temporary surface and tints through its generic per-pixel
+  // blitter; on the first frame that is most of the sky's cost. The same stretch straight into
+  // the texture and the blitter's integer tint (c * m / 255) in place give the same bytes.
+  SDL_Texture* scaled =
+      SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!scaled) return nullptr;
+  void* out = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(scaled, nullptr, &out, &pitch) != 0) {
+    SDL_DestroyTexture(scaled);
+    return nullptr;
+  }
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(texture.pixels().data()), texture.width(), texture.height(), 32,
+      texture.width() * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* to =
+      SDL_CreateRGBSurfaceWithFormatFrom(out, w, h, 32, pitch, SDL_PIXELFORMAT_RGBA32);
+  SDL_Rect fromRect = src;
+  bool ok = from && to && SDL_SoftStretchLinear(from, &fromRect, to, nullptr) == 0;
+  SDL_FreeSurface(from);
+  SDL_FreeSurface(to);
+  if (ok && (tr & tg & tb & ta) != 0xff) {
+    const unsigned m[4] = {tr, tg, tb, ta};
+    for (int y = 0; y < h; ++y) {
+      uint8_t* p = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch;
+      for (int x = 0; x < w * 4; x += 4)
+        for (int c = 0; c < 4; ++c) p[x + c] = static_cast<uint8_t>(p[x + c] * m[c] / 255);
+    }
+  }
+  SDL_UnlockTexture(scaled);
+  if (!ok) {
+    SDL_DestroyTexture(scaled);
+    return nullptr;
+  }
+  return scaled;
+}
+
+SDL_Texture* SdlRenderDevice::StretchThroughRenderer(SDL_Texture* tex, const SDL_Rect& src, int w,
+                                                     int h, uint8_t tr, uint8_t tg, uint8_t tb,
+                                                     uint8_t ta) {
   SDL_Texture* scaled =
       SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!scaled) return nullptr;
-  Uint8 tr = tint >> 24, tg = (tint >> 16) & 0xff, tb = (tint >> 8) & 0xff, ta = tint & 0xff;
   SDL_Texture* target = SDL_GetRenderTarget(_renderer);
   SDL_Rect clip;
   bool clipped = SDL_RenderIsClipEnabled(_renderer);
@@ -305,21 +372,7 @@ SdlRenderDevice::PrescaledImage* SdlRenderDevice::Prescaled(const Texture& textu
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetRenderTarget(_renderer, target);
   if (clipped) SDL_RenderSetClipRect(_renderer, &clip);
-  // Stretching keeps full alpha full, so the source tells whether the copy needs blending.
-  // A source reaching past the texture leaves part of the copy clear.
-  const std::vector<uint8_t>& px = texture.pixels();
-  bool opaque = ta == 255 && src.x >= 0 && src.y >= 0 && src.x + src.w <= texture.width() &&
-                src.y + src.h <= texture.height() &&
-                px.size() == static_cast<size_t>(texture.width()) * texture.height() * 4;
-  for (int y = src.y; opaque && y < src.y + src.h; ++y)
-    for (int x = src.x; x < src.x + src.w; ++x)
-      if (px[(static_cast<size_t>(y) * texture.width() + x) * 4 + 3] != 255) {
-        opaque = false;
-        break;
-      }
-  SDL_SetTextureBlendMode(scaled, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  _prescaledPixels += pixels;
-  return &(_prescaled[key] = {scaled, _frame, pixels, opaque});
+  return scaled;
 }
 
 void SdlRenderDevice::ConvertVertices(const Vertex2D* v, size_t vertexCount) {

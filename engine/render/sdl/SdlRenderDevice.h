@@ -88,6 +88,12 @@ class SdlRenderDevice : public RenderDevice {
   /// 0xffffffff none) multiplied in; null when the cache cannot take it.
   PrescaledImage* Prescaled(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, int w,
                             int h, uint32_t tint);
+  /// The stretched, tinted copy made by the device itself (a linear texture, `src` inside it);
+  /// null when it cannot, and SDL's renderer makes it instead.
+  SDL_Texture* StretchTinted(const Texture& texture, const SDL_Rect& src, int w, int h, uint8_t tr,
+                             uint8_t tg, uint8_t tb, uint8_t ta);
+  SDL_Texture* StretchThroughRenderer(SDL_Texture* tex, const SDL_Rect& src, int w, int h,
+                                      uint8_t tr, uint8_t tg, uint8_t tb, uint8_t ta);
   void EvictPrescaled(size_t pixelsWanted);
   /// How SDL's software renderer blends a translucent solid rectangle: as a filled rectangle,
   /// or as the two triangles of a quad (another blend, through a temporary surface).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/Texture.h"
 #include "engine/render/sdl/SdlRenderDevice.h"
 
 namespace engine {
@@ -214,6 +215,70 @@ TEST(SoftwareFillDevice, TheDeviceDrawsWhatSdlAloneDraws) {
   std::vector<uint8_t> ours = drawAll(*device);
   device->SetSoftwareFill(false);
   std::vector<uint8_t> sdl = drawAll(*device);
+  ASSERT_EQ(ours.size(), sdl.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != sdl[i];
+  EXPECT_EQ(differing, 0u);
+}
+
+/// Stretched, tinted copies (the sky layers, sprites) as the device makes them itself and as
+/// SDL's renderer makes them: the same bytes, for textures with soft and hard alpha, tints with
+/// and without alpha, growing and shrinking, whole textures and parts of them.
+TEST(SoftwareFillDevice, StretchedTintedCopiesHaveSdlsPixels) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  auto frame = [](bool ownCopies) {
+    SdlRenderDevice::Config cfg;
+    cfg.offscreen = true;
+    cfg.width = 320;
+    cfg.height = 200;
+    std::string error;
+    auto device = SdlRenderDevice::Create(cfg, error);
+    EXPECT_TRUE(device) << error;
+    if (!device) return std::vector<uint8_t>{};
+    EXPECT_TRUE(device->softwareFill());
+    device->SetSoftwareFill(ownCopies);
+    std::mt19937 rng(11);
+    std::vector<std::shared_ptr<Texture>> textures;
+    const int sizes[][2] = {{37, 23}, {64, 16}, {5, 40}, {128, 32}};
+    for (const auto& size : sizes) {
+      std::vector<uint8_t> rgba(static_cast<size_t>(size[0]) * size[1] * 4);
+      const bool soft = textures.size() % 2 == 1;
+      for (size_t p = 0; p < rgba.size(); ++p)
+        rgba[p] = p % 4 == 3 && !soft ? 255 : static_cast<uint8_t>(rng());
+      textures.push_back(Texture::FromPixels(size[0], size[1], std::move(rgba)));
+    }
+    device->BeginFrame();
+    device->Clear({0.1f, 0.5f, 0.3f, 1});
+    for (int call = 0; call < 40; ++call) {
+      const Texture& t = *textures[call % textures.size()];
+      const bool part = call % 3 == 2;
+      const int sx = part ? 1 : 0, sy = part ? 2 : 0;
+      const int sw = part ? t.width() - 2 : t.width(), sh = part ? t.height() - 3 : t.height();
+      const float x0 = static_cast<float>(rng() % 250), y0 = static_cast<float>(rng() % 150);
+      const float w = static_cast<float>(2 + rng() % 150), h = static_cast<float>(2 + rng() % 90);
+      static const float alphas[] = {1.0f, 1.0f, 0.6f};
+      Color tint = call % 4 == 0
+                       ? Color(1, 1, 1, 1)
+                       : Color(static_cast<float>(rng() % 256) / 255.0f,
+                               static_cast<float>(rng() % 256) / 255.0f,
+                               static_cast<float>(rng() % 256) / 255.0f, alphas[rng() % 3]);
+      const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
+      const float u0 = sx / tw, u1 = (sx + sw) / tw, vTop = sy / th, vBottom = (sy + sh) / th;
+      std::vector<Vertex2D> v = {{{x0, y0}, tint, {u0, vBottom}},
+                                 {{x0 + w, y0}, tint, {u1, vBottom}},
+                                 {{x0 + w, y0 + h}, tint, {u1, vTop}},
+                                 {{x0, y0 + h}, tint, {u0, vTop}}};
+      const int idx[] = {0, 1, 2, 0, 2, 3};
+      device->DrawTriangles(v.data(), v.size(), idx, 6, &t, nullptr);
+    }
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(device->ReadPixels(rgba, w, h));
+    EXPECT_GT(device->prescaledCount(), 20u);
+    return rgba;
+  };
+  std::vector<uint8_t> ours = frame(true), sdl = frame(false);
   ASSERT_EQ(ours.size(), sdl.size());
   size_t differing = 0;
   for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != sdl[i];
