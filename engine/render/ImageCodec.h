@@ -7,8 +7,9 @@
 
 namespace engine {
 
-/// PNG pictures to and from RGBA pixels (8 bits a channel, rows top to bottom). The drawing
-/// backend's image library does the work (engine/render/sdl/SdlImageCodec.cpp).
+/// PNG pictures to and from RGBA pixels (8 bits a channel, rows top to bottom): libpng on the
+/// desktop (engine/render/PngImageCodec.cpp), SDL_image in the browser
+/// (engine/render/sdl/SdlImageCodec.cpp).
 class ImageCodec {
  public:
   /// False with `error` when the bytes are not a readable PNG.

@@ -1,3 +1,7 @@
+// PNG pictures through SDL_image, in the browser build (its libraries are static there); the
+// desktop reads and writes them with libpng (engine/render/PngImageCodec.cpp).
+#ifdef __EMSCRIPTEN__
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -103,3 +107,5 @@ bool ImageCodec::WritePng(const std::string& path, const std::vector<uint8_t>& r
 }
 
 }  // namespace engine
+
+#endif  // __EMSCRIPTEN__
