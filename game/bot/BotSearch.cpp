@@ -182,7 +182,12 @@ void BotSearch::Report(Node& n, const BotObservation& obs) {
   }
   n.waiting = true;
   _waiting.insert({Priority(n), n.id});
-  while (static_cast<int>(_waiting.size()) > _s.maxWaiting) Kill(_waiting.begin()->second);
+  // The worst go first, but never the state the run is certain up to.
+  while (static_cast<int>(_waiting.size()) > _s.maxWaiting) {
+    auto worst = _waiting.begin();
+    if (worst->second == _committed && std::next(worst) != _waiting.end()) ++worst;
+    Kill(worst->second);
+  }
   if (obs.chamber > _bestChamber) _bestChamber = obs.chamber;
 }
 
