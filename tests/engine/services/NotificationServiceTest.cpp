@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/services/NotificationService.h"
 
+using engine::DesktopNotifier;
 using engine::LocalNotification;
 using engine::NotificationService;
 
@@ -112,6 +115,34 @@ TEST_F(NotificationServiceTest, DamagedFileStartsEmptyAndTheListIsBounded) {
   for (int i = 0; i < 100; ++i) s->Schedule(Reminder(now + 100 + i));
   EXPECT_EQ(s->scheduled().size(), NotificationService::MAX_KEPT);
   EXPECT_EQ(s->scheduled().back().fireTimeSec, now + 199);
+}
+
+/// The desktop's own notifier opens libnotify when first asked; with no session bus to answer,
+/// it says so and shows nothing, and the library stays out of the process until then.
+TEST(DesktopNotifier, OpensTheLibraryOnlyWhenAskedAndAnswersWithoutABus) {
+  auto loaded = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find("libnotify.so") != std::string::npos) return true;
+    return false;
+  };
+  std::unique_ptr<DesktopNotifier> desktop = DesktopNotifier::System();
+  if (!desktop) GTEST_SKIP() << "built without desktop notifications";
+  EXPECT_FALSE(loaded());
+  // A bus address that leads nowhere: no bus is started for the test.
+  const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string kept = old ? old : "";
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quarterturn-test-bus", 1);
+  EXPECT_FALSE(desktop->Available());
+  EXPECT_TRUE(loaded());
+  LocalNotification n;
+  n.title = "Daily Reward";
+  EXPECT_FALSE(desktop->Show(n, nullptr));
+  if (old)
+    setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace
