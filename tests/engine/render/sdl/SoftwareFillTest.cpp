@@ -153,18 +153,26 @@ TEST_F(SoftwareFillTest, BlendedRectanglesHaveSdlsPixels) {
   }
 }
 
-/// The whole device: every kind of solid drawing it does, with its own fills and without.
-TEST(SoftwareFillDevice, TheDeviceDrawsWhatSdlAloneDraws) {
+/// An offscreen device on SDL's software renderer, drawing with its own fills (null, with the
+/// test failed, when it cannot).
+std::unique_ptr<SdlRenderDevice> SoftwareDevice(int width, int height) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   SdlRenderDevice::Config cfg;
   cfg.offscreen = true;
-  cfg.width = 160;
-  cfg.height = 90;
+  cfg.width = width;
+  cfg.height = height;
   std::string error;
   auto device = SdlRenderDevice::Create(cfg, error);
-  ASSERT_TRUE(device) << error;
-  ASSERT_TRUE(device->softwareFill());
+  EXPECT_TRUE(device) << error;
+  if (device) EXPECT_TRUE(device->softwareFill());
+  return device;
+}
+
+/// The whole device: every kind of solid drawing it does, with its own fills and without.
+TEST(SoftwareFillDevice, TheDeviceDrawsWhatSdlAloneDraws) {
+  auto device = SoftwareDevice(160, 90);
+  ASSERT_TRUE(device && device->softwareFill());
 
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> x(-20.0f, 180.0f), y(-20.0f, 110.0f), grow(1.0f, 30.0f);
@@ -225,18 +233,9 @@ TEST(SoftwareFillDevice, TheDeviceDrawsWhatSdlAloneDraws) {
 /// SDL's renderer makes them: the same bytes, for textures with soft and hard alpha, tints with
 /// and without alpha, growing and shrinking, whole textures and parts of them.
 TEST(SoftwareFillDevice, StretchedTintedCopiesHaveSdlsPixels) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
   auto frame = [](bool ownCopies) {
-    SdlRenderDevice::Config cfg;
-    cfg.offscreen = true;
-    cfg.width = 320;
-    cfg.height = 200;
-    std::string error;
-    auto device = SdlRenderDevice::Create(cfg, error);
-    EXPECT_TRUE(device) << error;
+    auto device = SoftwareDevice(320, 200);
     if (!device) return std::vector<uint8_t>{};
-    EXPECT_TRUE(device->softwareFill());
     device->SetSoftwareFill(ownCopies);
     std::mt19937 rng(11);
     std::vector<std::shared_ptr<Texture>> textures;
