@@ -7,8 +7,6 @@
 #include <limits>
 #include <unordered_set>
 
-#include "engine/platform/Branching.h"
-
 namespace game {
 
 namespace {
@@ -73,7 +71,7 @@ void BotSearch::Release(int id) {
   if (it == _nodes.end()) return;
   Node& n = it->second;
   if (!n.alive || NeedsBranch(n)) return;
-  engine::Branching::Send(id, "Q");
+  Send(id, "Q");
   n.alive = false;
 }
 
@@ -81,7 +79,7 @@ void BotSearch::Erase(int id) {
   auto it = _nodes.find(id);
   if (it == _nodes.end()) return;
   Node gone = it->second;
-  if (gone.alive) engine::Branching::Send(id, "Q");
+  if (gone.alive) Send(id, "Q");
   _nodes.erase(it);
   if (gone.base != id) {
     auto b = _nodes.find(gone.base);
@@ -113,7 +111,7 @@ void BotSearch::Kill(int id) {
   Unlist(id);
   auto it = _nodes.find(id);
   if (it == _nodes.end()) return;
-  if (it->second.alive) engine::Branching::Send(id, "Q");
+  if (it->second.alive) Send(id, "Q");
   it->second.alive = false;
   Erase(id);
 }
@@ -216,6 +214,9 @@ void BotSearch::Commit(int upTo, const Output& out) {
   _committed = upTo;
   _committedChamber = last.obs.chamber;
   _committedFrame = last.obs.frame;
+  _committedLastMove = last.lastMove;
+  _committedTurns = last.turns;
+  _committedJumps = last.jumps;
   if (out.commit) out.commit(events, _committedFrame);
   if (out.path && !points.empty()) out.path(points);
 
@@ -251,7 +252,7 @@ void BotSearch::Commit(int upTo, const Output& out) {
     }
     Unlist(id);
     if (IsExpanding(id)) std::erase(_expanding, id);
-    if (n.alive) engine::Branching::Send(id, "Q");
+    if (n.alive) Send(id, "Q");
     _nodes.erase(it);
   }
   _nodes.at(farthest).parent = -1;
@@ -269,7 +270,7 @@ void BotSearch::Commit(int upTo, const Output& out) {
     std::erase(_expanding, id);
     Node& n = _nodes.at(id);
     if (n.alive && !NeedsBranch(n)) {
-      engine::Branching::Send(id, "Q");
+      Send(id, "Q");
       n.alive = false;
     }
   }
@@ -301,9 +302,14 @@ std::string BotSearch::StepsText(size_t from) const {
 void BotSearch::MaybeRefresh() {
   if (!_s.stream || _s.refreshEvery <= 0 || _fresh >= 0 || !_spareAlive) return;
   if (_committedChamber - _refreshedChamber < _s.refreshEvery) return;
+  StartRefresh();
+}
+
+void BotSearch::StartRefresh() {
+  if (!_s.stream || _fresh >= 0 || !_spareAlive) return;
   const int id = _nextId++;
   // The spare stands on the first frame: its new branch plays everything committed so far.
-  if (!engine::Branching::Send(SPARE, "R " + std::to_string(id) + " " +
+  if (!Send(SPARE, "R " + std::to_string(id) + " " +
                                           std::to_string(_committedFrame) + StepsText(0))) {
     _spareAlive = false;
     return;
@@ -321,22 +327,22 @@ void BotSearch::FreshReported(const BotObservation& obs) {
     // The run went on while it played: it plays on from where it is to the latest commit.
     const int id = _nextId++;
     if (obs.frame < _committedFrame &&
-        engine::Branching::Send(fresh, "R " + std::to_string(id) + " " +
+        Send(fresh, "R " + std::to_string(id) + " " +
                                            std::to_string(_committedFrame) +
                                            StepsText(_freshSteps))) {
       _fresh = id;
       _freshSteps = _history.size();
       ++_inFlight;
     }
-    engine::Branching::Send(fresh, "Q");
+    Send(fresh, "Q");
     return;
   }
   // Caught up: the search starts afresh from the replayed state, everything else ends. What is
   // still on its way is let go when it reports.
-  Node was = _nodes.at(_committed);
-  _committedDeathsAvoided += was.deadChildren;
+  if (auto was = _nodes.find(_committed); was != _nodes.end())
+    _committedDeathsAvoided += was->second.deadChildren;
   for (auto& [id, n] : _nodes)
-    if (n.alive) engine::Branching::Send(id, "Q");
+    if (n.alive) Send(id, "Q");
   _nodes.clear();
   _waiting.clear();
   _expanding.clear();
@@ -348,9 +354,9 @@ void BotSearch::FreshReported(const BotObservation& obs) {
   root.obs = obs;
   root.obs.track.clear();
   root.reported = root.alive = root.waiting = true;
-  root.lastMove = was.lastMove;
-  root.turns = was.turns;
-  root.jumps = was.jumps;
+  root.lastMove = _committedLastMove;
+  root.turns = _committedTurns;
+  root.jumps = _committedJumps;
   _nodes[fresh] = root;
   _waiting.insert({Priority(root), fresh});
   _committed = fresh;
@@ -371,7 +377,7 @@ void BotSearch::MakeAgain(int id) {
   std::string order = "R " + std::to_string(_nextId) + " " + std::to_string(n.obs.frame);
   for (auto it = steps.rbegin(); it != steps.rend(); ++it)
     order += " " + (*it)->action.Encode() + "@" + std::to_string((*it)->start);
-  if (!engine::Branching::Send(base, order)) {
+  if (!Send(base, order)) {
     _expanding.push_back(id);  // the base is gone: it is expanded where it is
     return;
   }
@@ -387,7 +393,7 @@ void BotSearch::MakeAgain(int id) {
   // The copy takes the state's place below its parent.
   ++_inFlight;
   Node original = n;
-  if (original.alive) engine::Branching::Send(id, "Q");
+  if (original.alive) Send(id, "Q");
   _nodes.erase(id);
   _nodes[copy.id] = copy;
   // A streamed run may commit a state still waiting (one step that crossed a whole chamber);
@@ -442,7 +448,7 @@ bool BotSearch::Expand(std::string& error) {
     c.depth = e.depth + 1;
     c.base = e.base == e.id ? e.id : e.base;
     c.stepsFromBase = e.base == e.id ? 1 : e.stepsFromBase + 1;
-    if (!engine::Branching::Send(e.id, "E " + std::to_string(c.id) + " " + a.Encode())) {
+    if (!Send(e.id, "E " + std::to_string(c.id) + " " + a.Encode())) {
       e.nextChoice = choices.size();
       e.alive = false;
       continue;
@@ -451,6 +457,14 @@ bool BotSearch::Expand(std::string& error) {
     ++e.children;
     if (auto b = _nodes.find(c.base); b != _nodes.end()) ++b->second.baseUsers;
     ++_inFlight;
+  }
+  // The state the run is certain up to can be lost: every way on from it died (perhaps only
+  // pruned as places met before), or the branch making it again ended first. Nothing that goes
+  // on from it is left then, so the search starts again from the committed run played anew
+  // (once for each commit, so that a true dead end still ends).
+  if (!_nodes.count(_committed) && _fresh < 0 && _recoveredAt != _committedFrame) {
+    _recoveredAt = _committedFrame;
+    StartRefresh();
   }
   if (_inFlight == 0 && _expanding.empty() && _waiting.empty()) {
     error = "every way on from chamber " + std::to_string(_bestChamber) + " was tried";
@@ -482,7 +496,7 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
       ok = false;
       break;
     }
-    for (engine::Branching::Message& m : engine::Branching::Receive(200)) {
+    for (engine::Branching::Message& m : _link.receive(200)) {
       if (m.branch == SPARE) {
         _spareAlive = !m.closed;
         continue;
@@ -513,7 +527,7 @@ bool BotSearch::Run(const Output& out, Figures& figures, std::string& error) {
         continue;
       }
       if (it == _nodes.end()) {
-        engine::Branching::Send(m.branch, "Q");
+        Send(m.branch, "Q");
         continue;
       }
       Node& n = it->second;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/input/Replay.h"
+#include "engine/platform/Branching.h"
 #include "game/bot/BotAction.h"
 #include "game/bot/BotObservation.h"
 
@@ -75,7 +76,16 @@ class BotSearch {
   /// onto spikes has not got there without dying.
   static constexpr int FRAMES_ALIVE_AFTER_END = 90;
 
-  explicit BotSearch(Settings settings) : _s(std::move(settings)) {}
+  /// How orders reach the branches and their reports come back; the real branches unless a
+  /// test plays them itself.
+  struct Link {
+    std::function<bool(int branch, const std::string& line)> send = engine::Branching::Send;
+    std::function<std::vector<engine::Branching::Message>(int timeoutMs)> receive =
+        engine::Branching::Receive;
+  };
+
+  explicit BotSearch(Settings settings) : BotSearch(std::move(settings), Link()) {}
+  BotSearch(Settings settings, Link link) : _s(std::move(settings)), _link(std::move(link)) {}
 
   /// Runs the search; branch 0 (the start) must exist and be about to report. True when a run
   /// reached the end; else `error` says why not. Commits everything before returning true.
@@ -118,10 +128,13 @@ class BotSearch {
   bool Expand(std::string& error);
   bool IsExpanding(int id) const;
   void MaybeRefresh();
+  void StartRefresh();
+  bool Send(int branch, const std::string& line) { return _link.send(branch, line); }
   void FreshReported(const BotObservation& obs);
   std::string StepsText(size_t from) const;
 
   Settings _s;
+  Link _link;
   std::unordered_map<int, Node> _nodes;
   std::multimap<double, int> _waiting;  ///< by priority, best last
   std::unordered_map<uint64_t, int> _visits;
@@ -133,6 +146,10 @@ class BotSearch {
   int _committed = 0;  ///< the node the run is certain up to
   int _committedChamber = -1;
   int64_t _committedFrame = 0;
+  /// What the committed state carries on to a search started afresh: the state itself may be
+  /// gone by then (every way on from it died, or its copy could not be made).
+  int _committedLastMove = 1, _committedTurns = 0, _committedJumps = 0;
+  int64_t _recoveredAt = -1;  ///< the committed frame the search last started again from
   int _bestChamber = -1;
   Figures _fig;
   int _committedDeathsAvoided = 0;
