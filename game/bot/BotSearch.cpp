@@ -305,18 +305,19 @@ void BotSearch::MaybeRefresh() {
   StartRefresh();
 }
 
-void BotSearch::StartRefresh() {
-  if (!_s.stream || _fresh >= 0 || !_spareAlive) return;
+bool BotSearch::StartRefresh() {
+  if (!_s.stream || _fresh >= 0 || !_spareAlive) return false;
   const int id = _nextId++;
   // The spare stands on the first frame: its new branch plays everything committed so far.
-  if (!Send(SPARE, "R " + std::to_string(id) + " " +
-                                          std::to_string(_committedFrame) + StepsText(0))) {
+  if (!Send(SPARE,
+            "R " + std::to_string(id) + " " + std::to_string(_committedFrame) + StepsText(0))) {
     _spareAlive = false;
-    return;
+    return false;
   }
   _fresh = id;
   _freshSteps = _history.size();
   ++_inFlight;
+  return true;
 }
 
 void BotSearch::FreshReported(const BotObservation& obs) {
@@ -327,9 +328,8 @@ void BotSearch::FreshReported(const BotObservation& obs) {
     // The run went on while it played: it plays on from where it is to the latest commit.
     const int id = _nextId++;
     if (obs.frame < _committedFrame &&
-        Send(fresh, "R " + std::to_string(id) + " " +
-                                           std::to_string(_committedFrame) +
-                                           StepsText(_freshSteps))) {
+        Send(fresh, "R " + std::to_string(id) + " " + std::to_string(_committedFrame) +
+                        StepsText(_freshSteps))) {
       _fresh = id;
       _freshSteps = _history.size();
       ++_inFlight;
@@ -458,15 +458,15 @@ bool BotSearch::Expand(std::string& error) {
     if (auto b = _nodes.find(c.base); b != _nodes.end()) ++b->second.baseUsers;
     ++_inFlight;
   }
-  // The state the run is certain up to can be lost: every way on from it died (perhaps only
-  // pruned as places met before), or the branch making it again ended first. Nothing that goes
-  // on from it is left then, so the search starts again from the committed run played anew
-  // (once for each commit, so that a true dead end still ends).
-  if (!_nodes.count(_committed) && _fresh < 0 && _recoveredAt != _committedFrame) {
-    _recoveredAt = _committedFrame;
-    StartRefresh();
-  }
   if (_inFlight == 0 && _expanding.empty() && _waiting.empty()) {
+    // Nothing goes on from the state the run is certain up to: every way on from it died, some
+    // perhaps only pruned as places met before, or the copy standing in for it ended first. A
+    // search started afresh from the committed run played anew tries again, once for each
+    // commit, so that a true dead end still ends.
+    if (_recoveredAt != _committedFrame && StartRefresh()) {
+      _recoveredAt = _committedFrame;
+      return true;
+    }
     error = "every way on from chamber " + std::to_string(_bestChamber) + " was tried";
     return false;
   }

@@ -128,7 +128,7 @@ class BotSearch {
   bool Expand(std::string& error);
   bool IsExpanding(int id) const;
   void MaybeRefresh();
-  void StartRefresh();
+  bool StartRefresh();
   bool Send(int branch, const std::string& line) { return _link.send(branch, line); }
   void FreshReported(const BotObservation& obs);
   std::string StepsText(size_t from) const;
