@@ -1,22 +1,22 @@
 #include "engine/core/SceneLoader.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
+#include <span>
+#include <string_view>
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/HexColor.h"
+#include "engine/core/JsonTree.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/platform/FileService.h"
 
 namespace engine {
 
-using json = nlohmann::json;
+using json = JsonTree::Node;
 
 namespace {
 
@@ -44,8 +44,8 @@ class JsonFieldReader final : public FieldVisitor {
       : _file(file), _objectPath(std::move(objectPath)), _pending(pending) {}
 
   /// Visits a component's fields from its JSON object; unknown keys are errors.
-  void Run(const json& node, Component& c, const std::set<std::string>& ignoredKeys) {
-    _stack.push_back({&node, false, 0, "", {}});
+  void Run(const json& node, Component& c, std::span<const std::string_view> ignoredKeys) {
+    _stack.push_back({&node, false, 0, "", 0, {}});
     c.Reflect(*this);
     CheckUnknown(_stack.back(), ignoredKeys);
     _stack.pop_back();
@@ -55,8 +55,8 @@ class JsonFieldReader final : public FieldVisitor {
 
   void Visit(const char* name, bool& v) override {
     if (const json* j = Next(name)) {
-      if (!j->is_boolean()) Fail("expected true or false");
-      v = j->get<bool>();
+      if (!j->isBoolean()) Fail("expected true or false");
+      v = j->boolean();
       Done();
     }
   }
@@ -83,8 +83,8 @@ class JsonFieldReader final : public FieldVisitor {
   }
   void Visit(const char* name, std::string& v) override {
     if (const json* j = Next(name)) {
-      if (!j->is_string()) Fail("expected a string");
-      v = j->get<std::string>();
+      if (!j->isString()) Fail("expected a string");
+      v = j->string();
       Done();
     }
   }
@@ -104,7 +104,7 @@ class JsonFieldReader final : public FieldVisitor {
   }
   void Visit(const char* name, Quaternion& v) override {
     if (const json* j = Next(name)) {
-      if (j->is_number()) {
+      if (j->isNumber()) {
         v = Quaternion::RollDeg(Number(*j));
       } else {
         auto a = Numbers(*j, 3, 3);
@@ -115,8 +115,8 @@ class JsonFieldReader final : public FieldVisitor {
   }
   void Visit(const char* name, Color& v) override {
     if (const json* j = Next(name)) {
-      if (j->is_string()) {
-        v = ParseHex(j->get<std::string>());
+      if (j->isString()) {
+        v = ParseHex(j->string());
       } else {
         auto a = Numbers(*j, 3, 4);
         v = {a[0], a[1], a[2], a.size() > 3 ? a[3] : 1.0f};
@@ -126,10 +126,11 @@ class JsonFieldReader final : public FieldVisitor {
   }
   void Visit(const char* name, Bounds& v) override {
     if (const json* j = Next(name)) {
-      if (!j->is_object() || !j->contains("center") || !j->contains("size"))
-        Fail("expected {\"center\": [..], \"size\": [..]}");
-      auto c = Numbers((*j)["center"], 2, 3);
-      auto s = Numbers((*j)["size"], 2, 3);
+      const json* center = j->find("center");
+      const json* size = j->find("size");
+      if (!j->isObject() || !center || !size) Fail("expected {\"center\": [..], \"size\": [..]}");
+      auto c = Numbers(*center, 2, 3);
+      auto s = Numbers(*size, 2, 3);
       v = Bounds({c[0], c[1], c.size() > 2 ? c[2] : 0.0f},
                  {s[0], s[1], s.size() > 2 ? s[2] : 0.0f});
       Done();
@@ -137,15 +138,15 @@ class JsonFieldReader final : public FieldVisitor {
   }
   void VisitEnum(const char* name, int64_t& v, const char* const* names, int count) override {
     if (const json* j = Next(name)) {
-      if (j->is_number_integer()) {
+      if (j->isInteger()) {
         // Named values run from 0 without gaps; any other number would index past them.
         v = names ? Integer(*j, 0, count - 1) : Integer(*j, INT32_MIN, INT32_MAX);
-      } else if (j->is_string() && names) {
-        std::string s = j->get<std::string>();
+      } else if (j->isString() && names) {
+        std::string_view s = j->string();
         int found = -1;
         for (int i = 0; i < count; ++i)
           if (s == names[i]) found = i;
-        if (found < 0) Fail("unknown value \"" + s + "\"");
+        if (found < 0) Fail("unknown value \"" + std::string(s) + "\"");
         v = found;
       } else {
         Fail("expected an enumeration value");
@@ -155,10 +156,10 @@ class JsonFieldReader final : public FieldVisitor {
   }
   void VisitRef(const char* name, ObjectId& id, const RefType& type) override {
     if (const json* j = Next(name)) {
-      if (j->is_null()) {
+      if (j->isNull()) {
         id = {};
-      } else if (j->is_string()) {
-        _pending.push_back({&id, j->get<std::string>(), type, _objectPath, FieldPath()});
+      } else if (j->isString()) {
+        _pending.push_back({&id, std::string(j->string()), type, _objectPath, FieldPath()});
       } else {
         Fail("expected a path to an object or null");
       }
@@ -167,10 +168,10 @@ class JsonFieldReader final : public FieldVisitor {
   }
   void VisitAsset(const char* name, AssetSlot& slot, const char* kind) override {
     if (const json* j = Next(name)) {
-      if (j->is_null()) {
+      if (j->isNull()) {
         slot = {};
-      } else if (j->is_string()) {
-        slot.path = j->get<std::string>();
+      } else if (j->isString()) {
+        slot.path = j->string();
         try {
           slot.ptr = AssetDatabase::Load(kind, slot.path);
         } catch (const AssetError& e) {
@@ -185,21 +186,21 @@ class JsonFieldReader final : public FieldVisitor {
   bool BeginRecord(const char* name) override {
     const json* j = Next(name);
     if (!j) return false;
-    if (!j->is_object()) Fail("expected an object");
-    _stack.push_back({j, false, 0, name ? name : "", {}});
+    if (!j->isObject()) Fail("expected an object");
+    _stack.push_back({j, false, 0, name ? name : "", 0, {}});
     return true;
   }
   void EndRecord() override {
-    CheckUnknown(_stack.back(), {});
+    CheckUnknown(_stack.back(), std::span<const std::string_view>());
     _stack.pop_back();
     Done();
   }
   bool BeginArray(const char* name, size_t& count) override {
     const json* j = Next(name);
     if (!j) return false;
-    if (!j->is_array()) Fail("expected an array");
+    if (!j->isArray()) Fail("expected an array");
     count = j->size();
-    _stack.push_back({j, true, 0, name ? name : "", {}});
+    _stack.push_back({j, true, 0, name ? name : "", 0, {}});
     return true;
   }
   void EndArray() override {
@@ -213,24 +214,42 @@ class JsonFieldReader final : public FieldVisitor {
     bool isArray;
     size_t index;
     std::string name;
-    std::set<std::string> consumed;
+    // Which members were read: the first 64 in a mask, the rest (rare) beside it.
+    uint64_t consumed;
+    std::vector<bool> consumedPast64;
+
+    void Consume(size_t member) {
+      if (member < 64) {
+        consumed |= uint64_t{1} << member;
+        return;
+      }
+      if (consumedPast64.size() <= member - 64) consumedPast64.resize(member - 63);
+      consumedPast64[member - 64] = true;
+    }
+    bool Consumed(size_t member) const {
+      if (member < 64) return (consumed >> member) & 1;
+      return member - 64 < consumedPast64.size() && consumedPast64[member - 64];
+    }
   };
 
   const json* Next(const char* name) {
     Frame& f = _stack.back();
     if (f.isArray) {
       if (f.index >= f.node->size()) return nullptr;
-      _current = "[" + std::to_string(f.index) + "]";
+      // Its text is only made when a message or a reference needs the field's path.
+      _currentIndex = f.index;
+      _current = Current::Index;
       return &(*f.node)[f.index++];
     }
     if (!name) return nullptr;
-    auto it = f.node->find(name);
-    if (it == f.node->end()) return nullptr;
-    f.consumed.insert(name);
-    _current = name;
-    return &*it;
+    const json* member = f.node->find(name);
+    if (!member) return nullptr;
+    f.Consume(static_cast<size_t>(member - f.node->begin()));
+    _currentName = name;
+    _current = Current::Name;
+    return member;
   }
-  void Done() { _current.clear(); }
+  void Done() { _current = Current::None; }
 
   std::string FieldPath() const {
     std::vector<std::string> parts;
@@ -239,8 +258,9 @@ class JsonFieldReader final : public FieldVisitor {
       if (_stack[i].isArray && _stack[i].index > 0)
         parts.push_back("[" + std::to_string(_stack[i].index - 1) + "]");
     }
-    if (!_current.empty() && (_stack.size() <= 1 || !_stack.back().isArray))
-      parts.push_back(_current);
+    if (_current != Current::None && (_stack.size() <= 1 || !_stack.back().isArray))
+      parts.push_back(_current == Current::Name ? std::string(_currentName)
+                                                : "[" + std::to_string(_currentIndex) + "]");
     return Join(parts);
   }
 
@@ -248,24 +268,38 @@ class JsonFieldReader final : public FieldVisitor {
     throw AssetError(_file, _objectPath, FieldPath(), what);
   }
 
-  void CheckUnknown(const Frame& f, const std::set<std::string>& ignored) {
-    for (auto it = f.node->begin(); it != f.node->end(); ++it) {
-      if (f.consumed.count(it.key()) || ignored.count(it.key())) continue;
-      std::vector<std::string> parts;
-      for (size_t i = 1; i < _stack.size(); ++i) parts.push_back(_stack[i].name);
-      parts.push_back(it.key());
-      throw AssetError(_file, _objectPath, Join(parts), "unknown field");
+  /// Of several unknown keys the first by key order is named, whatever the file's order.
+  void CheckUnknown(const Frame& f, std::span<const std::string_view> ignored) {
+    const json* unknown = nullptr;
+    for (size_t m = 0; m < f.node->size(); ++m) {
+      const json& member = (*f.node)[m];
+      if (f.Consumed(m) || std::find(ignored.begin(), ignored.end(), member.key()) != ignored.end())
+        continue;
+      if (!unknown || member.key() < unknown->key()) unknown = &member;
     }
+    if (!unknown) return;
+    std::vector<std::string> parts;
+    for (size_t i = 1; i < _stack.size(); ++i) parts.push_back(_stack[i].name);
+    parts.push_back(std::string(unknown->key()));
+    throw AssetError(_file, _objectPath, Join(parts), "unknown field");
   }
 
-  std::vector<float> Numbers(const json& j, size_t minN, size_t maxN) {
-    if (!j.is_array() || j.size() < minN || j.size() > maxN)
+  /// Up to four numbers (vectors, rotations, colours), kept off the heap.
+  struct Floats {
+    float v[4];
+    size_t n = 0;
+    float operator[](size_t i) const { return v[i]; }
+    size_t size() const { return n; }
+  };
+
+  Floats Numbers(const json& j, size_t minN, size_t maxN) {
+    if (!j.isArray() || j.size() < minN || j.size() > maxN)
       Fail("expected an array of " + std::to_string(minN) +
            (maxN != minN ? " to " + std::to_string(maxN) : "") + " numbers");
-    std::vector<float> out;
+    Floats out;
     for (auto& e : j) {
-      if (!e.is_number()) Fail("expected numbers");
-      out.push_back(Number(e));
+      if (!e.isNumber()) Fail("expected numbers");
+      out.v[out.n++] = Number(e);
     }
     return out;
   }
@@ -273,10 +307,10 @@ class JsonFieldReader final : public FieldVisitor {
   /// An integer within [min, max]; a fraction, a text or a value the field cannot hold is
   /// refused rather than cut down to size.
   int64_t Integer(const json& j, int64_t min, int64_t max) {
-    if (!j.is_number_integer()) Fail("expected an integer");
-    if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    if (!j.isInteger()) Fail("expected an integer");
+    if (j.isUnsigned() && j.asUint64() > static_cast<uint64_t>(INT64_MAX))
       Fail("expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
-    int64_t i = j.get<int64_t>();
+    int64_t i = j.asInt64();
     if (i < min || i > max)
       Fail("expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
     return i;
@@ -284,10 +318,10 @@ class JsonFieldReader final : public FieldVisitor {
 
   /// A finite number a float holds (JSON allows 1e999, which would read as infinity).
   float Number(const json& j) {
-    if (!j.is_number()) Fail("expected a number");
-    double d = j.get<double>();
+    if (!j.isNumber()) Fail("expected a number");
+    double d = j.asDouble();
     if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
-      Fail("number out of range: " + j.dump());
+      Fail("number out of range: " + j.DumpNumber());
     return static_cast<float>(d);
   }
 
@@ -297,7 +331,7 @@ class JsonFieldReader final : public FieldVisitor {
     return b;
   }
 
-  Color ParseHex(const std::string& s) {
+  Color ParseHex(std::string_view s) {
     Color c;
     if (!HexColor::Parse(s, c)) Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
     return c;
@@ -307,46 +341,48 @@ class JsonFieldReader final : public FieldVisitor {
   std::string _objectPath;
   std::vector<PendingRef>& _pending;
   std::vector<Frame> _stack;
-  std::string _current;
+  // The field being read: a member's name or an array's index.
+  enum class Current { None, Name, Index } _current = Current::None;
+  const char* _currentName = nullptr;
+  size_t _currentIndex = 0;
 };
 
-const std::set<std::string> kObjectKeys = {"name",       "layer",    "active", "transform",
-                                           "components", "children", "comment"};
+constexpr std::string_view kObjectKeys[] = {"name",       "layer",    "active", "transform",
+                                            "components", "children", "comment"};
+constexpr std::string_view kComponentKeys[] = {"type", "enabled", "comment"};
 
 class Builder {
  public:
   Builder(Scene& scene, std::string file) : _scene(scene), _file(std::move(file)) {}
 
   GameObject* BuildObject(const json& node, Transform* parent, const std::string& parentPath) {
-    if (!node.is_object())
+    if (!node.isObject())
       throw AssetError(_file, parentPath, "", "an object must be a JSON object");
-    auto named = node.find("name");
-    if (named == node.end() || !named->is_string())
+    const json* named = node.find("name");
+    if (!named || !named->isString())
       throw AssetError(_file, parentPath, "name", "every object needs a name (a string)");
-    std::string name = named->get<std::string>();
+    std::string name(named->string());
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
     const ComponentType* ttype = &Transform::StaticType();
-    if (node.contains("transform")) {
-      if (!node["transform"].is_string())
+    if (const json* tj = node.find("transform")) {
+      if (!tj->isString())
         throw AssetError(_file, path, "transform", "expected a transform type name");
-      ttype = ComponentRegistry::Find(node["transform"].get<std::string>());
+      ttype = ComponentRegistry::Find(std::string(tj->string()));
       if (!ttype || !ttype->IsA(Transform::StaticType()) || !ttype->create)
         throw AssetError(_file, path, "transform", "unknown transform type");
     }
     GameObject* go = Lifecycle::NewGameObject(_scene, name, parent, ttype);
     if (!parent) _roots.push_back(go);
 
-    if (node.contains("layer")) {
-      const json& l = node["layer"];
-      if (!l.is_number_integer() || l.get<int64_t>() < 0 || l.get<int64_t>() > 31)
+    if (const json* l = node.find("layer")) {
+      if (!l->isInteger() || l->asInt64() < 0 || l->asInt64() > 31)
         throw AssetError(_file, path, "layer", "expected an integer 0 to 31");
-      go->SetLayer(static_cast<int>(l.get<int64_t>()));
+      go->SetLayer(static_cast<int>(l->asInt64()));
     }
-    if (node.contains("active")) {
-      if (!node["active"].is_boolean())
-        throw AssetError(_file, path, "active", "expected true or false");
-      if (!node["active"].get<bool>()) go->SetActive(false);
+    if (const json* a = node.find("active")) {
+      if (!a->isBoolean()) throw AssetError(_file, path, "active", "expected true or false");
+      if (!a->boolean()) go->SetActive(false);
     }
 
     // The transform reads its fields from the object itself.
@@ -355,34 +391,34 @@ class Builder {
       r.Run(node, *go->transform(), kObjectKeys);
     }
 
-    if (node.contains("components")) {
-      const json& comps = node["components"];
-      if (!comps.is_array()) throw AssetError(_file, path, "components", "expected an array");
-      for (size_t i = 0; i < comps.size(); ++i) {
-        const json& cj = comps[i];
-        std::string where = "components[" + std::to_string(i) + "]";
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-          throw AssetError(_file, path, where, "a component needs a \"type\"");
-        std::string tname = cj["type"].get<std::string>();
+    if (const json* comps = node.find("components")) {
+      if (!comps->isArray()) throw AssetError(_file, path, "components", "expected an array");
+      for (size_t i = 0; i < comps->size(); ++i) {
+        const json& cj = (*comps)[i];
+        const json* typed = cj.find("type");
+        if (!cj.isObject() || !typed || !typed->isString())
+          throw AssetError(_file, path, "components[" + std::to_string(i) + "]",
+                           "a component needs a \"type\"");
+        std::string tname(typed->string());
         const ComponentType* t = ComponentRegistry::Find(tname);
-        if (!t) throw AssetError(_file, path, where, "unknown component type \"" + tname + "\"");
-        if (!t->create) throw AssetError(_file, path, where, "\"" + tname + "\" cannot be made");
+        auto where = [i] { return "components[" + std::to_string(i) + "]"; };
+        if (!t) throw AssetError(_file, path, where(), "unknown component type \"" + tname + "\"");
+        if (!t->create) throw AssetError(_file, path, where(), "\"" + tname + "\" cannot be made");
         if (t->IsA(Transform::StaticType()))
-          throw AssetError(_file, path, where, "use \"transform\" for transform types");
+          throw AssetError(_file, path, where(), "use \"transform\" for transform types");
         Component* c = Lifecycle::AttachComponent(go, t->create());
-        if (cj.contains("enabled")) {
-          if (!cj["enabled"].is_boolean())
-            throw AssetError(_file, path, where + ".enabled", "expected true or false");
-          c->SetEnabled(cj["enabled"].get<bool>());
+        if (const json* enabled = cj.find("enabled")) {
+          if (!enabled->isBoolean())
+            throw AssetError(_file, path, where() + ".enabled", "expected true or false");
+          c->SetEnabled(enabled->boolean());
         }
         JsonFieldReader r(_file, path + " (" + tname + ")", _pending);
-        r.Run(cj, *c, {"type", "enabled", "comment"});
+        r.Run(cj, *c, kComponentKeys);
       }
     }
-    if (node.contains("children")) {
-      const json& ch = node["children"];
-      if (!ch.is_array()) throw AssetError(_file, path, "children", "expected an array");
-      for (const json& c : ch) BuildObject(c, go->transform(), path);
+    if (const json* ch = node.find("children")) {
+      if (!ch->isArray()) throw AssetError(_file, path, "children", "expected an array");
+      for (const json& child : *ch) BuildObject(child, go->transform(), path);
     }
     return go;
   }
@@ -454,11 +490,14 @@ class Builder {
   std::vector<GameObject*> _roots;
 };
 
-json ReadJson(const std::string& relPath) {
+bool gThroughNlohmann = false;
+
+JsonTree ReadJson(const std::string& relPath) {
   std::string text = AssetDatabase::ReadFile(relPath, FileService::MAX_DOCUMENT_BYTES);
   try {
-    return json::parse(text);
-  } catch (const json::exception& e) {  // also a number too large for any type
+    if (gThroughNlohmann) return JsonTree::FromNlohmann(nlohmann::json::parse(text));
+    return JsonTree::Parse(std::move(text));
+  } catch (const nlohmann::json::exception& e) {  // also a number too large for any type
     throw AssetError(relPath, "", "", std::string("not valid JSON: ") + e.what());
   }
 }
@@ -480,16 +519,24 @@ void SceneLoader::AddValidator(Validator validator) {
   Validators().push_back(validator);
 }
 
+void SceneLoader::ReadThroughNlohmannForTests(bool on) {
+  gThroughNlohmann = on;
+}
+
 void SceneLoader::LoadInto(Scene& scene, const std::string& relPath) {
-  json doc = ReadJson(relPath);
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+  JsonTree tree = ReadJson(relPath);
+  const json& doc = tree.root();
+  const json* objects = doc.find("objects");
+  if (!doc.isObject() || !objects || !objects->isArray())
     throw AssetError(relPath, "", "objects", "a scene file needs an \"objects\" array");
-  for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "objects" && it.key() != "comment")
-      throw AssetError(relPath, "", it.key(), "unknown field");
+  const json* unknown = nullptr;
+  for (const json& m : doc)
+    if (m.key() != "objects" && m.key() != "comment" && (!unknown || m.key() < unknown->key()))
+      unknown = &m;
+  if (unknown) throw AssetError(relPath, "", std::string(unknown->key()), "unknown field");
   Builder b(scene, relPath);
   try {
-    for (const json& o : doc["objects"]) b.BuildObject(o, nullptr, "");
+    for (const json& o : *objects) b.BuildObject(o, nullptr, "");
     b.ResolveRefs(nullptr);
     b.RunValidators(Validators());
   } catch (...) {
@@ -499,11 +546,11 @@ void SceneLoader::LoadInto(Scene& scene, const std::string& relPath) {
 }
 
 GameObject* SceneLoader::LoadTemplateInto(Scene& scene, const std::string& relPath) {
-  json doc = ReadJson(relPath);
+  JsonTree tree = ReadJson(relPath);
   Builder b(scene, relPath);
   GameObject* root = nullptr;
   try {
-    root = b.BuildObject(doc, nullptr, "");
+    root = b.BuildObject(tree.root(), nullptr, "");
     Lifecycle::MarkTemplate(root);
     b.ResolveRefs(root);
     b.RunValidators(Validators());

@@ -36,6 +36,10 @@ class SceneLoader {
   using Validator = void (*)(const std::string& file, const std::string& objectPath,
                              Component& component);
   static void AddValidator(Validator validator);
+
+  /// Files are read into a compact tree of their own; with this on they go through nlohmann's
+  /// DOM first, as they once did, so that tests can compare what the two build.
+  static void ReadThroughNlohmannForTests(bool on);
 };
 
 }  // namespace engine
