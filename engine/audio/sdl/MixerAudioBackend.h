@@ -26,6 +26,9 @@ class MixerAudioBackend : public AudioBackend {
   /// Samples per mixing pass: the dummy driver plays nothing, so it mixes in short passes,
   /// and closing it (which waits two passes) takes no noticeable time.
   static int ChunkSamples(const char* driver);
+  /// What preparing a clip would refuse, found without the mixer (which reads WAV files with
+  /// SDL's own reader): false with the same message. OGG clips are left to the mixer.
+  static bool CheckClip(const AudioClip& clip, std::string& error);
   ~MixerAudioBackend() override;
 
   bool Prepare(const AudioClip& clip, std::string& error) override;

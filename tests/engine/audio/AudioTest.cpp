@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/PendingAudioBackend.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/audio/sdl/MixerAudioBackend.h"
 #include "engine/core/Application.h"
@@ -121,9 +125,12 @@ TEST_F(AudioTest, NoDeviceRunsSilentAndSaysSoOnce) {
   LogCapture log;
   {
     AudioModule m(true);
-    EXPECT_TRUE(m.backend().silent());
-    EXPECT_EQ(&AudioBackend::Current(), &m.backend());
     m.BeginFrame(0);
+    EXPECT_EQ(log.Count("[audio]"), 0u) << "the device waits until the first frame is shown";
+    m.BeginFrame(1);
+    EXPECT_TRUE(m.backend().silent());
+    EXPECT_TRUE(AudioBackend::Current().silent());
+    m.BeginFrame(2);
   }
   EXPECT_EQ(log.Count("[audio] no audio device, running silent"), 1u);
   EXPECT_TRUE(AudioBackend::Current().silent());
@@ -140,6 +147,7 @@ TEST_F(AudioTest, HeadlessRunsPlayIntoTheDummyDriverUnlessTheEnvironmentSaysOthe
   LogCapture log;
   {
     AudioModule m(true, true);
+    m.OpenNow();
     auto* mixer = dynamic_cast<MixerAudioBackend*>(&m.backend());
     ASSERT_NE(mixer, nullptr) << "the dummy driver always opens";
     EXPECT_EQ(mixer->driverName(), "dummy");
@@ -150,6 +158,7 @@ TEST_F(AudioTest, HeadlessRunsPlayIntoTheDummyDriverUnlessTheEnvironmentSaysOthe
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   {
     AudioModule m(true, true);
+    m.OpenNow();
     EXPECT_TRUE(m.backend().silent());
   }
   EXPECT_EQ(log.Count("[audio] no audio device, running silent"), 1u);
@@ -160,6 +169,113 @@ TEST_F(AudioTest, HeadlessRunsPlayIntoTheDummyDriverUnlessTheEnvironmentSaysOthe
     setenv("SDL_AUDIODRIVER", old.c_str(), 1);
   else
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// Until the device opens, the stand-in keeps the volumes, the music and the sounds asked for;
+// on the hand-over the device plays them, under the ids the game was given, and every later
+// request goes straight through.
+TEST_F(AudioTest, RequestsBeforeTheDeviceOpensAreHandedOverToIt) {
+  testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  PendingAudioBackend pending(&MixerAudioBackend::CheckClip);
+  AudioBackend::Install(&pending);
+  auto clip = AssetDatabase::Load<AudioClip>("sounds/tick.wav");
+  std::string error;
+  auto gone = AudioClip::Load(AssetDatabase::FullPath("sounds/tick.wav"), error);
+  ASSERT_TRUE(gone) << error;
+  pending.Play(*gone, 1.0f, 1.0f, true);
+  gone.reset();  // its waiting sound goes with it
+  pending.SetMasterVolume(0.5f);
+  pending.SetMusicVolume(0.25f);
+  EXPECT_FALSE(pending.PlayMusic(AssetDatabase::FullPath("music/none.ogg"), 0, error));
+  EXPECT_NE(error.find("no music file"), std::string::npos) << error;
+  ASSERT_TRUE(pending.PlayMusic(AssetDatabase::FullPath("music/loop.ogg"), 0.5f, error)) << error;
+  auto once = pending.Play(*clip, 1.0f, 1.0f, false);
+  auto looped = pending.Play(*clip, 0.5f, 1.5f, true);
+  auto stopped = pending.Play(*clip, 1.0f, 1.0f, false);
+  pending.Stop(stopped);
+  EXPECT_TRUE(pending.IsPlaying(once));
+  EXPECT_FALSE(pending.IsPlaying(stopped));
+  EXPECT_TRUE(pending.MusicPlaying());
+  EXPECT_FALSE(pending.silent());
+
+  auto mixer = MixerAudioBackend::Open(error);
+  ASSERT_TRUE(mixer) << error;
+  pending.HandOver(*mixer);
+  EXPECT_EQ(clip->nativeOwner(), mixer.get()) << "the clip is prepared on the device";
+  EXPECT_TRUE(mixer->MusicPlaying());
+  EXPECT_TRUE(pending.IsPlaying(looped));
+  EXPECT_FALSE(pending.IsPlaying(stopped));
+  pending.Stop(looped);
+  EXPECT_FALSE(pending.IsPlaying(looped));
+  auto later = pending.Play(*clip, 1.0f, 1.0f, true);
+  EXPECT_GT(later, 0);
+  EXPECT_TRUE(mixer->IsPlaying(later)) << "ids from the device are its own";
+  pending.StopMusic(0);
+  EXPECT_FALSE(mixer->MusicPlaying());
+
+  // Volumes and music reach whatever backend takes over (silent here, to read them back).
+  PendingAudioBackend again;
+  again.SetMusicVolume(0.25f);
+  ASSERT_TRUE(again.PlayMusic(AssetDatabase::FullPath("music/loop.ogg"), 0, error));
+  SilentAudioBackend silent([] { return 0.0; });
+  again.HandOver(silent);
+  EXPECT_FLOAT_EQ(silent.musicVolume(), 0.25f);
+  EXPECT_TRUE(silent.MusicPlaying());
+  EXPECT_TRUE(again.silent());
+  AudioBackend::Install(nullptr);
+  AssetDatabase::Clear();
+}
+
+// A WAV the mixer cannot decode is refused at load before the mixer is there, with the message
+// the mixer gives.
+TEST_F(AudioTest, TheCheckBeforeTheDeviceRefusesWhatTheMixerRefuses) {
+  testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("audio-check-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // A well-formed header (it has a length) over an encoding nobody reads.
+  std::string wav = "RIFF";
+  auto le = [&wav](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  le(36 + 8, 4);
+  wav += "WAVEfmt ";
+  le(16, 4);
+  le(0x1234, 2), le(1, 2), le(44100, 4), le(88200, 4), le(2, 2), le(16, 2);
+  wav += "data";
+  le(8, 4);
+  wav += std::string(8, '\0');
+  std::ofstream(dir / "odd.wav", std::ios::binary) << wav;
+  const std::string path = (dir / "odd.wav").string();
+
+  std::string before, after;
+  PendingAudioBackend pending(&MixerAudioBackend::CheckClip);
+  AudioBackend::Install(&pending);
+  EXPECT_FALSE(AudioClip::Load(path, before));
+  EXPECT_TRUE(AudioClip::Load(std::string(QT_TEST_FIXTURES) + "/render/sounds/tick.wav", before));
+  before.clear();
+  EXPECT_FALSE(AudioClip::Load(path, before));
+  auto mixer = MixerAudioBackend::Open(after);
+  ASSERT_TRUE(mixer) << after;
+  AudioBackend::Install(mixer.get());
+  EXPECT_FALSE(AudioClip::Load(path, after));
+  EXPECT_EQ(before, after);
+  EXPECT_NE(before.find("cannot decode sound"), std::string::npos) << before;
+  // Without the check such a clip waits for the device, which refuses it at the hand-over; the
+  // clip may outlive the stand-in.
+  std::shared_ptr<AudioClip> kept;
+  {
+    PendingAudioBackend unchecked;
+    AudioBackend::Install(&unchecked);
+    kept = AudioClip::Load(path, before);
+    ASSERT_TRUE(kept) << before;
+    unchecked.HandOver(*mixer);
+    EXPECT_EQ(unchecked.Play(*kept, 1.0f, 1.0f, false), AudioBackend::NO_VOICE);
+    AudioBackend::Install(nullptr);
+  }
+  kept.reset();
+  AudioBackend::Install(nullptr);
+  fs::remove_all(dir);
 }
 
 TEST_F(AudioTest, MasterVolumeIsAPreference) {
