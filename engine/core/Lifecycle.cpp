@@ -24,6 +24,8 @@ struct State {
   std::vector<ObjectId> pendingStart;
   std::vector<ObjectId> destroyQueue;
   std::vector<Delayed> delayed;
+  // Object::releasedCount() when the hook lists were last cleared of the dead.
+  uint64_t compactedAt = ~0ull;
 };
 
 State& S() {
@@ -377,7 +379,11 @@ void Lifecycle::EndOfFrame() {
     for (ObjectId id : q)
       if (Object* o = Object::Resolve(id)) DestroyNow(o);
   }
-  for (int h = 0; h < kHookCount; ++h) Compact(h);
+  // Most frames destroy nothing, and then no id in the lists can have stopped resolving.
+  if (st.compactedAt != Object::releasedCount()) {
+    for (int h = 0; h < kHookCount; ++h) Compact(h);
+    st.compactedAt = Object::releasedCount();
+  }
   SceneManager::ProcessPendingLoad();
 }
 

@@ -36,8 +36,11 @@ ObjectId Allocate(Object* o) {
   return {index + 1, slots[index].generation};
 }
 
+uint64_t g_released = 0;
+
 void Release(ObjectId id) {
   if (!id) return;
+  ++g_released;
   auto& slot = Slots()[id.index - 1];
   slot.object = nullptr;
   ++slot.generation;
@@ -58,6 +61,10 @@ Object* Object::Resolve(ObjectId id) {
   if (id.index > slots.size()) return nullptr;
   const Slot& s = slots[id.index - 1];
   return s.generation == id.generation ? s.object : nullptr;
+}
+
+uint64_t Object::releasedCount() {
+  return g_released;
 }
 
 void Object::Destroy(Object* obj, float delaySec) {

@@ -34,6 +34,9 @@ class Object {
 
   /// The live object with this id, or nullptr once it has been destroyed.
   static Object* Resolve(ObjectId id);
+  /// Counts the objects ever destroyed (their ids stop resolving); while it stays, every id
+  /// that resolved before still does.
+  static uint64_t releasedCount();
 
   /// Destroys at the end of the frame (or `delaySec` seconds of game time later).
   static void Destroy(Object* obj, float delaySec = 0.0f);

@@ -27,6 +27,7 @@ Renderer::Renderer(const Renderer& o)
     : Component(o),
       _sortingLayer(o._sortingLayer),
       _sortingOrder(o._sortingOrder),
+      _visibilityWatched(o._visibilityWatched),
       _serial(NextSerial()) {}
 
 Renderer::~Renderer() {

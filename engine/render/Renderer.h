@@ -13,7 +13,7 @@ class RenderBatch;
 
 /// Base of everything drawn in the world. Draws back to front by (sorting layer, sorting
 /// order, creation order). Visibility to the cameras is computed every frame after the late
-/// frame step (also without a drawing backend).
+/// frame step (without a drawing backend, for the renderers whose visibility is read).
 class Renderer : public Component {
   QT_COMPONENT(Renderer, Component)
 
@@ -35,8 +35,16 @@ class Renderer : public Component {
   int sortingOrder() const { return static_cast<int>(_sortingOrder); }
   void SetSortingOrder(int order) { _sortingOrder = order; }
 
-  /// Seen by at least one enabled camera in the last visibility pass.
-  bool isVisible() const { return _visible; }
+  /// Seen by at least one enabled camera in the last visibility pass. A run that draws nothing
+  /// judges only the renderers whose visibility is read: those given to WatchVisibility, and
+  /// any asked here before.
+  bool isVisible() const {
+    _visibilityWatched = true;
+    return _visible;
+  }
+  /// Game rules that read isVisible() call this when they take the renderer, so that a run
+  /// without drawing judges it from its first pass on.
+  void WatchVisibility() { _visibilityWatched = true; }
   /// World-space box around everything it draws.
   virtual Bounds bounds() const = 0;
   /// The box this frame's visibility pass computed (nothing moves between it and the
@@ -67,6 +75,7 @@ class Renderer : public Component {
   int64_t _sortingLayer;
   int64_t _sortingOrder = 0;
   bool _visible = false;
+  mutable bool _visibilityWatched = false;
   uint64_t _serial;
   Bounds _passBounds;
   uint64_t _passFrame = ~0ull;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -15,18 +16,26 @@ bool VisibilitySystem::IsSeenBy(const Renderer& r, const Camera& c) {
 }
 
 void VisibilitySystem::AfterLateUpdate() {
-  std::vector<Camera*> cams = Camera::allCameras();
-  std::vector<Bounds> views;
-  std::vector<unsigned> masks;
-  for (Camera* c : cams) {
-    views.push_back(c->ViewBounds());
-    masks.push_back(static_cast<unsigned>(c->cullingMask()));
+  // Nothing else reads the pass when nothing is drawn: the sky, glows and walls that no game
+  // rule asks about need no bounds then.
+  const bool everyRenderer = DrawList::drawing();
+  _views.clear();
+  _masks.clear();
+  for (Camera* c : Camera::allCameras()) {
+    _views.push_back(c->ViewBounds());
+    _masks.push_back(static_cast<unsigned>(c->cullingMask()));
   }
+  const std::vector<Bounds>& views = _views;
+  const std::vector<unsigned>& masks = _masks;
   for (Renderer* r : Renderer::all()) {
     // Renderers moved to a scene without its own pass (kept alive across loads) are done here.
     Scene* s = r->scene();
     if (s != &_scene && (!s || s->FindSystem<VisibilitySystem>())) continue;
     bool seen = false;
+    if (!everyRenderer && !r->_visibilityWatched) {
+      r->_visible = false;
+      continue;
+    }
     if (r->isActiveAndEnabled()) {
       unsigned bit = 1u << r->gameObject()->layer();
       r->_passBounds = r->bounds();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -9,7 +12,8 @@ class Camera;
 
 /// Marks each renderer of its scene visible when its world bounds meet the view of an enabled
 /// camera that draws its layer. Runs after the late frame step every frame, with or without a
-/// drawing backend.
+/// drawing backend; without one (DrawList::drawing() off) it judges only the renderers whose
+/// visibility is read (Renderer::WatchVisibility) and marks the others unseen.
 class VisibilitySystem : public SceneSystem {
  public:
   explicit VisibilitySystem(Scene& scene) : _scene(scene) {}
@@ -20,6 +24,9 @@ class VisibilitySystem : public SceneSystem {
 
  private:
   Scene& _scene;
+  /// The cameras' views and culling masks of the present pass (kept to reuse their storage).
+  std::vector<Bounds> _views;
+  std::vector<unsigned> _masks;
 };
 
 }  // namespace engine

@@ -27,6 +27,20 @@ std::vector<ObjectId>& Enabled() {
   return list;
 }
 
+// The raycast asks for the root canvases at every frame; they change only with the hierarchy,
+// a canvas enabled or disabled (its OnEnable may run after the hierarchy's change was counted)
+// or a new sorting order.
+struct RootCanvases {
+  std::vector<Canvas*> list;
+  uint64_t hierarchy = 0, canvases = 0;
+  bool kept = false;
+};
+RootCanvases& KeptRoots() {
+  static RootCanvases roots;
+  return roots;
+}
+uint64_t g_canvasesVersion = 0;
+
 Rect Bounds(const RectTransform::Affine& m, const Rect& r) {
   Vector2 c[4] = {m.Apply(r.min()), m.Apply(Vector2{r.xMin(), r.yMax()}), m.Apply(r.max()),
                   m.Apply(Vector2{r.xMax(), r.yMin()})};
@@ -94,6 +108,7 @@ void Canvas::Reflect(FieldVisitor& v) {
   QT_FIELD_AS("referenceResolution", _referenceResolution);
   QT_FIELD_AS("matchWidthOrHeight", _matchWidthOrHeight);
   QT_FIELD_AS("screenMatchMode", _screenMatchMode);
+  if (v.IsLoading()) ++g_canvasesVersion;
 }
 
 void Canvas::OnEnable() {
@@ -102,6 +117,7 @@ void Canvas::OnEnable() {
                             [](ObjectId id) { return Object::Resolve(id) == nullptr; }),
              list.end());
   list.push_back(GetInstanceID());
+  ++g_canvasesVersion;
   // Sized to the screen from the start, so code may read rectangles before the first frame.
   if (isRootCanvas() && rectTransform()) UpdateLayout();
 }
@@ -109,6 +125,12 @@ void Canvas::OnEnable() {
 void Canvas::OnDisable() {
   auto& list = Enabled();
   list.erase(std::remove(list.begin(), list.end(), GetInstanceID()), list.end());
+  ++g_canvasesVersion;
+}
+
+void Canvas::SetSortingOrder(int order) {
+  _sortingOrder = order;
+  ++g_canvasesVersion;
 }
 
 void Canvas::Awake() {
@@ -164,6 +186,10 @@ float Canvas::CurrentScaleFactor() const {
 }
 
 std::vector<Canvas*> Canvas::ActiveRootCanvases() {
+  RootCanvases& kept = KeptRoots();
+  if (kept.kept && kept.hierarchy == Lifecycle::hierarchyVersion() &&
+      kept.canvases == g_canvasesVersion)
+    return kept.list;
   std::vector<Canvas*> out;
   for (ObjectId id : Enabled()) {
     auto* c = static_cast<Canvas*>(Object::Resolve(id));
@@ -171,6 +197,7 @@ std::vector<Canvas*> Canvas::ActiveRootCanvases() {
   }
   std::stable_sort(out.begin(), out.end(),
                    [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+  kept = {out, Lifecycle::hierarchyVersion(), g_canvasesVersion, true};
   return out;
 }
 
@@ -232,6 +259,7 @@ Canvas::LayoutKey Canvas::CurrentLayoutKey() const {
           _matchWidthOrHeight,
           Lifecycle::hierarchyVersion(),
           RectTransform::layoutVersion(),
+          _elementsVersion,
           above ? above->version() : 0};
 }
 

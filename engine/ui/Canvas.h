@@ -41,7 +41,7 @@ class Canvas : public Component {
   void OnGUI() override;
 
   int sortingOrder() const { return _sortingOrder; }
-  void SetSortingOrder(int order) { _sortingOrder = order; }
+  void SetSortingOrder(int order);
   Vector2 referenceResolution() const { return _referenceResolution; }
   void SetReferenceResolution(Vector2 r) { _referenceResolution = r; }
   float matchWidthOrHeight() const { return _matchWidthOrHeight; }
@@ -77,6 +77,9 @@ class Canvas : public Component {
   /// order in which they were enabled).
   static std::vector<Canvas*> ActiveRootCanvases();
 
+  /// An element below moved or changed its rectangle: the next layout runs again.
+  void NoteElementChanged() { ++_elementsVersion; }
+
   /// Lays out this root canvas now.
   void UpdateLayout();
   /// Graphics in draw order with their clips (from the last update).
@@ -99,12 +102,13 @@ class Canvas : public Component {
     int width = 0, height = 0;
     Vector2 reference;
     float match = 0;
-    uint64_t hierarchy = 0, elements = 0, above = 0;
+    uint64_t hierarchy = 0, elements = 0, own = 0, above = 0;
     bool operator==(const LayoutKey&) const = default;
   };
   LayoutKey CurrentLayoutKey() const;
   LayoutKey _layoutKey;
   bool _layoutHolds = false;
+  uint64_t _elementsVersion = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/ui/Canvas.h"
+
 namespace engine {
 
 QT_DEFINE_COMPONENT(RectTransform)
@@ -108,14 +112,35 @@ uint64_t RectTransform::layoutVersion() {
   return g_layoutVersion;
 }
 
-void RectTransform::Relayout() {
+void RectTransform::NoteLayoutChange() {
+  // An element in play is laid out by its root canvas alone (the HUD's score animating need
+  // not lay out the menus); anything else may sit above a canvas, so every layout runs again.
+  GameObject* go = gameObject();
+  if (go && go->activeInHierarchy()) {
+    Canvas* root = static_cast<Canvas*>(Object::Resolve(_layoutRoot));
+    if (!root || _layoutRootAt != Lifecycle::hierarchyVersion()) {
+      root = nullptr;
+      for (Transform* t = this; t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+      _layoutRoot = root ? root->GetInstanceID() : ObjectId{};
+      _layoutRootAt = Lifecycle::hierarchyVersion();
+    }
+    if (root) {
+      root->NoteElementChanged();
+      return;
+    }
+  }
   ++g_layoutVersion;
+}
+
+void RectTransform::Relayout() {
+  NoteLayoutChange();
   RectTransform* p = parentRectTransform();
   WriteLayoutPosition(LayoutPosition(p ? p->rect() : Rect()));
 }
 
 void RectTransform::OnTransformChanged() {
-  ++g_layoutVersion;
+  NoteLayoutChange();
   if (_writing) return;
   // Someone moved the element through the Transform API (or re-parented it): keep the pivot
   // where it was put by deriving the anchored position from it.

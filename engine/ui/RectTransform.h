@@ -89,8 +89,9 @@ class RectTransform : public Transform {
   /// walks its tree with it); `parentRect` is the parent's freshly cached rectangle, or null
   /// when the parent is not a RectTransform.
   void UpdateCache(const Rect* parentRect, const Affine& parentWorld);
-  /// Changes whenever any element's fields or pose change (with Lifecycle::hierarchyVersion it
-  /// tells a canvas its last layout still holds).
+  /// Changes whenever the fields or pose of an element change that is not in play below a
+  /// canvas (those count on their root canvas, Canvas::elementsVersion); with
+  /// Lifecycle::hierarchyVersion it tells a canvas its last layout still holds.
   static uint64_t layoutVersion();
 
  protected:
@@ -106,6 +107,12 @@ class RectTransform : public Transform {
   /// Writes the layout's position into the stored local position (no-op when unchanged).
   void WriteLayoutPosition(Vector2 p);
   void Relayout();
+  /// Tells the one layout this element is part of that it must run again.
+  void NoteLayoutChange();
+
+  /// The root canvas found last, and Lifecycle::hierarchyVersion() then.
+  ObjectId _layoutRoot;
+  uint64_t _layoutRootAt = 0;
 
   Vector2 _anchorMin{0.5f, 0.5f};
   Vector2 _anchorMax{0.5f, 0.5f};

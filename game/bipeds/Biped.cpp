@@ -77,6 +77,7 @@ void Biped::Initialize() {
   _rigidbody = GetComponent<engine::Rigidbody2D>();
   _boxCollider = GetComponent<engine::BoxCollider2D>();
   _spriteRenderer = GetComponent<engine::SpriteRenderer>();
+  if (engine::SpriteRenderer* r = _spriteRenderer.Get()) r->WatchVisibility();
 }
 
 void Biped::OnEnable() {

@@ -21,6 +21,7 @@ void Pickup::Awake() {
 
 void Pickup::Initialize() {
   _sprite = GetComponent<engine::SpriteRenderer>();
+  if (engine::SpriteRenderer* sprite = _sprite.Get()) sprite->WatchVisibility();
 }
 
 void Pickup::OnTriggerEnter2D(engine::Collider2D& other) {

@@ -1,6 +1,7 @@
 #include "game/world/Beam.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -32,6 +33,13 @@ bool Beam::IsOnAt(AxisDirection activeDirection, float worldAngle) {
 
 void Beam::Awake() {
   Orientable::Awake();
+  // The switch-on sound asks whether an anchor is seen.
+  for (const engine::Transform* anchor : {_anchorA.Get(), _anchorB.Get()}) {
+    if (!anchor) continue;
+    std::vector<engine::Renderer*> renderers;
+    anchor->gameObject()->GetComponentsInChildren<engine::Renderer>(renderers, true);
+    for (engine::Renderer* r : renderers) r->WatchVisibility();
+  }
   // A beam streamed in with a later chamber takes the world's present orientation at once:
   // otherwise it would show its template's state, wrong for the way the world is turned, until
   // the next turn.

@@ -54,6 +54,7 @@ void Machine::Update() {
 void Machine::Initialize() {
   gameObject()->SetLayer(Globals::MACHINE_LAYER);
   _spriteRenderer = gameObject()->GetComponentInChildren<engine::SpriteRenderer>(true);
+  if (engine::SpriteRenderer* sprite = _spriteRenderer.Get()) sprite->WatchVisibility();
   const engine::Transform* t = transform();
   _startingPosition = t->position();
   _pushedPosition = _startingPosition - t->up() * _pushDistance;

@@ -79,6 +79,7 @@ void WaterBody::Initialize() {
   _path = GetComponent<Path>();
   _meshFilter = GetComponent<engine::MeshFilter>();
   _meshRenderer = GetComponent<engine::MeshRenderer>();
+  if (engine::MeshRenderer* r = _meshRenderer.Get()) r->WatchVisibility();
   _polygonCollider = GetComponent<engine::PolygonCollider2D>();
 
   // The material is shared: every body drawn with it takes the colour set last.
