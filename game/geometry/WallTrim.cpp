@@ -148,10 +148,23 @@ void WallTrim::Build(const std::vector<std::vector<Vector2>>& paths, Vector2 off
     if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
     outlines.push_back(std::move(p));
   }
+  // Which faces lie on the chamber's box (no rim there, no clearance for the pattern), and each
+  // outline's height: a cell outside it in y cannot be inside it.
+  std::vector<std::vector<bool>> cuts;
+  std::vector<std::pair<float, float>> spans;
   for (const auto& p : outlines) {
     size_t n = p.size();
     std::vector<bool> cut(n);
     for (size_t i = 0; i < n; ++i) cut[i] = OnBoxEdge(p[i], p[(i + 1) % n], box);
+    cuts.push_back(std::move(cut));
+    auto [lo, hi] =
+        std::minmax_element(p.begin(), p.end(), [](Vector2 u, Vector2 v) { return u.y < v.y; });
+    spans.emplace_back(lo->y, hi->y);
+  }
+  for (size_t k = 0; k < outlines.size(); ++k) {
+    const auto& p = outlines[k];
+    const std::vector<bool>& cut = cuts[k];
+    size_t n = p.size();
     std::vector<Vector2> rim = Inset(p, cut, style.rimWidth);
     std::vector<Vector2> shade = Inset(p, cut, style.rimWidth + style.shadeWidth);
     for (size_t i = 0; i < n; ++i) {
@@ -170,16 +183,19 @@ void WallTrim::Build(const std::vector<std::vector<Vector2>>& paths, Vector2 off
       long long cell = std::llround(x - grid.x - 0.5f) + std::llround(y - grid.y - 0.5f);
       if (cell % 2 != 0) continue;
       Vector2 c{x, y};
+      // Most cells lie outside every outline: those need no look at the faces' clearance.
       bool inside = false, clear = true;
-      for (const auto& p : outlines) {
-        if (Inside(c, p)) inside = true;
+      for (size_t k = 0; k < outlines.size() && !inside; ++k)
+        inside = y >= spans[k].first && y <= spans[k].second && Inside(c, outlines[k]);
+      if (!inside) continue;
+      for (size_t k = 0; k < outlines.size() && clear; ++k) {
+        const auto& p = outlines[k];
         for (size_t i = 0, n = p.size(); i < n && clear; ++i) {
           size_t j = (i + 1) % n;
-          if (!OnBoxEdge(p[i], p[j], box) && DistanceToSegment(c, p[i], p[j]) < style.dotClearance)
-            clear = false;
+          if (!cuts[k][i] && DistanceToSegment(c, p[i], p[j]) < style.dotClearance) clear = false;
         }
       }
-      if (inside && clear) Quad(out, {x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}, style.pattern);
+      if (clear) Quad(out, {x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}, style.pattern);
     }
   }
 }
