@@ -100,6 +100,10 @@ void Camera::ViewCorners(Vector2 out[4]) const {
 }
 
 Bounds Camera::ViewBounds() const {
+  // Every scene's visibility pass and the drawing ask for it each frame; it changes only with
+  // the camera's pose, the screen and the zoom.
+  ViewKey key{transform()->version(), Screen::width(), Screen::height(), _orthographicSize};
+  if (_viewKept && key == _viewKey) return _view;
   Vector2 c[4];
   ViewCorners(c);
   Vector2 mn = c[0], mx = c[0];
@@ -110,6 +114,9 @@ Bounds Camera::ViewBounds() const {
   // 2D: the view reaches through every depth.
   Bounds b;
   b.SetMinMax({mn.x, mn.y, -1e30f}, {mx.x, mx.y, 1e30f});
+  _viewKey = key;
+  _view = b;
+  _viewKept = true;
   return b;
 }
 

@@ -70,6 +70,16 @@ class Camera : public Component {
   int64_t _cullingMask = -1;
   uint64_t _serial = 0;
   bool _registered = false;
+  /// ViewBounds as last computed, and what it was computed from.
+  struct ViewKey {
+    uint64_t pose = 0;
+    int width = 0, height = 0;
+    float size = 0;
+    bool operator==(const ViewKey&) const = default;
+  };
+  mutable ViewKey _viewKey;
+  mutable Bounds _view;
+  mutable bool _viewKept = false;
 };
 
 }  // namespace engine
