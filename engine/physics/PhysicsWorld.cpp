@@ -15,6 +15,8 @@
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/Rigidbody2D.h"
 
+#include <box2d/b2_timer.h>
+
 namespace engine {
 
 namespace {
@@ -374,3 +376,17 @@ void PhysicsWorld::OverlapCircleAll(Vector2 point, float radius, int layerMask,
 }
 
 }  // namespace engine
+
+// Box2D times the parts of every step for its profile (b2World::GetProfile), which nothing in
+// the game reads: about ten clock reads a step, a twentieth of a frame without drawing.
+// Defined in the program, these two members take the place of the shared library's own (the
+// dynamic linker looks in the program first), so a step reads no clock and the profile stays
+// zero. They live in this file because the engine is a static archive: it is linked into
+// every program that steps a world. The browser links Box2D statically and keeps its timer.
+#if !defined(__EMSCRIPTEN__)
+void b2Timer::Reset() {}
+
+float b2Timer::GetMilliseconds() const {
+  return 0.0f;
+}
+#endif

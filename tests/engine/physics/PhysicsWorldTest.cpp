@@ -1,3 +1,6 @@
+#include <box2d/b2_timer.h>
+
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -330,3 +333,13 @@ TEST_F(PhysicsWorldKeptTest, AKeptObjectStaysInItsWorldAndOutlivesIt) {
 }
 
 }  // namespace
+
+TEST(PhysicsStepTiming, BoxTwoDsOwnTimerReadsNoClock) {
+  // Nothing reads Box2D's step profile, so the engine gives it a timer that reads no clock;
+  // a link that brought back the library's own (a static Box2D, a symbolic build) shows here.
+  b2Timer timer;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+  EXPECT_EQ(timer.GetMilliseconds(), 0.0f);
+}
