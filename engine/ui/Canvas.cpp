@@ -41,7 +41,7 @@ RootCanvases& KeptRoots() {
 }
 uint64_t g_canvasesVersion = 0;
 
-Rect Bounds(const RectTransform::Affine& m, const Rect& r) {
+Rect ScreenBox(const RectTransform::Affine& m, const Rect& r) {
   Vector2 c[4] = {m.Apply(r.min()), m.Apply(Vector2{r.xMin(), r.yMax()}), m.Apply(r.max()),
                   m.Apply(Vector2{r.xMax(), r.yMin()})};
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -52,39 +52,6 @@ Rect Bounds(const RectTransform::Affine& m, const Rect& r) {
     y1 = std::max(y1, p.y);
   }
   return Rect::MinMax(x0, y0, x1, y1);
-}
-
-void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& parentWorld,
-          bool clipped, Rect clip, std::vector<Canvas::DrawItem>& out, bool& plain) {
-  GameObject* go = t->gameObject();
-  if (!go->activeInHierarchy()) return;
-  RectTransform::Affine world;
-  const Rect* own = nullptr;
-  if (auto* rt = RectTransform::Of(t)) {
-    rt->UpdateCache(parentRect, parentWorld);
-    world = rt->cachedWorld();
-    own = &rt->cachedRect();
-  } else {
-    plain = true;
-    world = parentWorld *
-            RectTransform::Affine::FromTRS(t->localPosition(), t->localRotation(), t->localScale());
-  }
-  const auto& comps = go->components();
-  if (own) {
-    for (const auto& c : comps) {
-      if (!c->GetType().IsA(RectMask2D::StaticType()) || !c->enabled()) continue;
-      Rect r = Bounds(world, *own);
-      clip = clipped ? Rect::Intersection(clip, r) : r;
-      clipped = true;
-    }
-    for (const auto& c : comps) {
-      if (!c->GetType().IsA(Graphic::StaticType()) || !c->enabled()) continue;
-      auto* g = static_cast<Graphic*>(c.get());
-      out.push_back({g, Bounds(world, *own), clipped, clip});
-    }
-  }
-  for (size_t i = 0; i < t->childCount(); ++i)
-    Walk(t->GetChild(i), own, world, clipped, clip, out, plain);
 }
 
 }  // namespace
@@ -205,10 +172,96 @@ void Canvas::ForceUpdateCanvases() {
   for (Canvas* c : ActiveRootCanvases()) c->UpdateLayout();
 }
 
+void Canvas::Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& parentWorld,
+                  bool clipped, Rect clip, std::vector<DrawItem>& out, bool& plain,
+                  const WalkNotes& notes) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  RectTransform::Affine world;
+  const Rect* own = nullptr;
+  RectTransform* rt = RectTransform::Of(t);
+  if (rt) {
+    rt->_walkedBy = notes.canvas;
+    rt->_walkSerial = notes.serial;
+    rt->_itemsBegin = notes.base + out.size();
+    rt->_inClipped = clipped;
+    rt->_inClip = clip;
+    rt->UpdateCache(parentRect, parentWorld);
+    world = rt->cachedWorld();
+    own = &rt->cachedRect();
+  } else {
+    plain = true;
+    world = parentWorld *
+            RectTransform::Affine::FromTRS(t->localPosition(), t->localRotation(), t->localScale());
+  }
+  const auto& comps = go->components();
+  if (own) {
+    for (const auto& c : comps) {
+      if (!c->GetType().IsA(RectMask2D::StaticType()) || !c->enabled()) continue;
+      Rect r = ScreenBox(world, *own);
+      clip = clipped ? Rect::Intersection(clip, r) : r;
+      clipped = true;
+    }
+    for (const auto& c : comps) {
+      if (!c->GetType().IsA(Graphic::StaticType()) || !c->enabled()) continue;
+      auto* g = static_cast<Graphic*>(c.get());
+      out.push_back({g, ScreenBox(world, *own), clipped, clip});
+    }
+  }
+  for (size_t i = 0; i < t->childCount(); ++i)
+    Walk(t->GetChild(i), own, world, clipped, clip, out, plain, notes);
+  if (rt) rt->_itemsEnd = notes.base + out.size();
+}
+
+void Canvas::NoteElementChanged(RectTransform& element) {
+  ++_elementsVersion;
+  if (_manyChanged) return;
+  ObjectId id = element.GetInstanceID();
+  if (std::find(_changedElements.begin(), _changedElements.end(), id) != _changedElements.end())
+    return;
+  if (_changedElements.size() == MAX_CHANGED_BRANCHES)
+    _manyChanged = true;
+  else
+    _changedElements.push_back(id);
+}
+
+bool Canvas::UpdateChangedBranches() {
+  if (_manyChanged) return false;
+  // Each branch is placed as the whole layout would place it: from its parent's rectangle and
+  // pose and the clip above it, all left by the last layout and unchanged since.
+  for (ObjectId id : _changedElements) {
+    auto* rt = static_cast<RectTransform*>(Object::Resolve(id));
+    if (!rt || rt->_walkedBy != GetInstanceID() || rt->_walkSerial != _walkSerial) return false;
+    RectTransform* parent = rt->parentRectTransform();
+    if (!parent || parent->_walkedBy != GetInstanceID() || parent->_walkSerial != _walkSerial ||
+        !rt->gameObject()->activeInHierarchy())
+      return false;
+    std::vector<DrawItem> branch;
+    bool plain = false;
+    const size_t begin = rt->_itemsBegin, end = rt->_itemsEnd;
+    Walk(rt, &parent->cachedRect(), parent->cachedWorld(), rt->_inClipped, rt->_inClip, branch,
+         plain, {GetInstanceID(), _walkSerial, begin});
+    if (plain || end < begin || end > _items.size() || branch.size() != end - begin) return false;
+    for (size_t i = 0; i < branch.size(); ++i)
+      if (branch[i].graphic != _items[begin + i].graphic) return false;
+    std::copy(branch.begin(), branch.end(), _items.begin() + static_cast<ptrdiff_t>(begin));
+  }
+  return true;
+}
+
 void Canvas::UpdateLayout() {
   RectTransform* rt = rectTransform();
   // Nothing the layout reads changed since it last ran (the HUD most frames): it still holds.
-  if (_layoutHolds && CurrentLayoutKey() == _layoutKey) return;
+  const LayoutKey key = CurrentLayoutKey();
+  if (_layoutHolds && key == _layoutKey) return;
+  // Only some of its own elements moved (the score's pop): their branches are laid out alone.
+  LayoutKey moved = key;
+  moved.own = _layoutKey.own;
+  if (_layoutHolds && moved == _layoutKey && UpdateChangedBranches()) {
+    _changedElements.clear();
+    _layoutKey = CurrentLayoutKey();
+    return;
+  }
   _items.clear();
   if (!rt) {
     if (!_warnedNoRect)
@@ -244,7 +297,11 @@ void Canvas::UpdateLayout() {
                                                  parent->lossyScale());
   }
   bool plain = false;
-  Walk(rt, parentRect ? &pr : nullptr, parentWorld, false, Rect(), _items, plain);
+  ++_walkSerial;
+  Walk(rt, parentRect ? &pr : nullptr, parentWorld, false, Rect(), _items, plain,
+       {GetInstanceID(), _walkSerial, 0});
+  _changedElements.clear();
+  _manyChanged = false;
   // Plain transforms inside the canvas move without telling: then the layout runs each frame.
   _layoutHolds = !plain && isRootCanvas();
   _layoutKey = CurrentLayoutKey();

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Rect.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -77,8 +78,9 @@ class Canvas : public Component {
   /// order in which they were enabled).
   static std::vector<Canvas*> ActiveRootCanvases();
 
-  /// An element below moved or changed its rectangle: the next layout runs again.
-  void NoteElementChanged() { ++_elementsVersion; }
+  /// An element below moved or changed its rectangle: the next layout runs again (over that
+  /// element's branch alone when nothing else changed).
+  void NoteElementChanged(RectTransform& element);
 
   /// Lays out this root canvas now.
   void UpdateLayout();
@@ -109,6 +111,25 @@ class Canvas : public Component {
   LayoutKey _layoutKey;
   bool _layoutHolds = false;
   uint64_t _elementsVersion = 0;
+  /// Elements changed since the last layout (up to a few; more lay out the whole canvas).
+  static constexpr size_t MAX_CHANGED_BRANCHES = 8;
+  std::vector<ObjectId> _changedElements;
+  bool _manyChanged = false;
+  /// Counts this canvas's whole layouts; elements remember the one that placed them.
+  uint64_t _walkSerial = 0;
+  /// Where the walk writes what it finds about each element (see RectTransform::_walkedBy).
+  struct WalkNotes {
+    ObjectId canvas;
+    uint64_t serial = 0;
+    size_t base = 0;
+  };
+  static void Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& parentWorld,
+                   bool clipped, Rect clip, std::vector<DrawItem>& out, bool& plain,
+                   const WalkNotes& notes);
+  /// Lays out the changed elements' branches again in place; false when that cannot stand for
+  /// a whole layout (an element gone or not placed by the last one, a branch that now holds
+  /// other graphics), and the whole canvas must be laid out.
+  bool UpdateChangedBranches();
 };
 
 }  // namespace engine

@@ -126,7 +126,7 @@ void RectTransform::NoteLayoutChange() {
       _layoutRootAt = Lifecycle::hierarchyVersion();
     }
     if (root) {
-      root->NoteElementChanged();
+      root->NoteElementChanged(*this);
       return;
     }
   }

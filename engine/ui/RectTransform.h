@@ -113,6 +113,14 @@ class RectTransform : public Transform {
   /// The root canvas found last, and Lifecycle::hierarchyVersion() then.
   ObjectId _layoutRoot;
   uint64_t _layoutRootAt = 0;
+  /// Where the last layout of its canvas (`_walkedBy`, its layout `_walkSerial`) left this
+  /// element: its branch's graphics in the canvas's list and the clip the branch came in
+  /// under, so that when only elements moved the canvas lays out their branches alone.
+  ObjectId _walkedBy;
+  uint64_t _walkSerial = 0;
+  size_t _itemsBegin = 0, _itemsEnd = 0;
+  bool _inClipped = false;
+  Rect _inClip;
 
   Vector2 _anchorMin{0.5f, 0.5f};
   Vector2 _anchorMax{0.5f, 0.5f};

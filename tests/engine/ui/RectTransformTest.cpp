@@ -214,3 +214,55 @@ TEST_F(RectTransformTest, CopiesKeepTheirRectangle) {
 }
 
 }  // namespace
+
+// When only some elements moved, a canvas lays out their branches alone: what it then holds
+// (places, clips, draw order) must be what a whole layout gives.
+TEST_F(RectTransformTest, MovedBranchesAreLaidOutAsAWholeLayoutWouldLayThem) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* other = MakeCanvas();
+  GameObject* panel = Element("Panel", canvas);
+  Place(panel, {100, 50}, {600, 400});
+  panel->AddComponent<RectMask2D>();
+  panel->AddComponent<Image>();
+  GameObject* row = Element("Row", panel);
+  Place(row, {0, 150}, {500, 80});
+  row->AddComponent<Image>();
+  GameObject* label = Element("Label", row);
+  Place(label, {-100, 0}, {200, 40});
+  label->AddComponent<Image>();
+  GameObject* badge = Element("Badge", canvas);
+  Place(badge, {-500, 300}, {60, 60});
+  badge->AddComponent<Image>();
+  Element("Lone", other)->AddComponent<Image>();
+  Canvas::ForceUpdateCanvases();
+
+  auto* c = canvas->GetComponent<Canvas>();
+  auto held = [&] {
+    std::pair<std::vector<const Graphic*>, std::vector<float>> v;
+    for (const Canvas::DrawItem& it : c->drawItems()) {
+      v.first.push_back(it.graphic);
+      for (const Rect& r : {it.bounds, it.clip})
+        for (float f : {r.xMin(), r.yMin(), r.xMax(), r.yMax()}) v.second.push_back(f);
+      v.second.push_back(it.clipped ? 1.0f : 0.0f);
+    }
+    return v;
+  };
+  struct Step {
+    std::vector<std::pair<GameObject*, Vector2>> moves;
+    const char* what;
+  } steps[] = {
+      {{{row, {40, 260}}}, "a row half out through the mask"},
+      {{{label, {120, -10}}}, "a child of the moved row"},
+      {{{badge, {0, 0}}}, "an element outside the mask"},
+      {{{panel, {-50, 0}}, {label, {0, 30}}}, "a mask and an element below it together"},
+  };
+  for (const Step& s : steps) {
+    for (auto [go, to] : s.moves) RT(go)->SetAnchoredPosition(to);
+    RT(label)->SetLocalRotation(Quaternion::RollDeg(10));
+    Canvas::ForceUpdateCanvases();
+    auto branches = held();
+    c->SetScreenMatchMode(c->screenMatchMode());  // the next update lays out the whole canvas
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(branches, held()) << s.what;
+  }
+}
