@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "engine/render/DrawList.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -126,4 +127,29 @@ TEST_F(VisibilityTest, KeptBoundsFollowThePoseSpriteAndMesh) {
   EXPECT_EQ(r->bounds().max(), Vector3(8, 2, 0));
   holder->transform()->SetPosition({0, 0, 0});
   EXPECT_EQ(r->bounds().max(), Vector3(5, 1, 0));
+}
+
+TEST_F(VisibilityTest, WithNothingDrawnOnlyRenderersWhoseVisibilityIsReadAreJudged) {
+  struct DrawingBack {
+    ~DrawingBack() { DrawList::SetDrawing(true); }
+  } back;
+  Camera* cam = MakeCamera({0, 0, -10}, 5);
+  SpriteRenderer* watched = MakeSprite("Watched", {0, 0, 0}, 1.0f);
+  SpriteRenderer* asked = MakeSprite("Asked", {1, 0, 0}, 1.0f);
+  SpriteRenderer* unread = MakeSprite("Unread", {2, 0, 0}, 1.0f);
+  watched->WatchVisibility();
+  DrawList::SetDrawing(false);
+  Frame();
+  EXPECT_TRUE(watched->isVisible()) << "judged from its first pass";
+  EXPECT_FALSE(asked->isVisible()) << "not judged before anyone asked";
+  Frame();
+  EXPECT_TRUE(asked->isVisible()) << "judged once asked";
+  cam->transform()->SetPosition({40, 0, -10});
+  Frame();
+  EXPECT_FALSE(watched->isVisible());
+  EXPECT_FALSE(asked->isVisible());
+  cam->transform()->SetPosition({0, 0, -10});
+  DrawList::SetDrawing(true);
+  Frame();
+  EXPECT_TRUE(unread->isVisible()) << "a run that draws judges every renderer";
 }
