@@ -15,6 +15,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
+#include "engine/render/sdl/SoftwareBlit.h"
 #include "engine/render/sdl/SoftwareFill.h"
 
 namespace engine {
@@ -54,6 +55,26 @@ uint8_t ToByte(float v) {
 uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return static_cast<uint32_t>(r) << 24 | static_cast<uint32_t>(g) << 16 |
          static_cast<uint32_t>(b) << 8 | a;
+}
+
+/// The pixels of a streaming texture of the software renderer: its lock hands out the texture's
+/// own surface, which stays where it is until the texture goes. Empty for any other texture.
+SoftwareBlit::Source StreamingPixels(SDL_Texture* texture) {
+  SoftwareBlit::Source source;
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+      access != SDL_TEXTUREACCESS_STREAMING || format != SDL_PIXELFORMAT_RGBA32)
+    return source;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return source;
+  SDL_UnlockTexture(texture);
+  source.pixels = static_cast<const uint8_t*>(pixels);
+  source.width = w;
+  source.height = h;
+  source.pitch = pitch;
+  return source;
 }
 
 /// The pixels SDL's software renderer fills for a float rectangle: it truncates each field.
@@ -156,8 +177,10 @@ uint32_t SdlRenderDevice::windowId() const {
 }
 
 void SdlRenderDevice::ReleaseTextCache() {
-  for (auto& [k, img] : _textCache)
+  for (auto& [k, img] : _textCache) {
     if (img.texture) SDL_DestroyTexture(img.texture);
+    if (img.pixels) SDL_FreeSurface(img.pixels);
+  }
   _textCache.clear();
 }
 
@@ -184,6 +207,7 @@ void SdlRenderDevice::BeginFrame() {
     for (auto it = _textCache.begin(); it != _textCache.end();) {
       if (_frame - it->second.lastUsed > TEXT_CACHE_KEEP_FRAMES) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
         it = _textCache.erase(it);
       } else {
         ++it;
@@ -305,7 +329,7 @@ SdlRenderDevice::PrescaledImage* SdlRenderDevice::Prescaled(const Texture& textu
       }
   SDL_SetTextureBlendMode(scaled, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   _prescaledPixels += pixels;
-  return &(_prescaled[key] = {scaled, _frame, pixels, opaque});
+  return &(_prescaled[key] = {scaled, _frame, pixels, opaque, StreamingPixels(scaled)});
 }
 
 SDL_Texture* SdlRenderDevice::StretchTinted(const Texture& texture, const SDL_Rect& src, int w,
@@ -370,6 +394,25 @@ SDL_Texture* SdlRenderDevice::StretchThroughRenderer(SDL_Texture* tex, const SDL
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  if (_surface) {
+    // On our own target the copy moves into a streaming texture, whose bytes SoftwareBlit can
+    // read when the copy is drawn.
+    SDL_Texture* kept =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* out = nullptr;
+    int pitch = 0;
+    bool read = false;
+    if (kept && SDL_LockTexture(kept, nullptr, &out, &pitch) == 0) {
+      read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out, pitch) == 0;
+      SDL_UnlockTexture(kept);
+    }
+    if (read) {
+      SDL_DestroyTexture(scaled);
+      scaled = kept;
+    } else if (kept) {
+      SDL_DestroyTexture(kept);
+    }
+  }
   SDL_SetRenderTarget(_renderer, target);
   if (clipped) SDL_RenderSetClipRect(_renderer, &clip);
   return scaled;
@@ -629,9 +672,10 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       bool stretched = dw != src.w || dh != src.h;
       bool modulate = tint != NO_TINT;
       bool blended = true;
+      PrescaledImage* copy = nullptr;
       if (flip == SDL_FLIP_NONE && dw > 0 && dh > 0 && int64_t{dw} * dh <= PRESCALE_MAX_PIXELS &&
           (stretched || modulate)) {
-        PrescaledImage* copy = Prescaled(*texture, tex, src, dw, dh, tint);
+        copy = Prescaled(*texture, tex, src, dw, dh, tint);
         if (copy) {
           modulate = false;
         } else if (modulate && stretched) {
@@ -646,13 +690,28 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
           blended = !copy->opaque;
         }
       }
+      _onStaticLayer = false;
+      // The copy's own bytes, where they are ours to read: the texture's, or the cached copy's.
+      SoftwareBlit::Source source;
+      if (from == tex && texture->pixels().size() ==
+                             static_cast<size_t>(texture->width()) * texture->height() * 4) {
+        source.pixels = texture->pixels().data();
+        source.width = texture->width();
+        source.height = texture->height();
+        source.pitch = texture->width() * 4;
+      } else if (copy && from == copy->texture) {
+        source = copy->source;
+      }
+      if (flip == SDL_FLIP_NONE && (blended || modulate) &&
+          BlitOwn(source, &fromRect, dst, modulate ? r : 255, modulate ? g : 255,
+                  modulate ? bl : 255, modulate ? al : 255))
+        continue;
       if (modulate) {
         SDL_SetTextureColorMod(from, r, g, bl);
         SDL_SetTextureAlphaMod(from, al);
         // An opaque copy is drawn unblended, which would lose the tint's alpha.
         if (!blended) SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
       }
-      _onStaticLayer = false;
       // The plain copy avoids the rotating path that SDL takes for any flipped copy.
       if (flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(_renderer, from, &fromRect, &dst);
@@ -753,18 +812,33 @@ void SdlRenderDevice::DrawStaticLayer(uint64_t key, Color clear,
   _blendedOver.clear();
 }
 
-bool SdlRenderDevice::StaticPixelsApply() const {
-  // Only where SDL's copy of the kept picture is a plain copy of every byte: straight into our
-  // own target, across all of it.
-  if (!_surface || SDL_GetRenderTarget(_renderer) || _surface->w != _staticWidth ||
-      _surface->h != _staticHeight || SDL_MUSTLOCK(_surface))
-    return false;
+bool SdlRenderDevice::DrawsStraightIntoSurface() const {
+  if (!_surface || SDL_GetRenderTarget(_renderer) || SDL_MUSTLOCK(_surface)) return false;
   SDL_Rect viewport;
   SDL_RenderGetViewport(_renderer, &viewport);
   float sx = 0, sy = 0;
   SDL_RenderGetScale(_renderer, &sx, &sy);
   return viewport.x == 0 && viewport.y == 0 && viewport.w == _surface->w &&
          viewport.h == _surface->h && sx == 1.0f && sy == 1.0f;
+}
+
+bool SdlRenderDevice::StaticPixelsApply() const {
+  // Only where SDL's copy of the kept picture is a plain copy of every byte: straight into our
+  // own target, across all of it.
+  return DrawsStraightIntoSurface() && _surface->w == _staticWidth &&
+         _surface->h == _staticHeight;
+}
+
+bool SdlRenderDevice::BlitOwn(const SoftwareBlit::Source& source, const SDL_Rect* from,
+                              const SDL_FRect& to, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  // SDL's blitters take a pixel at a time (its generic one a channel at a time, through
+  // format tables) for the sprites, panels and text drawn over every frame.
+  if (!_softwareFill || !source.pixels || !DrawsStraightIntoSurface()) return false;
+  SDL_Rect clip{0, 0, 0, 0};
+  const bool clipped = SDL_RenderIsClipEnabled(_renderer);
+  if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
+  return SoftwareBlit::Copy(_surface, clipped ? &clip : nullptr, source, from, to,
+                            SDL_Color{r, g, b, a});
 }
 
 void SdlRenderDevice::KeepStaticPixels() {
@@ -914,6 +988,14 @@ SdlRenderDevice::TextImage* SdlRenderDevice::TextLine(const Font* font, int pixe
       img.width = surf->w;
       img.height = surf->h;
       if (img.texture) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
+      // The texture holds the surface's bytes as they are when both are in the same format;
+      // on our own target they are kept for SoftwareBlit.
+      Uint32 format = 0;
+      if (_surface && img.texture && !SDL_MUSTLOCK(surf.get()) &&
+          surf->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+          SDL_QueryTexture(img.texture, &format, nullptr, nullptr, nullptr) == 0 &&
+          format == SDL_PIXELFORMAT_ARGB8888)
+        img.pixels = surf.release();
     }
   }
   return &(_textCache[key] = img);
@@ -945,9 +1027,19 @@ void SdlRenderDevice::DrawText(const DrawList::Command& c) {
         if (_software) {
           // Glyph images are drawn at their own size: a plain copy is exact and much faster.
           SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
-          SDL_SetTextureColorMod(img->texture, col.r, col.g, col.b);
-          SDL_SetTextureAlphaMod(img->texture, col.a);
-          SDL_RenderCopyF(_renderer, img->texture, nullptr, &d);
+          SoftwareBlit::Source source;
+          if (img->pixels) {
+            source.pixels = static_cast<const uint8_t*>(img->pixels->pixels);
+            source.width = img->pixels->w;
+            source.height = img->pixels->h;
+            source.pitch = img->pixels->pitch;
+            source.order = SoftwareBlit::Source::Order::Bgra;
+          }
+          if (!BlitOwn(source, nullptr, d, col.r, col.g, col.b, col.a)) {
+            SDL_SetTextureColorMod(img->texture, col.r, col.g, col.b);
+            SDL_SetTextureAlphaMod(img->texture, col.a);
+            SDL_RenderCopyF(_renderer, img->texture, nullptr, &d);
+          }
         } else {
           SDL_RenderGeometry(_renderer, img->texture, q, 4, QUAD, 6);
         }

@@ -10,6 +10,7 @@
 
 #include "engine/platform/sdl/SdlSubsystem.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/sdl/SoftwareBlit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -70,8 +71,9 @@ class SdlRenderDevice : public RenderDevice {
   uint64_t staticLayerCopies() const { return _staticCopies; }
   /// Translucent rectangles drawn by copying from the static layer with their colour in it.
   uint64_t rectanglesOverStaticLayer() const { return _overCopies; }
-  /// Whether solid triangles and translucent rectangles are filled by SoftwareFill (offscreen
-  /// software target); off hands them all to SDL, to compare the two (tests, benchmarks).
+  /// Whether solid triangles and translucent rectangles are filled by SoftwareFill, and blended
+  /// texture copies made by SoftwareBlit (offscreen software target); off hands them all to
+  /// SDL, to compare the two (tests, benchmarks).
   bool softwareFill() const { return _softwareFill; }
   void SetSoftwareFill(bool on);
 
@@ -114,6 +116,13 @@ class SdlRenderDevice : public RenderDevice {
   /// filled by SoftwareFill where it can.
   void DrawSolidSoftware(const int* indices, size_t indexCount, bool blend);
   void ReleaseTextCache();
+  /// Copies `from` of a texture at its own size to `to`, blended and tinted, with SoftwareBlit
+  /// where it applies; false when SDL must draw it.
+  bool BlitOwn(const SoftwareBlit::Source& source, const SDL_Rect* from, const SDL_FRect& to,
+               uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  /// Whether SDL draws into `_surface` one to one (no target texture, the whole surface as
+  /// viewport, no scale), so that its pixels can be written straight.
+  bool DrawsStraightIntoSurface() const;
   /// Whether the static layer can be kept and copied back as bytes of `_surface`.
   bool StaticPixelsApply() const;
   void KeepStaticPixels();
@@ -144,6 +153,8 @@ class SdlRenderDevice : public RenderDevice {
 
   struct TextImage {
     SDL_Texture* texture = nullptr;
+    /// The glyphs' pixels as the texture holds them (software target), for SoftwareBlit.
+    SDL_Surface* pixels = nullptr;
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
   };
@@ -153,6 +164,9 @@ class SdlRenderDevice : public RenderDevice {
     uint64_t lastUsed = 0;
     size_t pixels = 0;
     bool opaque = false;  ///< every pixel has full alpha: drawn without blending
+    /// The copy's bytes where the texture's own surface is ours to read (a streaming texture
+    /// of the software renderer), for SoftwareBlit; null otherwise.
+    SoftwareBlit::Source source;
   };
   using PrescaleKey = std::tuple<const Texture*, uint64_t, int, int, int, int, int, int>;
   std::map<std::tuple<PrescaleKey, uint32_t>, PrescaledImage> _prescaled;
