@@ -825,8 +825,7 @@ bool SdlRenderDevice::DrawsStraightIntoSurface() const {
 bool SdlRenderDevice::StaticPixelsApply() const {
   // Only where SDL's copy of the kept picture is a plain copy of every byte: straight into our
   // own target, across all of it.
-  return DrawsStraightIntoSurface() && _surface->w == _staticWidth &&
-         _surface->h == _staticHeight;
+  return DrawsStraightIntoSurface() && _surface->w == _staticWidth && _surface->h == _staticHeight;
 }
 
 bool SdlRenderDevice::BlitOwn(const SoftwareBlit::Source& source, const SDL_Rect* from,

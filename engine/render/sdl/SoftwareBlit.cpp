@@ -86,8 +86,7 @@ inline Pixels SwapRedBlue(Pixels s) {
 }
 
 template <typename Blend>
-void Rows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int w, int h,
-          Blend blend) {
+void Rows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int w, int h, Blend blend) {
   for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
     int x = 0;
     for (; x + BLOCK <= w; x += BLOCK) {
