@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SdlPointers.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Font.h"
@@ -23,18 +24,9 @@
 namespace engine {
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-struct RendererDeleter {
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct TextureDeleter {
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+using sdltest::RendererPtr;
+using sdltest::SurfacePtr;
+using sdltest::TexturePtr;
 
 TEST(SoftwareBlit, CopiesHaveSdlsPixels) {
   constexpr int W = 93, H = 57;  // odd sizes, so no power of two hides a fault

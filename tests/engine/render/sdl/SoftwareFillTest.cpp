@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SdlPointers.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 #include "engine/render/sdl/SdlRenderDevice.h"
@@ -20,14 +21,8 @@
 namespace engine {
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-struct RendererDeleter {
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using sdltest::RendererPtr;
+using sdltest::SurfacePtr;
 
 /// Two surfaces with the same background: SDL's renderer draws into one, SoftwareFill into the
 /// other.
