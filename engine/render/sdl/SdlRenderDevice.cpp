@@ -726,6 +726,14 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
     } else if (al == 255 || !BlendOverStaticLayer(FillRectPixels(dst), Rgba(r, g, bl, al),
                                                   OverMethod::Rect, nullptr)) {
       _onStaticLayer = false;
+      if (al == 255 && _softwareFill && DrawsStraightIntoSurface()) {
+        SDL_Rect clip{0, 0, 0, 0};
+        const bool clipped = SDL_RenderIsClipEnabled(_renderer);
+        if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
+        SoftwareFill::FillRect(_surface, clipped ? &clip : nullptr, FillRectPixels(dst),
+                               SDL_Color{r, g, bl, al});
+        continue;
+      }
       if (al < 255 && _softwareFill && !SDL_GetRenderTarget(_renderer)) {
         // SDL's blended fill of this format goes through its slowest generic path (a
         // full-screen shade costs milliseconds); the same arithmetic, four bytes at a time.

@@ -85,7 +85,9 @@ inline Pixels SwapRedBlue(Pixels s) {
   return (s & 0xff00ff00u) | ((s >> 16) & 0xffu) | ((s & 0xffu) << 16);
 }
 
-template <typename Blend>
+/// `copiesSolid`: a block of four pixels of full alpha is copied as it is (the per-pixel alpha
+/// blitter copies such pixels; a modulated copy does not).
+template <bool copiesSolid, typename Blend>
 void Rows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int w, int h, Blend blend) {
   for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
     int x = 0;
@@ -93,6 +95,10 @@ void Rows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int w, i
       const Pixels s = Load(src + 4 * x);
       // A clear block leaves the target as it was in both blitters.
       if (!(s[0] >> 24 | s[1] >> 24 | s[2] >> 24 | s[3] >> 24)) continue;
+      if (copiesSolid && (s[0] & s[1] & s[2] & s[3]) >> 24 == 0xffu) {
+        Store(dst + 4 * x, s);
+        continue;
+      }
       Store(dst + 4 * x, blend(s, Load(dst + 4 * x)));
     }
     if (x == w) continue;
@@ -152,17 +158,17 @@ bool SoftwareBlit::Copy(SDL_Surface* target, const SDL_Rect* clip, const Source&
   const uint8_t* in =
       source.pixels + static_cast<ptrdiff_t>(sy) * source.pitch + static_cast<ptrdiff_t>(sx) * 4;
   if (!modulated) {
-    Rows(dst, target->pitch, in, source.pitch, w, h, PixelAlpha);
+    Rows<true>(dst, target->pitch, in, source.pitch, w, h, PixelAlpha);
     return true;
   }
   const Pixels modEven = Splat(tint.r | static_cast<uint32_t>(tint.b) << 16);
   const Pixels modOdd = Splat(tint.g | static_cast<uint32_t>(tint.a) << 16);
   if (source.order == Source::Order::Rgba)
-    Rows(dst, target->pitch, in, source.pitch, w, h,
-         [&](Pixels s, Pixels d) { return SlowBlend(s, d, modEven, modOdd); });
+    Rows<false>(dst, target->pitch, in, source.pitch, w, h,
+                [&](Pixels s, Pixels d) { return SlowBlend(s, d, modEven, modOdd); });
   else
-    Rows(dst, target->pitch, in, source.pitch, w, h,
-         [&](Pixels s, Pixels d) { return SlowBlend(SwapRedBlue(s), d, modEven, modOdd); });
+    Rows<false>(dst, target->pitch, in, source.pitch, w, h,
+                [&](Pixels s, Pixels d) { return SlowBlend(SwapRedBlue(s), d, modEven, modOdd); });
   return true;
 }
 

@@ -332,4 +332,15 @@ void SoftwareFill::BlendRect(SDL_Surface* target, const SDL_Rect* clip, const SD
     BlendFillRun(row, row + area.w, addEven, addOdd, keep);
 }
 
+void SoftwareFill::FillRect(SDL_Surface* target, const SDL_Rect* clip, const SDL_Rect& rect,
+                            const SDL_Color& color) {
+  SDL_Rect area = Intersect(rect, SurfaceClip(target, clip));
+  if (area.w <= 0 || area.h <= 0) return;
+  const Uint32 pixel = SDL_MapRGBA(target->format, color.r, color.g, color.b, color.a);
+  const int pitch = target->pitch / 4;
+  Uint32* row =
+      static_cast<Uint32*>(target->pixels) + static_cast<ptrdiff_t>(area.y) * pitch + area.x;
+  for (int y = 0; y < area.h; ++y, row += pitch) FillRun(row, row + area.w, pixel);
+}
+
 }  // namespace engine

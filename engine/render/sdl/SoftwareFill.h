@@ -33,6 +33,12 @@ class SoftwareFill {
   /// as SDL_BLENDMODE_BLEND fills it, within `clip` (the renderer's, or null).
   static void BlendRect(SDL_Surface* target, const SDL_Rect* clip, const SDL_Rect& rect,
                         const SDL_Color& color);
+
+  /// Fills `rect` with `color` as SDL_BLENDMODE_NONE fills it (SDL_FillRects), within `clip`.
+  /// SDL writes a large fill with non-temporal stores, which send it out of the cache right
+  /// before the walls are drawn over it; these are ordinary stores of the same bytes.
+  static void FillRect(SDL_Surface* target, const SDL_Rect* clip, const SDL_Rect& rect,
+                       const SDL_Color& color);
 };
 
 }  // namespace engine

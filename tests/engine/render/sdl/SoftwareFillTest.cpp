@@ -126,22 +126,28 @@ TEST_F(SoftwareFillTest, TrianglesHaveSdlsPixels) {
   EXPECT_FALSE(SoftwareFill::Triangle(_ours.get(), nullptr, a, b, c, false));
 }
 
-TEST_F(SoftwareFillTest, BlendedRectanglesHaveSdlsPixels) {
+TEST_F(SoftwareFillTest, RectanglesHaveSdlsPixels) {
+  // Blended ones through SDL's generic blend, opaque ones (every fourth) through its fill.
   std::uniform_real_distribution<float> at(-30.0f, 110.0f), size(0.0f, 90.0f);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 4000; ++i) {
     SDL_FRect f{at(_rng), at(_rng), size(_rng), size(_rng)};
     if (i % 5 == 0) f = {0, 0, static_cast<float>(W), static_cast<float>(H)};  // a whole shade
     SDL_Color c = Colour();
+    const bool opaque = i % 4 == 3;
+    if (opaque) c.a = 255;
     Background();
     SDL_Rect clipRect;
     const SDL_Rect* clip = MaybeClip(clipRect);
-    SDL_SetRenderDrawBlendMode(_renderer.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(_renderer.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer.get(), c.r, c.g, c.b, c.a);
     ASSERT_EQ(SDL_RenderFillRectF(_renderer.get(), &f), 0) << SDL_GetError();
     // The pixels SDL takes for a float rectangle: each field truncated, at least one wide.
     SDL_Rect pixels{static_cast<int>(f.x), static_cast<int>(f.y),
                     std::max(static_cast<int>(f.w), 1), std::max(static_cast<int>(f.h), 1)};
-    SoftwareFill::BlendRect(_ours.get(), clip, pixels, c);
+    if (opaque)
+      SoftwareFill::FillRect(_ours.get(), clip, pixels, c);
+    else
+      SoftwareFill::BlendRect(_ours.get(), clip, pixels, c);
     ASSERT_TRUE(Same()) << "case " << i << ": " << pixels.x << "," << pixels.y << " " << pixels.w
                         << "x" << pixels.h << " rgba " << int(c.r) << " " << int(c.g) << " "
                         << int(c.b) << " " << int(c.a);
