@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 namespace engine {
@@ -140,6 +141,8 @@ inline uint32_t BlendFill(uint32_t dst, uint32_t addEven, uint32_t addOdd, uint3
 /// 2^8), so each lane's value is the one the word arithmetic gives.
 using Lanes = uint16_t __attribute__((vector_size(16)));
 constexpr int LANE_PIXELS = 4;
+/// From this many pixels on a solid run is filled by the C library.
+constexpr ptrdiff_t LONG_RUN = 32;
 
 inline Lanes Broadcast(uint32_t word) {
   uint32_t words[LANE_PIXELS] = {word, word, word, word};
@@ -157,6 +160,13 @@ inline void Store(Uint32* p, Lanes v) {
 }
 
 void FillRun(Uint32* p, Uint32* end, Uint32 color) {
+  // Long runs (walls, backdrops) go to the C library's fill of 32-bit words, which takes the
+  // widest stores the processor has.
+  if (sizeof(wchar_t) == sizeof(Uint32) && end - p >= LONG_RUN) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(color),
+                 static_cast<size_t>(end - p));
+    return;
+  }
   const Lanes c = Broadcast(color);
   for (; end - p >= LANE_PIXELS; p += LANE_PIXELS) Store(p, c);
   for (; p != end; ++p) *p = color;
