@@ -702,9 +702,14 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       } else if (copy && from == copy->texture) {
         source = copy->source;
       }
+      // Unmodulated, SDL copies with the texture's own modulation, which its renderer leaves
+      // as the last triangle pair it drew as a rectangle set it.
+      Uint8 mr = r, mg = g, mb = bl, ma = al;
+      if (!modulate && (SDL_GetTextureColorMod(from, &mr, &mg, &mb) != 0 ||
+                        SDL_GetTextureAlphaMod(from, &ma) != 0))
+        source.pixels = nullptr;
       if (flip == SDL_FLIP_NONE && (blended || modulate) &&
-          BlitOwn(source, &fromRect, dst, modulate ? r : 255, modulate ? g : 255,
-                  modulate ? bl : 255, modulate ? al : 255))
+          BlitOwn(source, &fromRect, dst, mr, mg, mb, ma))
         continue;
       if (modulate) {
         SDL_SetTextureColorMod(from, r, g, bl);

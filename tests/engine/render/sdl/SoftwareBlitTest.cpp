@@ -177,6 +177,26 @@ TEST(SoftwareBlitDevice, TheDeviceCopiesWhatSdlAloneCopies) {
         Rect clip(x0 + 3, y0 + 2, w * 0.6f, h);
         device->DrawTriangles(v.data(), v.size(), idx, 6, &t, call % 5 == 0 ? &clip : nullptr);
       }
+      // A quad SDL's renderer takes for a rectangle leaves its tint on the texture, and SDL's
+      // next plain copy of that texture carries it.
+      {
+        const Texture& t = *textures[2];
+        Color tint(0.9f, 0.4f, 0.7f, 0.8f);
+        std::vector<Vertex2D> v = {{{10, 20}, tint, {0, 1}},
+                                   {{60, 20}, tint, {1, 1}},
+                                   {{60, 50}, tint, {1, 0}},
+                                   {{10, 50}, tint, {0, 0}}};
+        const int pair[] = {0, 1, 3, 1, 2, 3};  // not the pipeline's order: SDL pairs them itself
+        device->DrawTriangles(v.data(), v.size(), pair, 6, &t, nullptr);
+        const int idx[] = {0, 1, 2, 0, 2, 3};
+        const Color white(1, 1, 1, 1);
+        const float w = static_cast<float>(t.width()), h = static_cast<float>(t.height());
+        std::vector<Vertex2D> plain = {{{100, 40}, white, {0, 1}},
+                                       {{100 + w, 40}, white, {1, 1}},
+                                       {{100 + w, 40 + h}, white, {1, 0}},
+                                       {{100, 40 + h}, white, {0, 0}}};
+        device->DrawTriangles(plain.data(), plain.size(), idx, 6, &t, nullptr);
+      }
       const Color colours[] = {Color(1, 1, 1, 1), Color(1, 0.8f, 0.2f, 1), Color(1, 1, 1, 0.6f),
                                Color(0.2f, 0.9f, 1, 0.3f)};
       for (int line = 0; line < 8; ++line) {
