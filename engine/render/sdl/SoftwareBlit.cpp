@@ -172,4 +172,11 @@ bool SoftwareBlit::Copy(SDL_Surface* target, const SDL_Rect* clip, const Source&
   return true;
 }
 
+void SoftwareBlit::BlendRun(uint8_t* dst, const uint8_t* src, int n, const SDL_Color& tint) {
+  const Pixels modEven = Splat(tint.r | static_cast<uint32_t>(tint.b) << 16);
+  const Pixels modOdd = Splat(tint.g | static_cast<uint32_t>(tint.a) << 16);
+  Rows<false>(dst, 0, src, 0, n, 1,
+              [&](Pixels s, Pixels d) { return SlowBlend(s, d, modEven, modOdd); });
+}
+
 }  // namespace engine

@@ -36,6 +36,10 @@ class SoftwareBlit {
   /// blitter for: SDL must draw that one.
   static bool Copy(SDL_Surface* target, const SDL_Rect* clip, const Source& source,
                    const SDL_Rect* from, const SDL_FRect& to, const SDL_Color& tint);
+
+  /// Blends `n` pixels of `src` (the target's byte order) over `dst` with SDL_Blit_Slow's
+  /// arithmetic and `tint` as the modulation, as SDL's textured triangles blend every pixel.
+  static void BlendRun(uint8_t* dst, const uint8_t* src, int n, const SDL_Color& tint);
 };
 
 }  // namespace engine

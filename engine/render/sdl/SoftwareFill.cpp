@@ -219,26 +219,33 @@ bool SoftwareFill::Supports(const SDL_Surface* target) {
          !SDL_MUSTLOCK(target);
 }
 
-bool SoftwareFill::Triangle(SDL_Surface* target, const SDL_Rect* clip, const SDL_Vertex& a,
-                            const SDL_Vertex& b, const SDL_Vertex& c, bool blend) {
-  const SDL_Color k = a.color;
-  auto same = [&k](const SDL_Color& o) {
-    return o.r == k.r && o.g == k.g && o.b == k.b && o.a == k.a;
-  };
-  // SDL interpolates the colour of other triangles pixel by pixel; those stay with SDL.
-  if (!same(b.color) || !same(c.color)) return false;
+namespace {
+
+/// A triangle as SDL sets it up for drawing: its fixed-point corners, signed area, box (held to
+/// the surface and the clip) and edge functions there.
+struct Setup {
   Point d[3];
-  const SDL_Vertex* v[3] = {&a, &b, &c};
+  int64_t area = 0;
+  SDL_Rect box{0, 0, 0, 0};
+  Edge edges[3];
+};
+
+enum class Prepared { Refused, Empty, Ready };
+
+/// SDL_SW_FillTriangle's and SDL_SW_BlitTriangle's common start, from the corners' positions.
+Prepared Prepare(SDL_Surface* target, const SDL_Rect* clip, const SDL_Vertex* const v[3],
+                 Setup& t) {
   for (int i = 0; i < 3; ++i) {
     float x = v[i]->position.x, y = v[i]->position.y;
-    if (!(std::fabs(x) < MAX_COORDINATE) || !(std::fabs(y) < MAX_COORDINATE)) return false;
+    if (!(std::fabs(x) < MAX_COORDINATE) || !(std::fabs(y) < MAX_COORDINATE))
+      return Prepared::Refused;
     // SDL truncates toward zero, then moves to fixed point.
-    d[i] = {static_cast<int64_t>(static_cast<int>(x)) * (1 << FP_BITS),
-            static_cast<int64_t>(static_cast<int>(y)) * (1 << FP_BITS)};
+    t.d[i] = {static_cast<int64_t>(static_cast<int>(x)) * (1 << FP_BITS),
+              static_cast<int64_t>(static_cast<int>(y)) * (1 << FP_BITS)};
   }
-  int64_t area = 0;
-  if (!Cross(d[0], d[1], d[2].x, d[2].y, area)) return false;
-  if (area == 0) return true;  // flat: SDL draws nothing either
+  const Point* d = t.d;
+  if (!Cross(d[0], d[1], d[2].x, d[2].y, t.area)) return Prepared::Refused;
+  if (t.area == 0) return Prepared::Empty;  // flat: SDL draws nothing either
 
   // The box of the three points, then held to the surface and to the clip rectangle.
   int64_t minX = std::min({d[0].x, d[1].x, d[2].x}), maxX = std::max({d[0].x, d[1].x, d[2].x});
@@ -248,34 +255,73 @@ bool SoftwareFill::Triangle(SDL_Surface* target, const SDL_Rect* clip, const SDL
                static_cast<int>((maxY - minY) >> FP_BITS)};
   box = Intersect(box, {0, 0, target->w, target->h});
   box = Intersect(box, SurfaceClip(target, clip));
-  if (box.w <= 0 || box.h <= 0) return true;
+  t.box = box;
+  if (box.w <= 0 || box.h <= 0) return Prepared::Empty;
 
-  const bool clockwise = area > 0;
+  const bool clockwise = t.area > 0;
   const int64_t sign = clockwise ? 1 : -1;
   // Pixel (0, 0) of the box, at its centre.
   const int64_t px = (static_cast<int64_t>(box.x) << FP_BITS) + (1 << FP_BITS) / 2;
   const int64_t py = (static_cast<int64_t>(box.y) << FP_BITS) + (1 << FP_BITS) / 2;
   // Edge i is the one opposite corner i, as SDL's w0, w1, w2.
   const int from[3] = {1, 2, 0}, to[3] = {2, 0, 1};
-  Edge edges[3];
   for (int i = 0; i < 3; ++i) {
     Point p = d[from[i]], q = d[to[i]];
     int64_t start = 0;
-    if (!Cross(p, q, px, py, start)) return false;
+    if (!Cross(p, q, px, py, start)) return Prepared::Refused;
     int64_t dy = p.y - q.y, dx = q.x - p.x;
     if (!FitsInt(dy) || !FitsInt(dx) || !FitsInt(dy << FP_BITS) || !FitsInt(dx << FP_BITS))
-      return false;
-    edges[i] = {start * sign, (dy << FP_BITS) * sign, (dx << FP_BITS) * sign,
-                IsTopLeft(p, q, clockwise) ? 0 : -1};
+      return Prepared::Refused;
+    t.edges[i] = {start * sign, (dy << FP_BITS) * sign, (dx << FP_BITS) * sign,
+                  IsTopLeft(p, q, clockwise) ? 0 : -1};
     // SDL steps through every pixel of the box and one past its last column and row; all of
     // that must stay within its ints for its answers to be these.
     for (int64_t cx : {int64_t{0}, int64_t{box.w}})
       for (int64_t cy : {int64_t{0}, int64_t{box.h}}) {
-        int64_t w = edges[i].start + cx * edges[i].stepX + cy * edges[i].stepY;
-        if (!FitsInt(w) || !FitsInt(w + edges[i].bias)) return false;
+        int64_t w = t.edges[i].start + cx * t.edges[i].stepX + cy * t.edges[i].stepY;
+        if (!FitsInt(w) || !FitsInt(w + t.edges[i].bias)) return Prepared::Refused;
       }
-    if (!FitsInt(start * sign)) return false;
+    if (!FitsInt(start * sign)) return Prepared::Refused;
   }
+  return Prepared::Ready;
+}
+
+/// Calls `run(y, lo, hi)` for each row of the box with its covered pixels lo..hi (box-relative).
+template <typename Run>
+void Rows(const Setup& t, Run run) {
+  EdgeWalk walk[3] = {EdgeWalk(t.edges[0]), EdgeWalk(t.edges[1]), EdgeWalk(t.edges[2])};
+  const int64_t right = static_cast<int64_t>(t.box.w) - 1;
+  for (int y = 0; y < t.box.h; ++y) {
+    int64_t lo = 0, hi = right;
+    bool any = true;
+    for (const EdgeWalk& e : walk) {
+      if (e.kind == EdgeWalk::Lower)
+        lo = std::max(lo, e.q);
+      else if (e.kind == EdgeWalk::Upper)
+        hi = std::min(hi, e.q);
+      else
+        any = any && e.q >= 0;
+    }
+    if (any && lo <= hi) run(y, lo, hi);
+    for (EdgeWalk& e : walk) e.NextRow();
+  }
+}
+
+}  // namespace
+
+bool SoftwareFill::Triangle(SDL_Surface* target, const SDL_Rect* clip, const SDL_Vertex& a,
+                            const SDL_Vertex& b, const SDL_Vertex& c, bool blend) {
+  const SDL_Color k = a.color;
+  auto same = [&k](const SDL_Color& o) {
+    return o.r == k.r && o.g == k.g && o.b == k.b && o.a == k.a;
+  };
+  // SDL interpolates the colour of other triangles pixel by pixel; those stay with SDL.
+  if (!same(b.color) || !same(c.color)) return false;
+  Setup t;
+  const SDL_Vertex* v[3] = {&a, &b, &c};
+  const Prepared prepared = Prepare(target, clip, v, t);
+  if (prepared != Prepared::Ready) return prepared == Prepared::Empty;
+  const SDL_Rect box = t.box;
 
   const Uint32 color = SDL_MapRGBA(target->format, k.r, k.g, k.b, k.a);
   const int pitch = target->pitch / 4;
@@ -295,29 +341,14 @@ bool SoftwareFill::Triangle(SDL_Surface* target, const SDL_Rect* clip, const SDL
     lead[byte] = (s * (byte == alphaByte ? 255u : alpha)) >> 8;
   }
   const uint32_t leadEven = lead[0] | lead[2] << 16, leadOdd = lead[1] | lead[3] << 16;
-  EdgeWalk walk[3] = {EdgeWalk(edges[0]), EdgeWalk(edges[1]), EdgeWalk(edges[2])};
-  const int64_t right = static_cast<int64_t>(box.w) - 1;
-  for (int y = 0; y < box.h; ++y, row += pitch) {
-    int64_t lo = 0, hi = right;
-    bool any = true;
-    for (const EdgeWalk& e : walk) {
-      if (e.kind == EdgeWalk::Lower)
-        lo = std::max(lo, e.q);
-      else if (e.kind == EdgeWalk::Upper)
-        hi = std::min(hi, e.q);
-      else
-        any = any && e.q >= 0;
-    }
-    if (any && lo <= hi) {
-      Uint32* from = row + lo;
-      Uint32* to = row + hi + 1;
-      if (!blends)
-        FillRun(from, to, color);
-      else
-        BlendOverRun(from, to, leadEven, leadOdd, keep);
-    }
-    for (EdgeWalk& e : walk) e.NextRow();
-  }
+  Rows(t, [&](int y, int64_t lo, int64_t hi) {
+    Uint32* from = row + static_cast<ptrdiff_t>(y) * pitch + lo;
+    Uint32* to = row + static_cast<ptrdiff_t>(y) * pitch + hi + 1;
+    if (!blends)
+      FillRun(from, to, color);
+    else
+      BlendOverRun(from, to, leadEven, leadOdd, keep);
+  });
   return true;
 }
 
@@ -340,6 +371,90 @@ void SoftwareFill::BlendRect(SDL_Surface* target, const SDL_Rect* clip, const SD
       static_cast<Uint32*>(target->pixels) + static_cast<ptrdiff_t>(area.y) * pitch + area.x;
   for (int y = 0; y < area.h; ++y, row += pitch)
     BlendFillRun(row, row + area.w, addEven, addOdd, keep);
+}
+
+bool SoftwareFill::TexturedTriangle(SDL_Surface* target, const SDL_Rect* clip,
+                                    const SoftwareBlit::Source& source, const SDL_Vertex& a,
+                                    const SDL_Vertex& b, const SDL_Vertex& c) {
+  const SDL_Color k = a.color;
+  auto same = [&k](const SDL_Color& o) {
+    return o.r == k.r && o.g == k.g && o.b == k.b && o.a == k.a;
+  };
+  if (!same(b.color) || !same(c.color)) return false;
+  if (!source.pixels || source.order != SoftwareBlit::Source::Order::Rgba || source.width <= 0 ||
+      source.height <= 0)
+    return false;
+  const SDL_Vertex* v[3] = {&a, &b, &c};
+  // The texture points as SDL queues them: each coordinate times the size, truncated.
+  int64_t sx[3], sy[3];
+  for (int i = 0; i < 3; ++i) {
+    const float u = v[i]->tex_coord.x * static_cast<float>(source.width);
+    const float w = v[i]->tex_coord.y * static_cast<float>(source.height);
+    if (!(std::fabs(u) < MAX_COORDINATE) || !(std::fabs(w) < MAX_COORDINATE)) return false;
+    sx[i] = static_cast<int>(u);
+    sy[i] = static_cast<int>(w);
+  }
+  // It interpolates up to the largest point included, so that one comes in by one.
+  auto pullIn = [](int64_t* s) {
+    const int64_t lo = std::min({s[0], s[1], s[2]}), hi = std::max({s[0], s[1], s[2]});
+    if (hi - lo > 0)
+      for (int i = 0; i < 3; ++i)
+        if (s[i] == hi) --s[i];
+  };
+  pullIn(sx);
+  pullIn(sy);
+  // Every texel a covered pixel takes lies between the points; past the texture SDL reads
+  // memory that is not the texture's.
+  for (int i = 0; i < 3; ++i)
+    if (sx[i] < 0 || sx[i] >= source.width || sy[i] < 0 || sy[i] >= source.height) return false;
+
+  Setup t;
+  const Prepared prepared = Prepare(target, clip, v, t);
+  if (prepared != Prepared::Ready) return prepared == Prepared::Empty;
+  const int64_t area = t.area > 0 ? t.area : -t.area;
+  // SDL keeps the third point times the area in an int.
+  const int64_t baseX = sx[2] * area, baseY = sy[2] * area;
+  if (!FitsInt(baseX) || !FitsInt(baseY)) return false;
+  const int64_t toX0 = sx[0] - sx[2], toX1 = sx[1] - sx[2];
+  const int64_t toY0 = sy[0] - sy[2], toY1 = sy[1] - sy[2];
+  const Edge &e0 = t.edges[0], &e1 = t.edges[1];
+  // Inside the triangle the texel is (w0 * (s0 - s2) + w1 * (s1 - s2) + s2 * area) / area, a
+  // weighted mean of the points with weights w0, w1, w2 >= 0: never negative, so SDL's
+  // truncation is the floor, which steps along a row as a quotient and a remainder.
+  const int64_t stepX = e0.stepX * toX0 + e1.stepX * toX1;
+  const int64_t stepY = e0.stepX * toY0 + e1.stepX * toY1;
+  const int64_t stepXq = FloorDiv(stepX, area), stepXr = stepX - stepXq * area;
+  const int64_t stepYq = FloorDiv(stepY, area), stepYr = stepY - stepYq * area;
+
+  const int pitch = target->pitch;
+  uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
+                    static_cast<ptrdiff_t>(t.box.y) * pitch + static_cast<ptrdiff_t>(t.box.x) * 4;
+  constexpr int CHUNK = 64;
+  uint32_t texels[CHUNK];
+  Rows(t, [&](int y, int64_t lo, int64_t hi) {
+    const int64_t w0 = e0.start + lo * e0.stepX + y * e0.stepY;
+    const int64_t w1 = e1.start + lo * e1.stepX + y * e1.stepY;
+    const int64_t nx = w0 * toX0 + w1 * toX1 + baseX, ny = w0 * toY0 + w1 * toY1 + baseY;
+    int64_t qx = nx / area, rx = nx % area, qy = ny / area, ry = ny % area;
+    uint8_t* dst = origin + static_cast<ptrdiff_t>(y) * pitch + lo * 4;
+    for (int64_t x = lo; x <= hi;) {
+      const int n = static_cast<int>(std::min<int64_t>(CHUNK, hi - x + 1));
+      for (int i = 0; i < n; ++i) {
+        std::memcpy(&texels[i], source.pixels + static_cast<ptrdiff_t>(qy) * source.pitch + qx * 4,
+                    4);
+        qx += stepXq;
+        rx += stepXr;
+        if (rx >= area) ++qx, rx -= area;
+        qy += stepYq;
+        ry += stepYr;
+        if (ry >= area) ++qy, ry -= area;
+      }
+      SoftwareBlit::BlendRun(dst, reinterpret_cast<const uint8_t*>(texels), n, k);
+      dst += static_cast<ptrdiff_t>(n) * 4;
+      x += n;
+    }
+  });
+  return true;
 }
 
 void SoftwareFill::FillRect(SDL_Surface* target, const SDL_Rect* clip, const SDL_Rect& rect,

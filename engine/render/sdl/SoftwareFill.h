@@ -1,6 +1,8 @@
 #pragma once
 
-// The software renderer's solid fills, written straight into its target.
+// The software renderer's solid fills and textured triangles, written straight into its target.
+
+#include "engine/render/sdl/SoftwareBlit.h"
 
 struct SDL_Surface;
 struct SDL_Rect;
@@ -28,6 +30,17 @@ class SoftwareFill {
   /// arithmetic): SDL must draw that one.
   static bool Triangle(SDL_Surface* target, const SDL_Rect* clip, const SDL_Vertex& a,
                        const SDL_Vertex& b, const SDL_Vertex& c, bool blend);
+
+  /// Draws the textured triangle a, b, c (positions in the surface's pixels, texture
+  /// coordinates 0..1 of `source`, an RGBA32 texture with SDL_BLENDMODE_BLEND) as SDL's
+  /// SDL_SW_BlitTriangle does: its edge functions, its texture points (each truncated, the
+  /// largest pulled in by one), the texel of each pixel by its integer barycentric division, and
+  /// its generic blend with the corners' colour. Returns false, drawing nothing, for a triangle
+  /// outside what it reproduces (corners of different colours, texture points past the texture,
+  /// numbers past SDL's 32-bit arithmetic): SDL must draw that one.
+  static bool TexturedTriangle(SDL_Surface* target, const SDL_Rect* clip,
+                               const SoftwareBlit::Source& source, const SDL_Vertex& a,
+                               const SDL_Vertex& b, const SDL_Vertex& c);
 
   /// Blends `color` over `rect` (the pixels SDL_RenderFillRectF takes for its float rectangle)
   /// as SDL_BLENDMODE_BLEND fills it, within `clip` (the renderer's, or null).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -124,6 +125,59 @@ TEST_F(SoftwareFillTest, TrianglesHaveSdlsPixels) {
   SDL_Vertex a{{1, 1}, {255, 0, 0, 255}, {0, 0}}, b{{50, 3}, {255, 0, 0, 255}, {0, 0}},
       c{{20, 40}, {0, 0, 255, 255}, {0, 0}};
   EXPECT_FALSE(SoftwareFill::Triangle(_ours.get(), nullptr, a, b, c, false));
+}
+
+TEST_F(SoftwareFillTest, TexturedTrianglesHaveSdlsPixels) {
+  // Textures of odd sizes with clear, solid and soft runs; corners anywhere near the surface,
+  // texture coordinates anywhere in the texture (its edges exactly too), mirrored and turned,
+  // one colour of every alpha class, clipped or not.
+  std::uniform_real_distribution<float> near(-25.0f, 125.0f), unit(0.0f, 1.0f);
+  static const float edges[] = {0.0f, 1.0f, 0.5f};
+  int drawn = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const int tw = 1 + static_cast<int>(_rng() % 40), th = 1 + static_cast<int>(_rng() % 30);
+    std::vector<uint8_t> px(static_cast<size_t>(tw) * th * 4);
+    for (size_t p = 0; p < px.size(); p += 4) {
+      const uint32_t kind = _rng() % 4;
+      for (int c = 0; c < 3; ++c) px[p + c] = static_cast<uint8_t>(_rng());
+      px[p + 3] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(_rng());
+    }
+    sdltest::TexturePtr tex(SDL_CreateTexture(_renderer.get(), SDL_PIXELFORMAT_RGBA32,
+                                              SDL_TEXTUREACCESS_STATIC, tw, th));
+    ASSERT_TRUE(tex) << SDL_GetError();
+    SDL_UpdateTexture(tex.get(), nullptr, px.data(), tw * 4);
+    SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
+    SDL_Color c = Colour();
+    if (i % 4 == 0) c = {255, 255, 255, 255};
+    SDL_Vertex v[3];
+    for (int k = 0; k < 3; ++k) {
+      float x = near(_rng), y = near(_rng);
+      if (i % 3 == 1) x = std::round(x), y = std::round(y);
+      float u = i % 5 == 2 ? edges[_rng() % 3] : unit(_rng);
+      float w = i % 5 == 2 ? edges[_rng() % 3] : unit(_rng);
+      v[k] = {{x, y}, c, {u, w}};
+    }
+    Background();
+    SDL_Rect clipRect;
+    const SDL_Rect* clip = MaybeClip(clipRect);
+    ASSERT_EQ(SDL_RenderGeometry(_renderer.get(), tex.get(), v, 3, nullptr, 0), 0)
+        << SDL_GetError();
+    SoftwareBlit::Source source;
+    source.pixels = px.data();
+    source.width = tw;
+    source.height = th;
+    source.pitch = tw * 4;
+    if (!SoftwareFill::TexturedTriangle(_ours.get(), clip, source, v[0], v[1], v[2])) continue;
+    ++drawn;
+    ASSERT_TRUE(Same()) << "case " << i << ": " << tw << "x" << th << " (" << v[0].position.x
+                        << ", " << v[0].position.y << " uv " << v[0].tex_coord.x << ", "
+                        << v[0].tex_coord.y << ") (" << v[1].position.x << ", " << v[1].position.y
+                        << " uv " << v[1].tex_coord.x << ", " << v[1].tex_coord.y << ") ("
+                        << v[2].position.x << ", " << v[2].position.y << " uv " << v[2].tex_coord.x
+                        << ", " << v[2].tex_coord.y << ") rgba " << int(c.r) << " " << int(c.g)
+                        << " " << int(c.b) << " " << int(c.a);
+  }
+  EXPECT_GT(drawn, 2700);
 }
 
 TEST_F(SoftwareFillTest, RectanglesHaveSdlsPixels) {
