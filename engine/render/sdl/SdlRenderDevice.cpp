@@ -83,6 +83,62 @@ SDL_Rect FillRectPixels(const SDL_FRect& f) {
           std::max(static_cast<int>(f.h), 1)};
 }
 
+/// Goes through triangles the way SDL_SW_RenderGeometryRaw does: two in a row that it draws as
+/// one rectangle (two shared corners, a corner at the top left and one at the bottom right, both
+/// remaining corners making right angles with them, one colour) go to `pair` as six indices,
+/// every other triangle to `single` as three.
+template <typename Single, typename Pair>
+void PairLikeSdl(const std::vector<SDL_Vertex>& v, const int* idx, size_t indexCount, Single single,
+                 Pair pair) {
+  auto xy = [&](int k) { return v[static_cast<size_t>(k)].position; };
+  auto colour = [&](int k) {
+    const SDL_Color& c = v[static_cast<size_t>(k)].color;
+    return static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 |
+           static_cast<uint32_t>(c.b) << 16 | static_cast<uint32_t>(c.a) << 24;
+  };
+  int prev[6] = {-1, -1, -1, -1, -1, -1};
+  for (size_t i = 0; i < indexCount; i += 3) {
+    const int k0 = idx[i], k1 = idx[i + 1], k2 = idx[i + 2];
+    if (prev[0] == -1) {
+      prev[0] = k0, prev[1] = k1, prev[2] = k2;
+      continue;
+    }
+    // SDL_SW_RenderGeometryRaw's test, condition for condition: two shared corners, a corner
+    // at the top left and one at the bottom right, both remaining corners making right angles
+    // with them, one colour.
+    int shared = 0;
+    for (int j = 0; j < 3; ++j) shared += prev[j] == k0 || prev[j] == k1 || prev[j] == k2;
+    bool quad = shared == 2;
+    if (quad) {
+      float x0 = xy(k0).x, y0 = xy(k0).y, x1 = xy(k1).x, y1 = xy(k1).y, x2 = xy(k2).x,
+            y2 = xy(k2).y;
+      int A = x0 <= x1 && y0 <= y1 ? (x0 <= x2 && y0 <= y2 ? k0 : k2)
+                                   : (x1 <= x2 && y1 <= y2 ? k1 : k2);
+      int B = x0 >= x1 && y0 >= y1 ? (x0 >= x2 && y0 >= y2 ? k0 : k2)
+                                   : (x1 >= x2 && y1 >= y2 ? k1 : k2);
+      int C = k0 != A && k0 != B ? k0 : k1 != A && k1 != B ? k1 : k2;
+      int C2 = prev[0] != A && prev[0] != B   ? prev[0]
+               : prev[1] != A && prev[1] != B ? prev[1]
+                                              : prev[2];
+      auto rightAngle = [&](int c) {
+        return (xy(A).x == xy(c).x && xy(B).y == xy(c).y) ||
+               (xy(A).y == xy(c).y && xy(B).x == xy(c).x);
+      };
+      quad = rightAngle(C) && rightAngle(C2) && colour(A) == colour(B) && colour(A) == colour(C) &&
+             colour(A) == colour(C2);
+    }
+    if (quad) {
+      prev[3] = k0, prev[4] = k1, prev[5] = k2;
+      pair(prev);
+      prev[0] = -1;
+      continue;
+    }
+    single(prev);
+    prev[0] = k0, prev[1] = k1, prev[2] = k2;
+  }
+  if (prev[0] != -1) single(prev);
+}
+
 }  // namespace
 
 SdlRenderDevice::SdlRenderDevice(const Config& config)
@@ -436,7 +492,8 @@ bool SdlRenderDevice::Opaque(const int* indices, size_t indexCount) const {
   return true;
 }
 
-void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const int* indices, size_t indexCount) {
+void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const int* indices, size_t indexCount,
+                                   const Texture* texture) {
   if (indexCount == 0) return;
   // Opaque solid colour needs no blending, which the software rasteriser fills faster: it
   // blends through a temporary surface the size of each triangle's box.
@@ -446,11 +503,54 @@ void SdlRenderDevice::DrawGeometry(SDL_Texture* tex, const int* indices, size_t 
     DrawSolidSoftware(indices, indexCount, !opaque);
     return;
   }
+  if (tex && texture && _softwareFill && DrawsStraightIntoSurface() &&
+      DrawTexturedSoftware(tex, *texture, indices, indexCount))
+    return;
   if (!tex)
     SDL_SetRenderDrawBlendMode(_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(_renderer, tex, _scratch.data(), static_cast<int>(_scratch.size()), indices,
                      static_cast<int>(indexCount));
   if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlRenderDevice::DrawTexturedSoftware(SDL_Texture* tex, const Texture& texture, const int* idx,
+                                           size_t indexCount) {
+  // What SDL_RenderGeometry refuses (any texture coordinate outside the texture, an index
+  // outside the vertices) and what it draws as rectangles stay SDL's; every other triangle is
+  // drawn here.
+  const int vertexCount = static_cast<int>(_scratch.size());
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  int w = 0, h = 0;
+  if (vertexCount < 3 || indexCount % 3 != 0 || SDL_GetTextureBlendMode(tex, &blend) != 0 ||
+      blend != SDL_BLENDMODE_BLEND || SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 ||
+      w != texture.width() || h != texture.height() ||
+      texture.pixels().size() != static_cast<size_t>(w) * h * 4)
+    return false;
+  for (size_t i = 0; i < indexCount; ++i)
+    if (idx[i] < 0 || idx[i] >= vertexCount) return false;
+  for (const SDL_Vertex& v : _scratch) {
+    const float u = v.tex_coord.x, t = v.tex_coord.y;
+    if (u < 0.0f || t < 0.0f || u > 1.0f || t > 1.0f) return false;
+  }
+  SoftwareBlit::Source source;
+  source.pixels = texture.pixels().data();
+  source.width = w;
+  source.height = h;
+  source.pitch = w * 4;
+  SDL_Rect clipRect{0, 0, 0, 0};
+  const bool clipped = SDL_RenderIsClipEnabled(_renderer);
+  if (clipped) SDL_RenderGetClipRect(_renderer, &clipRect);
+  const SDL_Rect* clip = clipped ? &clipRect : nullptr;
+  auto triangle = [&](const int* t) {
+    if (!SoftwareFill::TexturedTriangle(_surface, clip, source, _scratch[static_cast<size_t>(t[0])],
+                                        _scratch[static_cast<size_t>(t[1])],
+                                        _scratch[static_cast<size_t>(t[2])]))
+      SDL_RenderGeometry(_renderer, tex, _scratch.data(), vertexCount, t, 3);
+  };
+  PairLikeSdl(_scratch, idx, indexCount, triangle, [&](const int* pair) {
+    SDL_RenderGeometry(_renderer, tex, _scratch.data(), vertexCount, pair, 6);
+  });
+  return true;
 }
 
 void SdlRenderDevice::SetSoftwareFill(bool on) {
@@ -477,55 +577,11 @@ void SdlRenderDevice::DrawSolidSoftware(const int* idx, size_t indexCount, bool 
                                 _scratch[static_cast<size_t>(t[2])], blend))
       SDL_RenderGeometry(_renderer, nullptr, _scratch.data(), vertexCount, t, 3);
   };
-  auto xy = [&](int k) { return _scratch[static_cast<size_t>(k)].position; };
-  auto colour = [&](int k) {
-    const SDL_Color& c = _scratch[static_cast<size_t>(k)].color;
-    return static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 |
-           static_cast<uint32_t>(c.b) << 16 | static_cast<uint32_t>(c.a) << 24;
-  };
-  int prev[6] = {-1, -1, -1, -1, -1, -1};
-  for (size_t i = 0; i < indexCount; i += 3) {
-    const int k0 = idx[i], k1 = idx[i + 1], k2 = idx[i + 2];
-    if (prev[0] == -1) {
-      prev[0] = k0, prev[1] = k1, prev[2] = k2;
-      continue;
-    }
-    // SDL_SW_RenderGeometryRaw's test, condition for condition: two shared corners, a corner
-    // at the top left and one at the bottom right, both remaining corners making right angles
-    // with them, one colour.
-    int shared = 0;
-    for (int j = 0; j < 3; ++j) shared += prev[j] == k0 || prev[j] == k1 || prev[j] == k2;
-    bool quad = shared == 2;
-    if (quad) {
-      float x0 = xy(k0).x, y0 = xy(k0).y, x1 = xy(k1).x, y1 = xy(k1).y, x2 = xy(k2).x,
-            y2 = xy(k2).y;
-      int A = x0 <= x1 && y0 <= y1 ? (x0 <= x2 && y0 <= y2 ? k0 : k2)
-                                   : (x1 <= x2 && y1 <= y2 ? k1 : k2);
-      int B = x0 >= x1 && y0 >= y1 ? (x0 >= x2 && y0 >= y2 ? k0 : k2)
-                                   : (x1 >= x2 && y1 >= y2 ? k1 : k2);
-      int C = k0 != A && k0 != B ? k0 : k1 != A && k1 != B ? k1 : k2;
-      int C2 = prev[0] != A && prev[0] != B   ? prev[0]
-               : prev[1] != A && prev[1] != B ? prev[1]
-                                              : prev[2];
-      auto rightAngle = [&](int c) {
-        return (xy(A).x == xy(c).x && xy(B).y == xy(c).y) ||
-               (xy(A).y == xy(c).y && xy(B).x == xy(c).x);
-      };
-      quad = rightAngle(C) && rightAngle(C2) && colour(A) == colour(B) && colour(A) == colour(C) &&
-             colour(A) == colour(C2);
-    }
-    if (quad) {
-      prev[3] = k0, prev[4] = k1, prev[5] = k2;
-      SDL_RenderGeometry(_renderer, nullptr, _scratch.data(), vertexCount, prev, 6);
-      // SDL leaves the rest of its call in the blend its rectangles set; for the opaque
-      // colours of an unblended call that draws the same pixels.
-      prev[0] = -1;
-      continue;
-    }
-    triangle(prev);
-    prev[0] = k0, prev[1] = k1, prev[2] = k2;
-  }
-  if (prev[0] != -1) triangle(prev);
+  PairLikeSdl(_scratch, idx, indexCount, triangle, [&](const int* pair) {
+    SDL_RenderGeometry(_renderer, nullptr, _scratch.data(), vertexCount, pair, 6);
+    // SDL leaves the rest of its call in the blend its rectangles set; for the opaque
+    // colours of an unblended call that draws the same pixels.
+  });
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -540,7 +596,7 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
   _pending.clear();
   bool pendingOpaque = false;
   auto flush = [&] {
-    DrawGeometry(tex, _pending.data(), _pending.size());
+    DrawGeometry(tex, _pending.data(), _pending.size(), texture);
     _pending.clear();
   };
   // Triangles queue up in order; a change between opaque and translucent ones starts a new
@@ -635,8 +691,8 @@ void SdlRenderDevice::DrawSoftware(const Vertex2D* v, size_t vertexCount, const 
       // SDL's software renderer takes such a triangle pair for a plain rectangle and draws the
       // texture unturned, so each triangle goes on its own.
       if (!_pending.empty()) flush();
-      DrawGeometry(tex, idx + i, 3);
-      DrawGeometry(tex, idx + i + 3, 3);
+      DrawGeometry(tex, idx + i, 3, texture);
+      DrawGeometry(tex, idx + i + 3, 3, texture);
       continue;
     }
     if (!quad && !tex && alignedPixels(i) && !_pending.empty()) flush();

@@ -110,8 +110,13 @@ class SdlRenderDevice : public RenderDevice {
   void ConvertVertices(const Vertex2D* v, size_t vertexCount);
   /// Whether every vertex the indices use has full alpha (of the converted vertices).
   bool Opaque(const int* indices, size_t indexCount) const;
-  /// Draws triangles of the converted vertices.
-  void DrawGeometry(SDL_Texture* tex, const int* indices, size_t indexCount);
+  /// Draws triangles of the converted vertices (`texture` is `tex`'s, when textured).
+  void DrawGeometry(SDL_Texture* tex, const int* indices, size_t indexCount,
+                    const Texture* texture = nullptr);
+  /// Textured triangles on the software target: the pixels SDL_RenderGeometry gives them,
+  /// drawn by SoftwareFill where it can. False when SDL must take the whole call.
+  bool DrawTexturedSoftware(SDL_Texture* tex, const Texture& texture, const int* indices,
+                            size_t indexCount);
   /// Untextured triangles on the software target: the pixels SDL_RenderGeometry gives them,
   /// filled by SoftwareFill where it can.
   void DrawSolidSoftware(const int* indices, size_t indexCount, bool blend);

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -151,6 +152,7 @@ TEST(SoftwareBlitDevice, TheDeviceCopiesWhatSdlAloneCopies) {
         rgba[p] = p % 4 == 3 && (p / 4) % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
       textures.push_back(Texture::FromPixels(size[0], size[1], std::move(rgba)));
     }
+    const Rect clipOfTurns(70, 50, 40, 30);
     // Two frames: the second draws from the caches the first filled.
     for (int pass = 0; pass < 2; ++pass) {
       rng.seed(9);
@@ -176,6 +178,49 @@ TEST(SoftwareBlitDevice, TheDeviceCopiesWhatSdlAloneCopies) {
         const int idx[] = {0, 1, 2, 0, 2, 3};
         Rect clip(x0 + 3, y0 + 2, w * 0.6f, h);
         device->DrawTriangles(v.data(), v.size(), idx, 6, &t, call % 5 == 0 ? &clip : nullptr);
+      }
+      // Turned quads (spinning machine parts), quarter-turned ones (sprites on a side wall) and
+      // a mesh of loose triangles: SDL's textured triangles.
+      for (int turn = 0; turn < 6; ++turn) {
+        const Texture& t = *textures[turn % textures.size()];
+        const float angle = 0.4f * static_cast<float>(turn) + 0.1f;
+        const float cx = 40.0f + 30.0f * static_cast<float>(turn), cy = 70.0f;
+        const float hw = 1.5f * static_cast<float>(t.width()) / 2, hh = 1.5f * t.height() / 2.0f;
+        const float cs = std::cos(angle), sn = std::sin(angle);
+        auto at = [&](float x, float y) {
+          return Vector2(cx + x * cs - y * sn, cy + x * sn + y * cs);
+        };
+        Color tint = turn % 2 ? Color(1, 1, 1, 1) : Color(0.8f, 0.6f, 1, 0.7f);
+        std::vector<Vertex2D> v = {{at(-hw, -hh), tint, {0, 1}},
+                                   {at(hw, -hh), tint, {1, 1}},
+                                   {at(hw, hh), tint, {1, 0}},
+                                   {at(-hw, hh), tint, {0, 0}}};
+        if (turn == 5) {
+          // A quarter turn: the texture runs up the rectangle.
+          v = {{{150, 100}, tint, {0, 0}},
+               {{190, 100}, tint, {0, 1}},
+               {{190, 131}, tint, {1, 1}},
+               {{150, 131}, tint, {1, 0}}};
+        }
+        const int idx[] = {0, 1, 2, 0, 2, 3};
+        device->DrawTriangles(v.data(), v.size(), idx, 6, &t, turn == 2 ? &clipOfTurns : nullptr);
+      }
+      {
+        std::vector<Vertex2D> mesh;
+        std::vector<int> idx;
+        for (int k = 0; k < 9; ++k) {
+          Color tint(1, 1, 1, k % 3 == 0 ? 0.5f : 1.0f);
+          mesh.push_back(
+              {{static_cast<float>(rng() % 240), static_cast<float>(rng() % 150)},
+               tint,
+               {static_cast<float>(rng() % 101) / 100, static_cast<float>(rng() % 101) / 100}});
+          idx.push_back(k);
+        }
+        // Corners of one colour per triangle, as meshes are tinted.
+        for (int k = 0; k < 9; ++k)
+          mesh[static_cast<size_t>(k)].color = mesh[static_cast<size_t>(k / 3 * 3)].color;
+        device->DrawTriangles(mesh.data(), mesh.size(), idx.data(), idx.size(), textures[0].get(),
+                              nullptr);
       }
       // A quad SDL's renderer takes for a rectangle leaves its tint on the texture, and SDL's
       // next plain copy of that texture carries it.
