@@ -420,11 +420,12 @@ bool SoftwareFill::TexturedTriangle(SDL_Surface* target, const SDL_Rect* clip,
   const Edge &e0 = t.edges[0], &e1 = t.edges[1];
   // Inside the triangle the texel is (w0 * (s0 - s2) + w1 * (s1 - s2) + s2 * area) / area, a
   // weighted mean of the points with weights w0, w1, w2 >= 0: never negative, so SDL's
-  // truncation is the floor, which steps along a row as a quotient and a remainder.
-  const int64_t stepX = e0.stepX * toX0 + e1.stepX * toX1;
-  const int64_t stepY = e0.stepX * toY0 + e1.stepX * toY1;
-  const int64_t stepXq = FloorDiv(stepX, area), stepXr = stepX - stepXq * area;
-  const int64_t stepYq = FloorDiv(stepY, area), stepYr = stepY - stepYq * area;
+  // truncation is the floor, which steps along a row (u and v by stepU and stepV a pixel) as a
+  // quotient and a remainder.
+  const int64_t stepU = e0.stepX * toX0 + e1.stepX * toX1;
+  const int64_t stepV = e0.stepX * toY0 + e1.stepX * toY1;
+  const int64_t stepUq = FloorDiv(stepU, area), stepUr = stepU - stepUq * area;
+  const int64_t stepVq = FloorDiv(stepV, area), stepVr = stepV - stepVq * area;
 
   const int pitch = target->pitch;
   uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
@@ -442,11 +443,11 @@ bool SoftwareFill::TexturedTriangle(SDL_Surface* target, const SDL_Rect* clip,
       for (int i = 0; i < n; ++i) {
         std::memcpy(&texels[i], source.pixels + static_cast<ptrdiff_t>(qy) * source.pitch + qx * 4,
                     4);
-        qx += stepXq;
-        rx += stepXr;
+        qx += stepUq;
+        rx += stepUr;
         if (rx >= area) ++qx, rx -= area;
-        qy += stepYq;
-        ry += stepYr;
+        qy += stepVq;
+        ry += stepVr;
         if (ry >= area) ++qy, ry -= area;
       }
       SoftwareBlit::BlendRun(dst, reinterpret_cast<const uint8_t*>(texels), n, k);
