@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "game/geometry/Path.h"
 
 namespace game {
 namespace {
@@ -230,6 +235,174 @@ TEST(TriangulationHelperTest, FastEqualsReferenceAtExtremeScales) {
   sliver.push_back({10010.0f, 5004.0f});
   ExpectSameAsReference(sliver, "sliver");
   ExpectSameAsReference(Reversed(sliver), "sliver reversed");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chamber meshes, water surfaces and the level proofs depend on the exact triangle list, so
+// both triangulators are held to this copy of the plain scheme as it stood when the lists were
+// fixed. It keeps its own float expressions on purpose: a change to the shared tests in the
+// library must show up here, not silently change both sides at once.
+
+namespace frozen {
+
+bool Inside(Vector2 A, Vector2 B, Vector2 C, Vector2 P) {
+  const float ax = C.x - B.x, ay = C.y - B.y, bx = A.x - C.x, by = A.y - C.y;
+  const float cx = B.x - A.x, cy = B.y - A.y;
+  const float apx = P.x - A.x, apy = P.y - A.y;
+  const float bpx = P.x - B.x, bpy = P.y - B.y;
+  const float cpx = P.x - C.x, cpy = P.y - C.y;
+  const float aCrossBp = ax * bpy - ay * bpx;
+  const float cCrossAp = cx * apy - cy * apx;
+  const float bCrossCp = bx * cpy - by * cpx;
+  return aCrossBp >= 0.0f && bCrossCp >= 0.0f && cCrossAp >= 0.0f;
+}
+
+bool Snip(const Points& pts, int u, int v, int w, int n, const std::vector<int>& V) {
+  const Vector2 A = pts[V[u]], B = pts[V[v]], C = pts[V[w]];
+  if (((B.x - A.x) * (C.y - A.y)) - ((B.y - A.y) * (C.x - A.x)) < 1.401298e-45f) return false;
+  for (int p = 0; p < n; ++p) {
+    if (p == u || p == v || p == w) continue;
+    if (Inside(A, B, C, pts[V[p]])) return false;
+  }
+  return true;
+}
+
+std::vector<int> Triangulate(const Points& pts) {
+  std::vector<int> indices;
+  const int n = static_cast<int>(pts.size());
+  if (n < 3) return indices;
+  float area = 0.0f;
+  for (int p = n - 1, q = 0; q < n; p = q++) area += pts[p].x * pts[q].y - pts[q].x * pts[p].y;
+  std::vector<int> V(n);
+  for (int v = 0; v < n; ++v) V[v] = area * 0.5f > 0 ? v : (n - 1) - v;
+  int nv = n;
+  int count = 2 * nv;
+  for (int v = nv - 1; nv > 2;) {
+    if ((count--) <= 0) return indices;  // not simple: the triangles so far, as found
+    int u = v;
+    if (nv <= u) u = 0;
+    v = u + 1;
+    if (nv <= v) v = 0;
+    int w = v + 1;
+    if (nv <= w) w = 0;
+    if (Snip(pts, u, v, w, nv, V)) {
+      indices.insert(indices.end(), {V[u], V[v], V[w]});
+      for (int s = v, t = v + 1; t < nv; s++, t++) V[s] = V[t];
+      nv--;
+      count = 2 * nv;
+    }
+  }
+  std::reverse(indices.begin(), indices.end());
+  return indices;
+}
+
+}  // namespace frozen
+
+void ExpectAsFixed(const Points& pts, const std::string& what) {
+  const std::vector<int> fixed = frozen::Triangulate(pts);
+  std::vector<int> fast = {7, 7, 7};
+  TriangulationHelper::Triangulate2D(pts, fast);
+  ASSERT_EQ(fast, fixed) << what << " with " << pts.size() << " points";
+  ASSERT_EQ(TriangulationHelper::Triangulate2DReference(pts), fixed) << what << " (plain)";
+}
+
+// The same generators as above with other seeds, plus the benchmark's water outline.
+TEST(TriangulationHelperTest, BothEqualTheFixedListsOnRandomOutlines) {
+  std::mt19937 rng(99173);
+  std::uniform_int_distribution<int> small(3, 45), large(45, 700);
+  for (int round = 0; round < 200; ++round) {
+    const int n = round % 4 == 0 ? large(rng) : small(rng);
+    const std::vector<std::pair<std::string, Points>> shapes = {
+        {"jittered star", StarRandomRadii(rng, n, true)},
+        {"wavy", Wavy(rng, n + 3)},
+        {"water", WaterBody(rng, 4 + n, 1 + n % 9)},
+        {"integer star", IntegerStar(rng, n)},
+        {"rotated runs", RotatedRuns(rng, 1 + n / 4)},
+        {"star with duplicates", WithDuplicates(rng, StarRandomRadii(rng, n, false))},
+        {"scatter", RandomScatter(rng, 3 + n % 50)},
+    };
+    for (const auto& [what, pts] : shapes) {
+      ExpectAsFixed(pts, what);
+      ExpectAsFixed(Reversed(pts), what + " reversed");
+      if (HasFatalFailure()) return;
+    }
+  }
+  for (int n : {5, 12, 30, 39, 40, 41, 64, 120, 400, 2000}) {
+    const float waves = std::max(1.0f, n / 10.0f);
+    Points p{{0, 0}, {20, 0}};
+    for (int i = 0; i < n - 2; ++i) {
+      const float x = 20.0f * (1.0f - static_cast<float>(i) / static_cast<float>(n - 3));
+      p.push_back({x, 4.0f + std::sin(2.0f * 3.14159265f * waves * x / 20.0f)});
+    }
+    ExpectAsFixed(p, "wavy top");
+  }
+}
+
+Vector2 ReadPoint(const nlohmann::json& j) {
+  return {j.at(0).get<float>(), j.at(1).get<float>()};
+}
+
+// Every solid outline of the shipped chambers, and every path (the water bodies) sampled as the
+// water samples it, at rest and with its surface nodes' handles swung both ways as the waves do.
+TEST(TriangulationHelperTest, BothEqualTheFixedListsOnTheChambersOutlines) {
+  const std::filesystem::path folder =
+      std::filesystem::path(QT_TEST_FIXTURES) / "../../assets/chambers";
+  int solids = 0, waters = 0;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    const nlohmann::json chamber = nlohmann::json::parse(in);
+    std::vector<const nlohmann::json*> stack{&chamber};
+    while (!stack.empty()) {
+      const nlohmann::json& j = *stack.back();
+      stack.pop_back();
+      if (j.is_object() && j.value("type", "") == "PolygonCollider2D" && j.contains("paths")) {
+        for (const auto& path : j["paths"]) {
+          Points pts;
+          for (const auto& q : path) pts.push_back(ReadPoint(q));
+          ExpectAsFixed(pts, file.filename().string() + " solid");
+          ++solids;
+        }
+      }
+      if (j.is_object() && j.value("type", "") == "Path" && j.contains("Nodes")) {
+        Path path;
+        path.Closed = j.value("Closed", true);
+        path.Resolution = j.value("Resolution", 30);
+        path.Nodes.clear();
+        for (const auto& node : j["Nodes"]) {
+          Path::Node n;
+          const auto& p = node["Position"];
+          n.Position = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+          n.TangentType = node.value("TangentType", "Auto") == "Vector" ? Path::Node::Type::Vector
+                                                                        : Path::Node::Type::Auto;
+          const auto& a = node["TangentA"];
+          n.TangentA = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+          n.TangentB = n.TangentA;
+          path.Nodes.push_back(n);
+        }
+        const std::vector<Path::Node> rest = path.Nodes;
+        for (float swing : {0.0f, 0.13f, -0.13f, 0.31f, -0.31f, 0.5f}) {
+          for (size_t k = 0; k < path.Nodes.size(); ++k) {
+            if (path.Nodes[k].TangentType != Path::Node::Type::Auto) continue;
+            const float s = (k % 2 == 0 ? swing : -swing);
+            path.Nodes[k].TangentA = rest[k].TangentA + engine::Vector3{0, s, 0};
+            path.Nodes[k].TangentB = path.Nodes[k].TangentA;
+          }
+          const Points pts = path.CurvePoints2D(false, true, false);
+          ExpectAsFixed(pts, file.filename().string() + " path");
+          ++waters;
+        }
+      }
+      if (HasFatalFailure()) return;
+      if (j.is_object() || j.is_array())
+        for (const auto& child : j) stack.push_back(&child);
+    }
+  }
+  EXPECT_GT(solids, 60);
+  EXPECT_GT(waters, 20);
 }
 
 }  // namespace
