@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace game {
 
@@ -43,7 +44,9 @@ struct TriangleTest {
     float aCrossBp = ax * bpy - ay * bpx;
     float cCrossAp = cx * apy - cy * apx;
     float bCrossCp = bx * cpy - by * cpx;
-    return aCrossBp >= 0.0f && bCrossCp >= 0.0f && cCrossAp >= 0.0f;
+    // The side C to A first: for an ear it is the cut, and most other corners of the outline
+    // lie beyond it, so they are refused after one product pair.
+    return bCrossCp >= 0.0f && aCrossBp >= 0.0f && cCrossAp >= 0.0f;
   }
 };
 
@@ -74,6 +77,15 @@ constexpr double MarginTierOrientSq(int j) {
   const double root = 16.0 * BETA_SQRT2 * static_cast<double>(1 << j);
   return root * root;
 }
+// The same tiers from the box alone: every side is at most sqrt2 * side, so
+// sqrt(hi mid) <= 2 side^2 and orient >= 32 sqrt2 beta 2^j side^2 gives the sigma of tier j; the
+// shortest side is at least orient / (sqrt2 side), which puts the gamma term below the beta
+// one once orient >= MIN_ORIENT. No edge lengths are needed for the ears that pass, which are
+// nearly all of them.
+constexpr double MarginTierOrientPerSideSq(int j) {
+  return 32.0 * BETA_SQRT2 * static_cast<double>(1 << j) * (1.0 + 1e-9);
+}
+constexpr double MIN_ORIENT = 1e-33;
 constexpr double SLIVER_ORIENT_SQ = (8.0 * BETA_SQRT2) * (8.0 * BETA_SQRT2);
 constexpr float COORD_LIMIT = 1e18f;  // products of differences stay finite below this
 constexpr int GRID_MIN_POINTS = 40;   // below this a scan of the ring is cheaper
@@ -83,10 +95,10 @@ constexpr int GRID_MAX_SIDE = 1024;
 constexpr int UNKNOWN = -1;
 constexpr int NOT_CONVEX = -2;
 
+// Corners are kept at their own indices; a clockwise outline runs through `next` backwards.
 struct Work {
   std::vector<float> x, y;
-  std::vector<int> vert, next, prev, cache, cell, slot;
-  std::vector<uint8_t> removed;
+  std::vector<int> next, prev, cache, cell, slot;
   int nv = 0;
 
   bool useGrid = false;
@@ -109,37 +121,73 @@ struct Work {
     return static_cast<int>(t);
   }
 
-  void Prepare(std::span<const Vector2> pts, bool counterClockwise) {
+  // Copies the outline and answers its signed area (as Area() sums it), whether the
+  // coordinates fit the fast path, and its box, all in one pass: the area's sum is a chain of
+  // dependent additions that the other work fills in beside.
+  void Load(std::span<const Vector2> pts, float& area, bool& fits) {
     const int n = static_cast<int>(pts.size());
     x.resize(n);
     y.resize(n);
-    vert.resize(n);
     next.resize(n);
     prev.resize(n);
-    cache.assign(n, UNKNOWN);
-    removed.assign(n, 0);
-    for (int p = 0; p < n; ++p) {
-      int i = counterClockwise ? p : n - 1 - p;
-      vert[p] = i;
-      x[p] = pts[i].x;
-      y[p] = pts[i].y;
-      next[p] = p + 1 == n ? 0 : p + 1;
-      prev[p] = p == 0 ? n - 1 : p - 1;
+    float a = 0.0f;
+    bool ok = true;
+    float minX = pts[0].x, maxX = minX, minY = pts[0].y, maxY = minY;
+    Vector2 pv = pts[n - 1];
+    for (int q = 0; q < n; ++q) {
+      const Vector2 qv = pts[q];
+      a += pv.x * qv.y - qv.x * pv.y;
+      pv = qv;
+      ok &= (std::fabs(qv.x) <= COORD_LIMIT) & (std::fabs(qv.y) <= COORD_LIMIT);
+      x[q] = qv.x;
+      y[q] = qv.y;
+      minX = std::min(minX, qv.x);
+      maxX = std::max(maxX, qv.x);
+      minY = std::min(minY, qv.y);
+      maxY = std::max(maxY, qv.y);
+      next[q] = q + 1;
+      prev[q] = q - 1;
     }
+    next[n - 1] = 0;
+    prev[0] = n - 1;
+    area = a * 0.5f;
+    fits = ok;
+    bx0 = minX;
+    bx1 = maxX;
+    by0 = minY;
+    by1 = maxY;
+  }
+
+  void Prepare(bool counterClockwise) {
+    const int n = static_cast<int>(x.size());
+    if (!counterClockwise) next.swap(prev);
+    cache.assign(n, UNKNOWN);
     nv = n;
     useGrid = n >= GRID_MIN_POINTS;
-    if (useGrid) BuildGrid();
+    if (useGrid) {
+      BuildGrid();
+    } else {
+      // One cell: a list of the corners still on the ring, in no order, to test them without
+      // walking the ring (each step of the walk waits for the load before it).
+      cell.assign(n, 0);
+      slot.resize(n);
+      items.resize(n);
+      for (int p = 0; p < n; ++p) items[p] = slot[p] = p;
+      cellStart.assign(2, 0);
+      cellCount.assign(1, n);
+    }
   }
+
+  float bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;  // the outline's box
+  // Covers the rounding of the query box in doubles: (|minX| + |maxX| + |minY| + |maxY|) 1e-15
+  // for any ear, taken once for the whole outline.
+  double absRound = 0;
 
   void BuildGrid() {
     const int n = static_cast<int>(x.size());
-    float minX = x[0], maxX = x[0], minY = y[0], maxY = y[0];
-    for (int p = 1; p < n; ++p) {
-      minX = std::min(minX, x[p]);
-      maxX = std::max(maxX, x[p]);
-      minY = std::min(minY, y[p]);
-      maxY = std::max(maxY, y[p]);
-    }
+    const float minX = bx0, maxX = bx1, minY = by0, maxY = by1;
+    absRound = 4e-15 * static_cast<double>(std::max(std::max(std::fabs(minX), std::fabs(maxX)),
+                                                    std::max(std::fabs(minY), std::fabs(maxY))));
     double wx = static_cast<double>(maxX) - minX, wy = static_cast<double>(maxY) - minY;
     double target = std::max(1.0, n * CELLS_PER_POINT);
     if (wx > 0 && wy > 0) {
@@ -180,17 +228,15 @@ struct Work {
     int a = prev[p], b = next[p];
     next[a] = b;
     prev[b] = a;
-    removed[p] = 1;
+    prev[p] = -1;  // marks it clipped
     cache[a] = UNKNOWN;
     cache[b] = UNKNOWN;
     --nv;
-    if (useGrid) {
-      int c = cell[p];
-      int last = cellStart[c] + --cellCount[c];
-      int q = items[last];
-      items[slot[p]] = q;
-      slot[q] = slot[p];
-    }
+    const int c = cell[p];
+    const int last = cellStart[c] + --cellCount[c];
+    const int q = items[last];
+    items[slot[p]] = q;
+    slot[q] = slot[p];
   }
 
   // Any corner other than u, v, w inside or on the triangle, or -1.
@@ -200,66 +246,87 @@ struct Work {
     return -1;
   }
 
-  int FindInside(int u, int v, int w, const TriangleTest& t) const {
-    if (!useGrid) return FindInsideRing(u, w, t);
+  int FindInside(int u, int v, int w, const TriangleTest& t) {
+    if (!useGrid) return FindInsideCells(u, v, w, t, 0, 0, 0, 0);
 
     const double ax = t.Ax, ay = t.Ay, bx = t.Bx, by = t.By, cx = t.Cx, cy = t.Cy;
     const double t1 = (bx - ax) * (cy - ay), t2 = (by - ay) * (cx - ax);
     const double orient = (t1 - t2) - 1e-14 * (std::fabs(t1) + std::fabs(t2));
     if (!(orient > 0.0)) return FindInsideRing(u, w, t);
-    const double e1 = (cx - bx) * (cx - bx) + (cy - by) * (cy - by);
-    const double e2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
-    const double e3 = (ax - cx) * (ax - cx) + (ay - cy) * (ay - cy);
-    const double lo = std::min(std::min(e1, e2), e3);
-    const double hi = std::max(std::max(e1, e2), e3);
-    const double mid = e1 + e2 + e3 - lo - hi;
     const double minX = std::min(std::min(ax, bx), cx), maxX = std::max(std::max(ax, bx), cx);
     const double minY = std::min(std::min(ay, by), cy), maxY = std::max(std::max(ay, by), cy);
     const double side = std::max(maxX - minX, maxY - minY);
-    // sin(phi / 2) >= sin(phi) / 2 = orient / (2 |ei| |ej|) at every corner, so
-    // sigma >= orient / (2 sqrt(hi mid)). A margin of side * f covers
-    // 2 (sqrt2 beta side + gamma / |e|min) / sigma once sigma >= 8 sqrt2 beta / f (twice what
-    // the bound needs); checking that for a few fixed f needs no square root or division. Ears
-    // on smooth curves are thin, so the coarser tiers matter.
-    const double orient2 = orient * orient, hiMid = hi * mid * (1.0 + 1e-9);
+    const double side2 = side * side;
     double margin;
-    if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(10) * hiMid) {
+    if (orient >= MIN_ORIENT && orient >= MarginTierOrientPerSideSq(10) * side2) {
       margin = side * (1.0 / 1024.0);
-    } else if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(6) * hiMid) {
+    } else if (orient >= MIN_ORIENT && orient >= MarginTierOrientPerSideSq(6) * side2) {
       margin = side * (1.0 / 64.0);
-    } else if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(2) * hiMid) {
-      margin = side * (1.0 / 4.0);
     } else {
-      // Below sigma = 4 sqrt2 beta the error bound no longer pays; test every corner instead.
-      if (!(orient2 >= SLIVER_ORIENT_SQ * hiMid)) return FindInsideRing(u, w, t);
-      const double sigma = orient / (2.0 * std::sqrt(hiMid));
-      margin = 2.0 * (BETA_SQRT2 * side + GAMMA / std::sqrt(lo)) / sigma;
+      // sin(phi / 2) >= sin(phi) / 2 = orient / (2 |ei| |ej|) at every corner, so
+      // sigma >= orient / (2 sqrt(hi mid)). A margin of side * f covers
+      // 2 (sqrt2 beta side + gamma / |e|min) / sigma once sigma >= 8 sqrt2 beta / f (twice
+      // what the bound needs); checking that for a few fixed f needs no square root or
+      // division. Ears on smooth curves are thin, so the coarser tiers matter.
+      const double e1 = (cx - bx) * (cx - bx) + (cy - by) * (cy - by);
+      const double e2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+      const double e3 = (ax - cx) * (ax - cx) + (ay - cy) * (ay - cy);
+      const double lo = std::min(std::min(e1, e2), e3);
+      const double hi = std::max(std::max(e1, e2), e3);
+      const double mid = e1 + e2 + e3 - lo - hi;
+      const double orient2 = orient * orient, hiMid = hi * mid * (1.0 + 1e-9);
+      if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(10) * hiMid) {
+        margin = side * (1.0 / 1024.0);
+      } else if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(6) * hiMid) {
+        margin = side * (1.0 / 64.0);
+      } else if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(2) * hiMid) {
+        margin = side * (1.0 / 4.0);
+      } else {
+        // Below sigma = 4 sqrt2 beta the error bound no longer pays; test every corner.
+        if (!(orient2 >= SLIVER_ORIENT_SQ * hiMid)) return FindInsideRing(u, w, t);
+        const double sigma = orient / (2.0 * std::sqrt(hiMid));
+        margin = 2.0 * (BETA_SQRT2 * side + GAMMA / std::sqrt(lo)) / sigma;
+      }
     }
-    margin += (std::fabs(minX) + std::fabs(maxX) + std::fabs(minY) + std::fabs(maxY)) * 1e-15;
+    margin += absRound;
 
     const int cx0 = CellX(minX - margin), cx1 = CellX(maxX + margin);
     const int cy0 = CellY(minY - margin), cy1 = CellY(maxY + margin);
     // A large ear late in the clipping covers most cells; the ring is shorter then.
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > nv) return FindInsideRing(u, w, t);
-    for (int gyi = cy0; gyi <= cy1; ++gyi) {
+    return FindInsideCells(u, v, w, t, cx0, cx1, cy0, cy1);
+  }
+
+  int FindInsideCells(int u, int v, int w, const TriangleTest& t, int cx0, int cx1, int cy0,
+                      int cy1) {
+    // The ear's own corners are filed too; a NaN fails the test for them while the cells are
+    // searched (the triangle keeps its own copy of their coordinates).
+    const float xu = x[u], xv = x[v], xw = x[w];
+    x[u] = x[v] = x[w] = std::numeric_limits<float>::quiet_NaN();
+    int found = -1;
+    for (int gyi = cy0; gyi <= cy1 && found < 0; ++gyi) {
       for (int gxi = cx0; gxi <= cx1; ++gxi) {
         const int c = gyi * gx + gxi;
         const int* it = items.data() + cellStart[c];
         const int* end = it + cellCount[c];
-        for (; it != end; ++it) {
-          // The ear's own corners always pass the test, so they are ruled out only then.
-          const int p = *it;
-          if (t.Contains(x[p], y[p]) && p != u && p != v && p != w) return p;
+        for (; it != end; ++it)
+          if (t.Contains(x[*it], y[*it])) break;
+        if (it != end) {
+          found = *it;
+          break;
         }
       }
     }
-    return -1;
+    x[u] = xu;
+    x[v] = xv;
+    x[w] = xw;
+    return found;
   }
 
   bool IsEar(int u, int v, int w) {
     const int known = cache[v];
     if (known == NOT_CONVEX) return false;
-    if (known >= 0 && !removed[known]) return false;
+    if (known >= 0 && prev[known] >= 0) return false;
     if (CornerCross(x[u], y[u], x[v], y[v], x[w], y[w]) < EPSILON) {
       cache[v] = NOT_CONVEX;
       return false;
@@ -277,12 +344,6 @@ struct Work {
 Work& Scratch() {
   static Work work;
   return work;
-}
-
-bool FitsFastPath(std::span<const Vector2> pts) {
-  for (const Vector2& p : pts)
-    if (!(std::fabs(p.x) <= COORD_LIMIT) || !(std::fabs(p.y) <= COORD_LIMIT)) return false;
-  return true;
 }
 
 }  // namespace
@@ -358,23 +419,28 @@ void TriangulationHelper::Triangulate2D(std::span<const Vector2> points,
   indices.clear();
   const int n = static_cast<int>(m_points.size());
   if (n < 3) return;
-  if (!FitsFastPath(points)) {
+  Work& work = Scratch();
+  float area = 0.0f;
+  bool fits = false;
+  work.Load(points, area, fits);
+  if (!fits) {
     TriangulateReferenceInto(indices);
     return;
   }
-  Work& work = Scratch();
-  work.Prepare(points, Area() > 0);
+  work.Prepare(area > 0);
   indices.reserve(static_cast<size_t>(3 * (n - 2)));
 
   int count = 2 * work.nv;
-  int cur = n - 1;  // the corner tried first is the one after it: point 0
+  // The corner tried first is the working outline's first: point 0 counter-clockwise, else the
+  // last point.
+  int cur = area > 0 ? n - 1 : 0;
   while (work.nv > 2) {
     if ((count--) <= 0) return;
     const int u = cur, v = work.next[u], w = work.next[v];
     if (work.IsEar(u, v, w)) {
-      indices.push_back(work.vert[u]);
-      indices.push_back(work.vert[v]);
-      indices.push_back(work.vert[w]);
+      indices.push_back(u);
+      indices.push_back(v);
+      indices.push_back(w);
       work.Remove(v);
       count = 2 * work.nv;
       cur = w;
