@@ -86,7 +86,6 @@ constexpr double MarginTierOrientPerSideSq(int j) {
   return 32.0 * BETA_SQRT2 * static_cast<double>(1 << j) * (1.0 + 1e-9);
 }
 constexpr double MIN_ORIENT = 1e-33;
-constexpr double SLIVER_ORIENT_SQ = (8.0 * BETA_SQRT2) * (8.0 * BETA_SQRT2);
 constexpr float COORD_LIMIT = 1e18f;  // products of differences stay finite below this
 constexpr int GRID_MIN_POINTS = 40;   // below this a scan of the ring is cheaper
 constexpr double CELLS_PER_POINT = 1.0;
@@ -109,17 +108,15 @@ struct Work {
   // Monotone in its argument, and used both to file points and to bound queries, so a point
   // inside a query range always lands in a visited cell.
   int CellX(double px) const {
-    double t = (px - x0) * invX;
-    if (!(t > 0.0)) return 0;
-    if (t >= gx) return gx - 1;
-    return static_cast<int>(t);
+    const double t = (px - x0) * invX;
+    return static_cast<int>(std::min(t > 0.0 ? t : 0.0, lastX));  // NaN goes to 0 too
   }
   int CellY(double py) const {
-    double t = (py - y0) * invY;
-    if (!(t > 0.0)) return 0;
-    if (t >= gy) return gy - 1;
-    return static_cast<int>(t);
+    const double t = (py - y0) * invY;
+    return static_cast<int>(std::min(t > 0.0 ? t : 0.0, lastY));
   }
+  // Inside the last cell and below the grid's end, so the cut to int gives gx - 1 (gy - 1).
+  double lastX = 0.5, lastY = 0.5;
 
   // Copies the outline and answers its signed area (as Area() sums it), whether the
   // coordinates fit the fast path, and its box, all in one pass: the area's sum is a chain of
@@ -202,6 +199,8 @@ struct Work {
     y0 = minY;
     invX = wx > 0 ? gx / wx : 0.0;
     invY = wy > 0 ? gy / wy : 0.0;
+    lastX = gx - 0.5;
+    lastY = gy - 0.5;
 
     const int cells = gx * gy;
     cellStart.assign(cells + 1, 0);
@@ -282,8 +281,9 @@ struct Work {
       } else if (lo >= MIN_EDGE_SQ && orient2 >= MarginTierOrientSq(2) * hiMid) {
         margin = side * (1.0 / 4.0);
       } else {
-        // Below sigma = 4 sqrt2 beta the error bound no longer pays; test every corner.
-        if (!(orient2 >= SLIVER_ORIENT_SQ * hiMid)) return FindInsideRing(u, w, t);
+        // Slivers, nearly straight corners on a smooth curve among them: the margin grows as
+        // sigma shrinks, and once it covers more cells than there are corners left the ring is
+        // tested instead (below). It cannot be NaN: orient > 0 makes sigma > 0.
         const double sigma = orient / (2.0 * std::sqrt(hiMid));
         margin = 2.0 * (BETA_SQRT2 * side + GAMMA / std::sqrt(lo)) / sigma;
       }
