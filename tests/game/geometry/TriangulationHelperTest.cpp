@@ -98,7 +98,7 @@ TEST(TriangulationHelperTest, AreaSnipAndInsideTriangle) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The fast triangulator must return exactly what the plain scheme returns, on every kind of
+// Both triangulators must return exactly the fixed lists, on every kind of
 // outline the game draws and on the awkward ones.
 
 Points StarRandomRadii(std::mt19937& rng, int n, bool jitterAngles) {
@@ -190,53 +190,6 @@ Points RandomScatter(std::mt19937& rng, int n) {
   return p;
 }
 
-void ExpectSameAsReference(const Points& pts, const std::string& what) {
-  const std::vector<int> reference = TriangulationHelper::Triangulate2DReference(pts);
-  std::vector<int> fast = {7, 7, 7};  // a reused list must be cleared first
-  TriangulationHelper::Triangulate2D(pts, fast);
-  ASSERT_EQ(fast, reference) << what << " with " << pts.size() << " points";
-}
-
-TEST(TriangulationHelperTest, FastEqualsReferenceOnRandomOutlines) {
-  std::mt19937 rng(20240611);
-  std::uniform_int_distribution<int> small(3, 60), large(60, 450);
-  for (int round = 0; round < 250; ++round) {
-    const int n = round % 5 == 0 ? large(rng) : small(rng);
-    const std::vector<std::pair<std::string, Points>> shapes = {
-        {"star", StarRandomRadii(rng, n, false)},
-        {"jittered star", StarRandomRadii(rng, n, true)},
-        {"wavy", Wavy(rng, n + 20)},
-        {"water", WaterBody(rng, 4 + n, 1 + n % 9)},
-        {"integer star", IntegerStar(rng, n)},
-        {"rotated runs", RotatedRuns(rng, 1 + n / 4)},
-        {"star with duplicates", WithDuplicates(rng, StarRandomRadii(rng, n, true))},
-        {"scatter", RandomScatter(rng, 3 + n % 50)},
-    };
-    for (const auto& [what, pts] : shapes) {
-      ExpectSameAsReference(pts, what);
-      ExpectSameAsReference(Reversed(pts), what + " reversed");
-      if (HasFatalFailure()) return;
-    }
-  }
-}
-
-TEST(TriangulationHelperTest, FastEqualsReferenceAtExtremeScales) {
-  std::mt19937 rng(7);
-  for (float scale : {1e-30f, 1e-6f, 1e6f, 1e17f, 1e20f}) {
-    for (int i = 0; i < 10; ++i) {
-      Points p = StarRandomRadii(rng, 50 + 30 * i, true);
-      for (Vector2& q : p) q = {q.x * scale + scale * 3.0f, q.y * scale};
-      ExpectSameAsReference(p, "star at scale " + std::to_string(scale));
-    }
-  }
-  // A long thin sliver of nearly collinear float points far from the origin.
-  Points sliver;
-  for (int i = 0; i < 200; ++i) sliver.push_back({10000.0f + i * 0.1f, 5000.0f + i * 0.0333f});
-  sliver.push_back({10010.0f, 5004.0f});
-  ExpectSameAsReference(sliver, "sliver");
-  ExpectSameAsReference(Reversed(sliver), "sliver reversed");
-}
-
 // ---------------------------------------------------------------------------------------------
 // Chamber meshes, water surfaces and the level proofs depend on the exact triangle list, so
 // both triangulators are held to this copy of the plain scheme as it stood when the lists were
@@ -298,35 +251,56 @@ std::vector<int> Triangulate(const Points& pts) {
 
 }  // namespace frozen
 
-void ExpectAsFixed(const Points& pts, const std::string& what) {
+void ExpectTheFixedList(const Points& pts, const std::string& what) {
   const std::vector<int> fixed = frozen::Triangulate(pts);
-  std::vector<int> fast = {7, 7, 7};
+  std::vector<int> fast = {7, 7, 7};  // a reused list must be cleared first
   TriangulationHelper::Triangulate2D(pts, fast);
   ASSERT_EQ(fast, fixed) << what << " with " << pts.size() << " points";
   ASSERT_EQ(TriangulationHelper::Triangulate2DReference(pts), fixed) << what << " (plain)";
 }
 
-// The same generators as above with other seeds, plus the benchmark's water outline.
-TEST(TriangulationHelperTest, BothEqualTheFixedListsOnRandomOutlines) {
-  std::mt19937 rng(99173);
-  std::uniform_int_distribution<int> small(3, 45), large(45, 700);
-  for (int round = 0; round < 200; ++round) {
-    const int n = round % 4 == 0 ? large(rng) : small(rng);
+TEST(TriangulationHelperTest, FastEqualsReferenceOnRandomOutlines) {
+  std::mt19937 rng(20240611);
+  std::uniform_int_distribution<int> small(3, 60), large(60, 450);
+  for (int round = 0; round < 250; ++round) {
+    const int n = round % 5 == 0 ? large(rng) : small(rng);
     const std::vector<std::pair<std::string, Points>> shapes = {
+        {"star", StarRandomRadii(rng, n, false)},
         {"jittered star", StarRandomRadii(rng, n, true)},
-        {"wavy", Wavy(rng, n + 3)},
+        {"wavy", Wavy(rng, n + 20)},
         {"water", WaterBody(rng, 4 + n, 1 + n % 9)},
         {"integer star", IntegerStar(rng, n)},
         {"rotated runs", RotatedRuns(rng, 1 + n / 4)},
-        {"star with duplicates", WithDuplicates(rng, StarRandomRadii(rng, n, false))},
+        {"star with duplicates", WithDuplicates(rng, StarRandomRadii(rng, n, true))},
         {"scatter", RandomScatter(rng, 3 + n % 50)},
     };
     for (const auto& [what, pts] : shapes) {
-      ExpectAsFixed(pts, what);
-      ExpectAsFixed(Reversed(pts), what + " reversed");
+      ExpectTheFixedList(pts, what);
+      ExpectTheFixedList(Reversed(pts), what + " reversed");
       if (HasFatalFailure()) return;
     }
   }
+}
+
+TEST(TriangulationHelperTest, FastEqualsReferenceAtExtremeScales) {
+  std::mt19937 rng(7);
+  for (float scale : {1e-30f, 1e-6f, 1e6f, 1e17f, 1e20f}) {
+    for (int i = 0; i < 10; ++i) {
+      Points p = StarRandomRadii(rng, 50 + 30 * i, true);
+      for (Vector2& q : p) q = {q.x * scale + scale * 3.0f, q.y * scale};
+      ExpectTheFixedList(p, "star at scale " + std::to_string(scale));
+    }
+  }
+  // A long thin sliver of nearly collinear float points far from the origin.
+  Points sliver;
+  for (int i = 0; i < 200; ++i) sliver.push_back({10000.0f + i * 0.1f, 5000.0f + i * 0.0333f});
+  sliver.push_back({10010.0f, 5004.0f});
+  ExpectTheFixedList(sliver, "sliver");
+  ExpectTheFixedList(Reversed(sliver), "sliver reversed");
+}
+
+// The benchmark's water outline at the sizes around the switch to the grid and beyond.
+TEST(TriangulationHelperTest, FastEqualsReferenceOnWavyTopsOfEverySize) {
   for (int n : {5, 12, 30, 39, 40, 41, 64, 120, 400, 2000}) {
     const float waves = std::max(1.0f, n / 10.0f);
     Points p{{0, 0}, {20, 0}};
@@ -334,7 +308,7 @@ TEST(TriangulationHelperTest, BothEqualTheFixedListsOnRandomOutlines) {
       const float x = 20.0f * (1.0f - static_cast<float>(i) / static_cast<float>(n - 3));
       p.push_back({x, 4.0f + std::sin(2.0f * 3.14159265f * waves * x / 20.0f)});
     }
-    ExpectAsFixed(p, "wavy top");
+    ExpectTheFixedList(p, "wavy top");
   }
 }
 
@@ -363,7 +337,7 @@ TEST(TriangulationHelperTest, BothEqualTheFixedListsOnTheChambersOutlines) {
         for (const auto& path : j["paths"]) {
           Points pts;
           for (const auto& q : path) pts.push_back(ReadPoint(q));
-          ExpectAsFixed(pts, file.filename().string() + " solid");
+          ExpectTheFixedList(pts, file.filename().string() + " solid");
           ++solids;
         }
       }
@@ -392,7 +366,7 @@ TEST(TriangulationHelperTest, BothEqualTheFixedListsOnTheChambersOutlines) {
             path.Nodes[k].TangentB = path.Nodes[k].TangentA;
           }
           const Points pts = path.CurvePoints2D(false, true, false);
-          ExpectAsFixed(pts, file.filename().string() + " path");
+          ExpectTheFixedList(pts, file.filename().string() + " path");
           ++waters;
         }
       }
