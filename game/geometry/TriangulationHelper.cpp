@@ -87,7 +87,7 @@ constexpr double MarginTierOrientPerSideSq(int j) {
 }
 constexpr double MIN_ORIENT = 1e-33;
 constexpr float COORD_LIMIT = 1e18f;  // products of differences stay finite below this
-constexpr int GRID_MIN_POINTS = 40;   // below this a scan of the ring is cheaper
+constexpr int GRID_MIN_POINTS = 40;   // below this a scan of every corner left is cheaper
 constexpr double CELLS_PER_POINT = 1.0;
 constexpr int GRID_MAX_SIDE = 1024;
 
