@@ -14,9 +14,13 @@ constexpr uint32_t RUMBLE_RENEW_MS = 500;
 constexpr uint32_t RUMBLE_LENGTH_MS = 1000;
 }  // namespace
 
-SdlInputSource::SdlInputSource() : _controllers(SDL_INIT_GAMECONTROLLER) {
-  if (!_controllers.ok())
-    Log::Warning("input", "no game controller support (" + _controllers.error() +
+SdlInputSource::SdlInputSource() = default;
+
+void SdlInputSource::OpenControllers() {
+  if (_controllers) return;
+  _controllers.emplace(SDL_INIT_GAMECONTROLLER);
+  if (!_controllers->ok())
+    Log::Warning("input", "no game controller support (" + _controllers->error() +
                               "): keyboard, mouse and touch only");
 }
 
@@ -151,7 +155,7 @@ void SdlInputSource::HandleEvent(const SDL_Event& e) {
 }
 
 void SdlInputSource::OpenPad(int deviceIndex) {
-  if (!_controllers.ok() || !SDL_IsGameController(deviceIndex)) return;
+  if (!_controllers || !_controllers->ok() || !SDL_IsGameController(deviceIndex)) return;
   int32_t id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
   for (Pad& p : _pads)
     if (p.controller && p.instanceId == id) return;
@@ -209,7 +213,8 @@ Input::FrameState SdlInputSource::BuildFrame() {
       raw.axes[a] = SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a));
     s.pads[i] = GamePadMapping::FromRaw(raw);
   }
-  if (!_reportedNoPad) {
+  // Only once the pads present at the start have had their poll to arrive in.
+  if (!_reportedNoPad && _controllers) {
     _reportedNoPad = true;
     if (connectedPads() == 0) Log::Info("input", "no gamepad connected: keyboard, mouse and touch");
   }

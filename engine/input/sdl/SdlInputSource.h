@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -25,6 +26,10 @@ class SdlInputSource {
   SdlInputSource(const SdlInputSource&) = delete;
   SdlInputSource& operator=(const SdlInputSource&) = delete;
 
+  /// Starts SDL's game-controller support (udev, HIDAPI: a few milliseconds), which the
+  /// platform does once the first frame is on the screen. Pads already plugged in arrive as
+  /// the next poll's device events; a second call does nothing.
+  void OpenControllers();
   /// Before the frame's events: releases deferred from the last frame take effect.
   void BeginPoll();
   void HandleEvent(const SDL_Event& e);
@@ -47,7 +52,7 @@ class SdlInputSource {
   void OpenPad(int deviceIndex);
   void ClosePad(int32_t instanceId);
 
-  SdlSubsystem _controllers;
+  std::optional<SdlSubsystem> _controllers;
   TouchTracker _touches;
   std::set<std::string> _held, _pressedThisPoll, _releaseNextPoll;
   bool _mouse[3] = {}, _mousePressedThisPoll[3] = {}, _mouseReleaseNext[3] = {};

@@ -14,6 +14,9 @@ SdlPlatformModule::SdlPlatformModule(RenderDevice* device, bool deviceInput)
 }
 
 void SdlPlatformModule::BeginFrame(uint64_t frameIndex) {
+  // The first frame reaches the screen without waiting for the pads (as for the sound
+  // device); opened before this frame's poll, the pads plugged in deliver their arrival in it.
+  if (_input && frameIndex >= 1) _input->OpenControllers();
   if (_input) _input->BeginPoll();
   // The settings screen stores the choice itself; here it only reaches the window.
   if (int request = Screen::TakeFullScreenRequest(); request >= 0 && _device)
