@@ -154,14 +154,22 @@ bool DecodePlainPng(std::span<const unsigned char> bytes, int& w, int& h,
     if (!Unfilter(row[0], row + 1, prior, stride, channels)) return false;
     prior = row + 1;
   }
+  if (channels == 4) {
+    // The rows close up over their filter bytes in place: the pictures a frame first draws
+    // are megabytes each, and a second buffer of that size costs its page faults again.
+    for (uint32_t y = 0; y < height; ++y)
+      std::memmove(raw.data() + static_cast<size_t>(y) * stride,
+                   raw.data() + static_cast<size_t>(y) * (stride + 1) + 1, stride);
+    raw.resize(static_cast<size_t>(height) * stride);
+    rgba = std::move(raw);
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return true;
+  }
   rgba.resize(static_cast<size_t>(width) * height * 4);
   for (uint32_t y = 0; y < height; ++y) {
     const unsigned char* row = raw.data() + y * (stride + 1) + 1;
     uint8_t* out = rgba.data() + static_cast<size_t>(y) * width * 4;
-    if (channels == 4) {
-      std::memcpy(out, row, stride);
-      continue;
-    }
     for (uint32_t x = 0; x < width; ++x) {
       out[x * 4] = row[x * 3];
       out[x * 4 + 1] = row[x * 3 + 1];
