@@ -16,6 +16,14 @@ file(RELATIVE_PATH QT_ASSETS_REL "/root/${CMAKE_INSTALL_BINDIR}" "/root/${QT_INS
 target_compile_definitions(engine PRIVATE QT_INSTALLED_ASSETS_REL="${QT_ASSETS_REL}")
 
 install(TARGETS quarterturn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The HTTP back-end's module, found at the same place relative to the program.
+if(TARGET quarterturn-http)
+  set(QT_INSTALL_HTTP_MODULE "${CMAKE_INSTALL_LIBDIR}/quarterturn")
+  install(TARGETS quarterturn-http LIBRARY DESTINATION ${QT_INSTALL_HTTP_MODULE})
+  file(RELATIVE_PATH QT_HTTP_MODULE_REL "/root/${CMAKE_INSTALL_BINDIR}"
+       "/root/${QT_INSTALL_HTTP_MODULE}/libquarterturn-http.so")
+  target_compile_definitions(engine PRIVATE QT_INSTALLED_HTTP_MODULE_REL="${QT_HTTP_MODULE_REL}")
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${QT_INSTALL_ASSETS}
         PATTERN "README.md" EXCLUDE
         # The bot's proofs are for the tests; the installed game never reads them.

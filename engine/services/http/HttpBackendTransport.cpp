@@ -1,33 +1,66 @@
 #include "engine/services/http/HttpBackendTransport.h"
 
-#include <httplib.h>
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
 
 namespace engine {
 
 namespace {
-std::string Why(httplib::Error e) {
-  switch (e) {
-    case httplib::Error::Connection:
-      return "cannot connect";
-    case httplib::Error::ConnectionTimeout:
-      return "no connection in time";
-    case httplib::Error::Read:
-      return "no answer in time, or the connection dropped";
-    case httplib::Error::Write:
-      return "the connection dropped while sending";
-    case httplib::Error::SSLConnection:
-      return "the secure connection failed";
-    case httplib::Error::SSLServerVerification:
-      return "the server's certificate is not trusted";
-    case httplib::Error::Canceled:
-      return "cancelled";
-    default:
-      return httplib::to_string(e);
-  }
+using OpenLink = BackendTransport* (*)(const std::string& origin, const std::string& prefix,
+                                       bool https, const HttpBackendTransport::Settings&);
+
+std::string& ModulePathForTests() {
+  static std::string path;
+  return path;
 }
 
-std::chrono::microseconds Micros(float sec) {
-  return std::chrono::microseconds(static_cast<int64_t>(sec * 1e6f));
+std::vector<std::string> ModuleCandidates() {
+  if (!ModulePathForTests().empty()) return {ModulePathForTests()};
+  std::vector<std::string> out;
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    out.push_back((exe.parent_path() / HttpBackendTransport::MODULE_NAME).string());
+#ifdef QT_INSTALLED_HTTP_MODULE_REL
+    out.push_back((exe.parent_path() / QT_INSTALLED_HTTP_MODULE_REL).lexically_normal().string());
+#endif
+  }
+#ifdef QT_BUILT_HTTP_MODULE
+  out.push_back(QT_BUILT_HTTP_MODULE);
+#endif
+  return out;
+}
+
+/// Opens the module once per run (only by absolute paths, never through the library search
+/// path); null with the reason when no candidate opens.
+OpenLink LinkOpener(std::string& error) {
+  static std::mutex lock;
+  static OpenLink opener = nullptr;
+  static std::string opened;
+  std::lock_guard<std::mutex> guard(lock);
+  std::vector<std::string> candidates = ModuleCandidates();
+  if (opener && (ModulePathForTests().empty() || opened == ModulePathForTests())) return opener;
+  std::string why;
+  for (const std::string& path : candidates) {
+    if (!std::filesystem::path(path).is_absolute()) continue;
+    void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* e = ::dlerror();
+      if (why.empty() || std::filesystem::exists(path)) why = e ? e : path;
+      continue;
+    }
+    if (auto* f = reinterpret_cast<OpenLink>(::dlsym(lib, "qt_http_link_open"))) {
+      opener = f;
+      opened = path;
+      return opener;
+    }
+    why = path + ": not the game's HTTP module";
+  }
+  error = "the HTTP back-end is not available (" + (why.empty() ? "no module" : why) + ")";
+  return nullptr;
 }
 }  // namespace
 
@@ -48,47 +81,30 @@ std::unique_ptr<HttpBackendTransport> HttpBackendTransport::Make(const std::stri
     error = "the back-end address has no host: " + url;
     return nullptr;
   }
+  OpenLink open = LinkOpener(error);
+  if (!open) return nullptr;
   std::unique_ptr<HttpBackendTransport> t(new HttpBackendTransport());
   t->_url = url;
-  t->_prefix = prefix;
-  t->_client = std::make_unique<httplib::Client>(origin);
-  if (!t->_client->is_valid()) {
+  t->_link.reset(open(origin, prefix, kind == "https", settings));
+  if (!t->_link) {
     error = "cannot use the back-end address " + url;
     return nullptr;
   }
-  httplib::Client& c = *t->_client;
-  c.set_keep_alive(true);
-  c.set_tcp_nodelay(true);
-  c.set_connection_timeout(Micros(settings.connectTimeoutSec));
-  c.set_read_timeout(Micros(settings.readTimeoutSec));
-  c.set_write_timeout(Micros(settings.readTimeoutSec));
-  c.set_follow_location(false);
-  if (!settings.caFile.empty()) c.set_ca_cert_path(settings.caFile.c_str());
-  if (kind == "https") c.enable_server_certificate_verification(true);
   return t;
 }
 
 HttpBackendTransport::~HttpBackendTransport() = default;
 
 WireReply HttpBackendTransport::Send(const WireRequest& r) {
-  httplib::Headers headers;
-  if (!r.bearerToken.empty()) headers.emplace("Authorization", "Bearer " + r.bearerToken);
-  std::string path = _prefix + r.path;
-  httplib::Params params(r.query.begin(), r.query.end());
-  if (r.method != "GET" && r.method != "POST")
-    return WireReply{0, "unsupported method " + r.method, 0};
-  httplib::Result res = r.method == "GET"
-                            ? _client->Get(path, params, headers)
-                            : _client->Post(path, headers, r.body, "application/json");
-  if (!res) return WireReply{0, Why(res.error()), 0};
-  WireReply reply{res->status, res->body, 0};
-  if (res->has_header("Retry-After"))
-    reply.retryAfterSec = std::atoi(res->get_header_value("Retry-After").c_str());
-  return reply;
+  return _link->Send(r);
 }
 
 void HttpBackendTransport::Cancel() {
-  _client->stop();
+  _link->Cancel();
+}
+
+void HttpBackendTransport::SetModulePathForTests(std::string path) {
+  ModulePathForTests() = std::move(path);
 }
 
 }  // namespace engine

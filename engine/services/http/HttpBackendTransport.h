@@ -6,10 +6,6 @@
 
 #include "engine/services/BackendTransport.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace engine {
 
 /// The back-end server over HTTP or HTTPS, on one keep-alive connection with TCP_NODELAY (a
@@ -35,10 +31,17 @@ class HttpBackendTransport : public BackendTransport {
   void Cancel() override;
   std::string Describe() const override { return _url; }
 
+  /// The module that holds the connection (cpp-httplib and the TLS library it brings are
+  /// opened with it, on the first Make): beside the program, where the install puts it, or
+  /// where the build made it, in that order.
+  static constexpr const char* MODULE_NAME = "libquarterturn-http.so";
+  /// Makes Make look for the module at `path` alone (empty: the usual places); for tests.
+  static void SetModulePathForTests(std::string path);
+
  private:
   HttpBackendTransport() = default;
-  std::string _url, _prefix;
-  std::unique_ptr<httplib::Client> _client;
+  std::string _url;
+  std::unique_ptr<BackendTransport> _link;
 };
 
 }  // namespace engine

@@ -128,6 +128,21 @@ TEST(BackendClient, UnreachableServerFailsWithoutHoldingTheCaller) {
   EXPECT_EQ(r.errorCode, "unreachable");
 }
 
+// The connection lives in a module the game opens on first use; without it an HTTP address is
+// refused with the reason, and the module is still found once it is there again.
+TEST(BackendClient, HttpWithoutItsModuleIsRefusedWithTheReason) {
+  std::string error;
+  engine::HttpBackendTransport::SetModulePathForTests("/nonexistent/libquarterturn-http.so");
+  EXPECT_FALSE(engine::HttpBackendTransport::Make("http://127.0.0.1:1", {}, error));
+  EXPECT_NE(error.find("the HTTP back-end is not available"), std::string::npos) << error;
+  EXPECT_NE(error.find("/nonexistent/libquarterturn-http.so"), std::string::npos) << error;
+  engine::HttpBackendTransport::SetModulePathForTests("");
+  error.clear();
+  EXPECT_TRUE(engine::HttpBackendTransport::Make("http://127.0.0.1:1", {}, error)) << error;
+  EXPECT_FALSE(engine::HttpBackendTransport::Make("ftp://127.0.0.1:1", {}, error));
+  EXPECT_NE(error.find("must start with http:// or https://"), std::string::npos) << error;
+}
+
 TEST(BackendClient, StalledServerNeverHoldsTheMainLoop) {
   // A socket that takes connections and never answers.
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
