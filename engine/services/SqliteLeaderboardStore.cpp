@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include <chrono>
+#include <mutex>
 
 namespace engine {
 
@@ -29,20 +34,88 @@ const char* SCHEMA =
     "  PRIMARY KEY(board, user_id));"
     "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score DESC, user_id DESC);";
 
+// Every SQLite function the store calls. On the desktop they come from libsqlite3, opened
+// when the first store opens: the embedded board is only read when the leaderboard is shown,
+// and loading the library cost every start its share. The browser links SQLite statically.
+#define QT_SQLITE_FUNCTIONS(X) \
+  X(bind_int64)                \
+  X(bind_text)                 \
+  X(busy_timeout)              \
+  X(clear_bindings)            \
+  X(close)                     \
+  X(column_bytes)              \
+  X(column_int64)              \
+  X(column_text)               \
+  X(errmsg)                    \
+  X(exec)                      \
+  X(finalize)                  \
+  X(free)                      \
+  X(open_v2)                   \
+  X(prepare_v3)                \
+  X(reset)                     \
+  X(step)                      \
+  X(wal_checkpoint_v2)
+
+struct SqliteApi {
+#define QT_SQLITE_MEMBER(name) decltype(&::sqlite3_##name) name = nullptr;
+  QT_SQLITE_FUNCTIONS(QT_SQLITE_MEMBER)
+#undef QT_SQLITE_MEMBER
+};
+
+const SqliteApi* loadedApi = nullptr;
+
+/// The functions, loaded once per process; null with the reason when the library or one of
+/// its functions is missing.
+const SqliteApi* LoadSqlite(std::string& error) {
+  static std::once_flag once;
+  static SqliteApi api;
+  static std::string why;
+  std::call_once(once, [] {
+#ifdef __EMSCRIPTEN__
+#define QT_SQLITE_LINKED(name) api.name = &::sqlite3_##name;
+    QT_SQLITE_FUNCTIONS(QT_SQLITE_LINKED)
+#undef QT_SQLITE_LINKED
+#else
+    void* lib = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* e = ::dlerror();
+      why = std::string("SQLite is not available (") + (e ? e : "libsqlite3.so.0") + ")";
+      return;
+    }
+#define QT_SQLITE_FOUND(name)                                                      \
+  api.name = reinterpret_cast<decltype(api.name)>(::dlsym(lib, "sqlite3_" #name)); \
+  if (!api.name && why.empty()) why = "SQLite is not available (no sqlite3_" #name ")";
+    QT_SQLITE_FUNCTIONS(QT_SQLITE_FOUND)
+#undef QT_SQLITE_FOUND
+    if (!why.empty()) return;
+#endif
+    loadedApi = &api;
+  });
+  if (!loadedApi) error = why;
+  return loadedApi;
+}
+
+/// The loaded functions: only reached through a Connection, which loads them first.
+const SqliteApi& Sql() {
+  return *loadedApi;
+}
+
 }  // namespace
 
 /// One open database with its prepared statements.
 class SqliteLeaderboardStore::Connection {
  public:
   explicit Connection(const std::string& path, bool first) {
+    std::string unavailable;
+    if (!LoadSqlite(unavailable)) throw StoreError("cannot open " + path + ": " + unavailable);
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
-      std::string why = _db ? sqlite3_errmsg(_db) : "out of memory";
-      sqlite3_close(_db);
+    if (Sql().open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
+      std::string why = _db ? Sql().errmsg(_db) : "out of memory";
+      Sql().close(_db);
       _db = nullptr;
       throw StoreError("cannot open " + path + ": " + why);
     }
-    sqlite3_busy_timeout(_db, 5000);
+    Sql().busy_timeout(_db, 5000);
     // WAL keeps readers off the writer's back; NORMAL syncing in WAL mode loses nothing when
     // the process dies, only (at most) the last commits on a power cut.
     Exec("PRAGMA journal_mode=WAL");
@@ -67,15 +140,15 @@ class SqliteLeaderboardStore::Connection {
   }
   ~Connection() {
     for (sqlite3_stmt* s : {_findDevice, _insertDevice, _submit, _top, _entry, _above})
-      sqlite3_finalize(s);
-    sqlite3_close(_db);
+      Sql().finalize(s);
+    Sql().close(_db);
   }
 
   std::string FindOrCreateUser(const std::string& deviceHash, const std::string& newUserId) {
     Reset r1(_insertDevice);
     Bind(_insertDevice, 1, deviceHash);
     Bind(_insertDevice, 2, newUserId);
-    sqlite3_bind_int64(_insertDevice, 3, NowSec());
+    Sql().bind_int64(_insertDevice, 3, NowSec());
     Step(_insertDevice);
     Reset r2(_findDevice);
     Bind(_findDevice, 1, deviceHash);
@@ -88,10 +161,10 @@ class SqliteLeaderboardStore::Connection {
     Reset r(_submit);
     Bind(_submit, 1, board);
     Bind(_submit, 2, userId);
-    sqlite3_bind_int64(_submit, 3, score);
+    Sql().bind_int64(_submit, 3, score);
     Bind(_submit, 4, name);
     Bind(_submit, 5, country);
-    sqlite3_bind_int64(_submit, 6, NowSec());
+    Sql().bind_int64(_submit, 6, NowSec());
     Step(_submit);
   }
 
@@ -99,14 +172,14 @@ class SqliteLeaderboardStore::Connection {
     std::vector<LeaderboardRow> rows;
     Reset r(_top);
     Bind(_top, 1, board);
-    sqlite3_bind_int64(_top, 2, limit);
-    sqlite3_bind_int64(_top, 3, offset);
+    Sql().bind_int64(_top, 2, limit);
+    Sql().bind_int64(_top, 3, offset);
     while (Step(_top) == SQLITE_ROW) {
       LeaderboardRow row;
       row.userId = Column(_top, 0);
       row.name = Column(_top, 1);
       row.country = Column(_top, 2);
-      row.score = sqlite3_column_int64(_top, 3);
+      row.score = Sql().column_int64(_top, 3);
       row.rank = offset + static_cast<int64_t>(rows.size()) + 1;
       rows.push_back(std::move(row));
     }
@@ -123,29 +196,29 @@ class SqliteLeaderboardStore::Connection {
       row.userId = userId;
       row.name = Column(_entry, 0);
       row.country = Column(_entry, 1);
-      row.score = sqlite3_column_int64(_entry, 2);
+      row.score = Sql().column_int64(_entry, 2);
     }
     Reset r(_above);
     Bind(_above, 1, board);
-    sqlite3_bind_int64(_above, 2, row.score);
+    Sql().bind_int64(_above, 2, row.score);
     Bind(_above, 3, userId);
     if (Step(_above) != SQLITE_ROW) throw StoreError("rank query returned nothing");
-    row.rank = sqlite3_column_int64(_above, 0) + 1;
+    row.rank = Sql().column_int64(_above, 0) + 1;
     return row;
   }
 
   void Exec(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string why = err ? err : sqlite3_errmsg(_db);
-      sqlite3_free(err);
+    if (Sql().exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string why = err ? err : Sql().errmsg(_db);
+      Sql().free(err);
       throw StoreError(why);
     }
   }
 
   /// Copies what it can of the log into the database without waiting for anyone.
   void Checkpoint() {
-    sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    Sql().wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 
   /// Runs `fn` inside one transaction, so that a read of several statements sees one state.
@@ -157,7 +230,7 @@ class SqliteLeaderboardStore::Connection {
       Exec("COMMIT");
       return result;
     } catch (...) {
-      sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+      Sql().exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
   }
@@ -167,30 +240,30 @@ class SqliteLeaderboardStore::Connection {
   struct Reset {
     explicit Reset(sqlite3_stmt* s) : s(s) {}
     ~Reset() {
-      sqlite3_reset(s);
-      sqlite3_clear_bindings(s);
+      Sql().reset(s);
+      Sql().clear_bindings(s);
     }
     sqlite3_stmt* s;
   };
 
   sqlite3_stmt* Prepare(const char* sql) {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-      throw StoreError(std::string("not a leaderboard store: ") + sqlite3_errmsg(_db));
+    if (Sql().prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("not a leaderboard store: ") + Sql().errmsg(_db));
     return s;
   }
   void Bind(sqlite3_stmt* s, int index, const std::string& value) {
-    sqlite3_bind_text(s, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    Sql().bind_text(s, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
   }
   int Step(sqlite3_stmt* s) {
-    int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw StoreError(sqlite3_errmsg(_db));
+    int rc = Sql().step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw StoreError(Sql().errmsg(_db));
     return rc;
   }
   static std::string Column(sqlite3_stmt* s, int col) {
-    const unsigned char* t = sqlite3_column_text(s, col);
+    const unsigned char* t = Sql().column_text(s, col);
     return t ? std::string(reinterpret_cast<const char*>(t),
-                           static_cast<size_t>(sqlite3_column_bytes(s, col)))
+                           static_cast<size_t>(Sql().column_bytes(s, col)))
              : std::string();
   }
 
