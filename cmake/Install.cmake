@@ -69,7 +69,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libnotify is opened only when a reminder falls due (without it reminders show as banners), so
 # the program does not name it and it is recommended here instead.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libnotify4")
-# SDL_mixer is opened when the sound device opens, so the program does not name it either; the
-# game has no sound without it, so it is a dependency.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0")
+# SDL_mixer is opened when the sound device opens, and SQLite when the leaderboard is first
+# read, so the program does not name them either; the game has no sound and no embedded board
+# without them, so they are dependencies.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libsqlite3-0")
 include(CPack)
