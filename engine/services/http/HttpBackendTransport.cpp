@@ -28,8 +28,15 @@ std::vector<std::string> ModuleCandidates() {
     out.push_back((exe.parent_path() / QT_INSTALLED_HTTP_MODULE_REL).lexically_normal().string());
 #endif
   }
-#ifdef QT_BUILT_HTTP_MODULE
-  out.push_back(QT_BUILT_HTTP_MODULE);
+#if defined(QT_BUILT_HTTP_MODULE) && defined(QT_BUILD_TREE)
+  // Only programs that run inside the build folder (the tests) take the module from there: an
+  // installed program must never load code from wherever it happened to be built.
+  if (!ec) {
+    const std::string tree = std::filesystem::path(QT_BUILD_TREE).lexically_normal().string();
+    const std::string at = exe.lexically_normal().string();
+    if (at.size() > tree.size() && at.compare(0, tree.size(), tree) == 0 && at[tree.size()] == '/')
+      out.push_back(QT_BUILT_HTTP_MODULE);
+  }
 #endif
   return out;
 }
