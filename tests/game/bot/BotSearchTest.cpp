@@ -170,6 +170,26 @@ struct Case {
   const char* name;
   int copyFailEvery, replayRounds, refreshEvery, stepsBeforeCopy, maxWaiting;
   float cells = 10;
+
+  /// The corridor of the case, twelve chambers long.
+  void Lay(Corridor& world) const {
+    world.copyFailEvery = copyFailEvery;
+    world.replayRounds = replayRounds;
+    world.target = 12;
+    world.cells = cells;
+  }
+
+  BotSearch::Settings Settings(const Corridor& world, double seconds) const {
+    BotSearch::Settings s;
+    s.jobs = 3;
+    s.stream = true;
+    s.targetChambers = world.target;
+    s.refreshEvery = refreshEvery;
+    s.stepsBeforeCopy = stepsBeforeCopy;
+    s.maxWaiting = maxWaiting;
+    s.maxSeconds = seconds;
+    return s;
+  }
 };
 
 // Streamed runs in which states are lost while the search goes on: copies that end before they
@@ -187,19 +207,8 @@ TEST(BotSearchTest, AStreamedRunReachesTheEndWhateverStatesAreLostOnTheWay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Corridor world;
-    world.copyFailEvery = c.copyFailEvery;
-    world.replayRounds = c.replayRounds;
-    world.target = 12;
-    world.cells = c.cells;
-    BotSearch::Settings s;
-    s.jobs = 3;
-    s.stream = true;
-    s.targetChambers = world.target;
-    s.refreshEvery = c.refreshEvery;
-    s.stepsBeforeCopy = c.stepsBeforeCopy;
-    s.maxWaiting = c.maxWaiting;
-    s.maxSeconds = 60;
-    BotSearch search(s, world.Link());
+    c.Lay(world);
+    BotSearch search(c.Settings(world, 60), world.Link());
 
     std::vector<engine::Replay::Event> events;
     int64_t until = 0;
@@ -238,21 +247,10 @@ TEST(BotSearchTest, ADeadEndEndsTheSearchWithTheChamberItGotTo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Corridor world;
-    world.copyFailEvery = c.copyFailEvery;
-    world.replayRounds = c.replayRounds;
-    world.target = 12;
+    c.Lay(world);
     world.wallChamber = 5;
     world.lastFrame = 1500;
-    world.cells = c.cells;
-    BotSearch::Settings s;
-    s.jobs = 3;
-    s.stream = true;
-    s.targetChambers = world.target;
-    s.refreshEvery = c.refreshEvery;
-    s.stepsBeforeCopy = c.stepsBeforeCopy;
-    s.maxWaiting = c.maxWaiting;
-    s.maxSeconds = 20;
-    BotSearch search(s, world.Link());
+    BotSearch search(c.Settings(world, 20), world.Link());
     BotSearch::Figures f;
     std::string error;
     EXPECT_FALSE(search.Run({}, f, error));
