@@ -1,8 +1,9 @@
 // Geometry hot paths: triangulating chamber shapes and water outlines (the water surface is
 // re-triangulated every frame it is visible) and sampling a curved path. The water-like wavy
-// outlines at 30, 120, 400 and 2,000 points run ours, the plain scheme (the same result the
-// slow way) and the reference ear-clipper earcut.hpp side by side; the reference is fetched
-// at build time (scripts/fetch-earcut) and reported absent when it could not be had.
+// outlines at 30, 120, 400 and 2,000 points run ours (monotone, so the sweep), the plain
+// ear-clipping scheme and the reference ear-clipper earcut.hpp side by side; the reference is
+// fetched at build time (scripts/fetch-earcut) and reported absent when it could not be had.
+// The ring-shaped Wavy outline is not monotone and shows our ear clipping.
 
 #include <benchmark/benchmark.h>
 

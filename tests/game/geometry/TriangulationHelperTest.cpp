@@ -6,12 +6,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "game/geometry/Path.h"
+#include "game/geometry/TriangulationMonotone.h"
 
 namespace game {
 namespace {
@@ -98,8 +100,9 @@ TEST(TriangulationHelperTest, AreaSnipAndInsideTriangle) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Both triangulators must return exactly the fixed lists, on every kind of
-// outline the game draws and on the awkward ones.
+// The plain scheme must return exactly the fixed lists, and ours too wherever it clips ears, on
+// every kind of outline the game draws and on the awkward ones; monotone outlines must be
+// tiled exactly.
 
 Points StarRandomRadii(std::mt19937& rng, int n, bool jitterAngles) {
   std::uniform_real_distribution<float> radius(0.2f, 1.0f), unit(0.0f, 1.0f);
@@ -251,15 +254,67 @@ std::vector<int> Triangulate(const Points& pts) {
 
 }  // namespace frozen
 
-void ExpectTheFixedList(const Points& pts, const std::string& what) {
-  const std::vector<int> fixed = frozen::Triangulate(pts);
-  std::vector<int> fast = {7, 7, 7};  // a reused list must be cleared first
-  TriangulationHelper::Triangulate2D(pts, fast);
-  ASSERT_EQ(fast, fixed) << what << " with " << pts.size() << " points";
-  ASSERT_EQ(TriangulationHelper::Triangulate2DReference(pts), fixed) << what << " (plain)";
+// A monotone outline's triangles come from the sweep, not from ear clipping: they need not be
+// the ear clipping's, but they must tile the outline exactly. Every triangle clockwise and not
+// flat, every outline edge used once in the outline's own (clockwise) direction and every other
+// edge once each way: then the triangles cover each point as often as the outline winds around
+// it, so with the areas summing to the outline's there is no gap and no overlap.
+void ExpectTiling(const Points& pts, const std::vector<int>& tri, const std::string& what) {
+  const int n = static_cast<int>(pts.size());
+  ASSERT_EQ(tri.size(), static_cast<size_t>(3 * (n - 2))) << what;
+  for (int i : tri) ASSERT_TRUE(i >= 0 && i < n) << what << ": index " << i;
+  double outline = 0;
+  for (int p = n - 1, q = 0; q < n; p = q++)
+    outline += 0.5 * (double(pts[p].x) * pts[q].y - double(pts[q].x) * pts[p].y);
+  const bool ccw = outline > 0;
+  std::map<std::pair<int, int>, int> edges;  // directed edge -> uses
+  double sum = 0;
+  for (size_t i = 0; i < tri.size(); i += 3) {
+    const double a = ListedArea(pts, {tri[i], tri[i + 1], tri[i + 2]});
+    ASSERT_LT(a, 0) << what << ": triangle " << i / 3 << " is flat or counter-clockwise";
+    sum += a;
+    for (int k = 0; k < 3; ++k) ++edges[{tri[i + k], tri[i + (k + 1) % 3]}];
+  }
+  EXPECT_NEAR(sum, -std::fabs(outline), 1e-9 * std::fabs(outline)) << what;
+  for (int p = 0; p < n; ++p) {
+    const int q = (p + 1) % n;
+    const std::pair<int, int> along = ccw ? std::pair{q, p} : std::pair{p, q};
+    ASSERT_EQ(edges[along], 1) << what << ": outline edge " << p << "-" << q;
+    ASSERT_EQ(edges.count({along.second, along.first}), 0u)
+        << what << ": outline edge " << p << "-" << q << " used from outside";
+    edges.erase(along);
+  }
+  for (const auto& [edge, uses] : edges) {
+    ASSERT_EQ(uses, 1) << what << ": inner edge " << edge.first << "-" << edge.second;
+    const auto back = edges.find({edge.second, edge.first});
+    ASSERT_TRUE(back != edges.end() && back->second == 1)
+        << what << ": inner edge " << edge.first << "-" << edge.second << " has one side";
+  }
 }
 
-TEST(TriangulationHelperTest, FastEqualsReferenceOnRandomOutlines) {
+// Both triangulators on one outline: the plain scheme always gives the fixed list; ours gives
+// it too where it clips ears, and the sweep's exact tiling where the outline takes the sweep.
+// Answers whether the sweep accepts the outline (small ones still go to the ear clipping).
+bool ExpectTheFixedListOrATiling(const Points& pts, const std::string& what) {
+  const std::vector<int> fixed = frozen::Triangulate(pts);
+  const std::string label = what + " with " + std::to_string(pts.size()) + " points";
+  std::vector<int> swept = {7, 7, 7};  // a reused list must be cleared first
+  const bool sweeps = TriangulateMonotone(pts, swept);
+  if (sweeps) {
+    ExpectTiling(pts, swept, label + " (sweep)");
+  } else {
+    EXPECT_TRUE(swept.empty()) << label << ": a refused outline leaves no triangles";
+  }
+  std::vector<int> fast = {7, 7, 7};
+  TriangulationHelper::Triangulate2D(pts, fast);
+  const bool taken =
+      sweeps && pts.size() >= static_cast<size_t>(TriangulationHelper::SWEEP_MIN_POINTS);
+  EXPECT_EQ(fast, taken ? swept : fixed) << label;
+  EXPECT_EQ(TriangulationHelper::Triangulate2DReference(pts), fixed) << label << " (plain)";
+  return sweeps;
+}
+
+TEST(TriangulationHelperTest, FixedListOrTilingOnRandomOutlines) {
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<int> small(3, 60), large(60, 450);
   for (int round = 0; round < 250; ++round) {
@@ -275,40 +330,110 @@ TEST(TriangulationHelperTest, FastEqualsReferenceOnRandomOutlines) {
         {"scatter", RandomScatter(rng, 3 + n % 50)},
     };
     for (const auto& [what, pts] : shapes) {
-      ExpectTheFixedList(pts, what);
-      ExpectTheFixedList(Reversed(pts), what + " reversed");
-      if (HasFatalFailure()) return;
+      ExpectTheFixedListOrATiling(pts, what);
+      ExpectTheFixedListOrATiling(Reversed(pts), what + " reversed");
+      if (HasFailure()) return;
     }
   }
 }
 
-TEST(TriangulationHelperTest, FastEqualsReferenceAtExtremeScales) {
+TEST(TriangulationHelperTest, FixedListOrTilingAtExtremeScales) {
   std::mt19937 rng(7);
   for (float scale : {1e-30f, 1e-6f, 1e6f, 1e17f, 1e20f}) {
     for (int i = 0; i < 10; ++i) {
       Points p = StarRandomRadii(rng, 50 + 30 * i, true);
       for (Vector2& q : p) q = {q.x * scale + scale * 3.0f, q.y * scale};
-      ExpectTheFixedList(p, "star at scale " + std::to_string(scale));
+      ExpectTheFixedListOrATiling(p, "star at scale " + std::to_string(scale));
     }
   }
   // A long thin sliver of nearly collinear float points far from the origin.
   Points sliver;
   for (int i = 0; i < 200; ++i) sliver.push_back({10000.0f + i * 0.1f, 5000.0f + i * 0.0333f});
   sliver.push_back({10010.0f, 5004.0f});
-  ExpectTheFixedList(sliver, "sliver");
-  ExpectTheFixedList(Reversed(sliver), "sliver reversed");
+  ExpectTheFixedListOrATiling(sliver, "sliver");
+  ExpectTheFixedListOrATiling(Reversed(sliver), "sliver reversed");
+}
+
+Points Turned(Points p) {
+  for (Vector2& q : p) q = {q.y, q.x};
+  return p;
+}
+
+// The benchmark's water outline: a sine top over a flat bottom, counter-clockwise.
+Points WavyTop(int n, float amplitude = 1.0f) {
+  const float waves = std::max(1.0f, n / 10.0f);
+  Points p{{0, 0}, {20, 0}};
+  for (int i = 0; i < n - 2; ++i) {
+    const float x = 20.0f * (1.0f - static_cast<float>(i) / static_cast<float>(n - 3));
+    p.push_back({x, 4.0f + amplitude * std::sin(2.0f * 3.14159265f * waves * x / 20.0f)});
+  }
+  return p;
+}
+
+// A comb's teeth along the top; zigzag teeth keep it monotone along x, upright ones do not.
+Points Comb(int teeth, bool upright) {
+  Points p{{0, 0}, {2.0f * teeth, 0}};
+  for (int t = teeth - 1; t >= 0; --t) {
+    const float x = 2.0f * t;
+    if (upright) {
+      p.insert(p.end(), {{x + 2, 3}, {x + 1.5f, 3}, {x + 1.5f, 1}, {x + 0.5f, 1}, {x + 0.5f, 3}});
+    } else {
+      p.insert(p.end(), {{x + 2, 1}, {x + 1, 3}});
+    }
+  }
+  p.push_back({0, 1});
+  return p;
+}
+
+// Which outlines the sweep takes, and that every one, taken or refused, ends up sound.
+TEST(TriangulationHelperTest, MonotoneOutlinesTakeTheSweep) {
+  Points backTurn = WavyTop(40);
+  backTurn[20].x = backTurn[19].x + 0.1f;  // one top corner a little back past the one before
+  Points crossing = WavyTop(40, 6.0f);     // the top dips through the bottom
+  Points notFinite = WavyTop(40);
+  notFinite[7].y = std::nanf("");
+  // A water body as a path samples it: many points on the flat bottom and the straight sides,
+  // and a flat stretch of the surface between two waves.
+  Points runs;
+  for (int i = 0; i <= 6; ++i) runs.push_back({12.0f - 2.0f * i, 0});
+  for (int i = 1; i <= 4; ++i) runs.push_back({0, float(i)});
+  for (int i = 1; i < 24; ++i) {
+    const float x = 0.5f * i;
+    runs.push_back({x, i >= 8 && i <= 14 ? 4.0f : 4.0f + 0.3f * std::sin(x * 1.7f)});
+  }
+  for (int i = 4; i >= 1; --i) runs.push_back({12, float(i)});
+  std::reverse(runs.begin(), runs.end());  // counter-clockwise as the others
+  struct Case {
+    const char* name;
+    Points points;
+    bool monotone;
+  };
+  const std::vector<Case> cases = {
+      {"triangle", {{0, 0}, {1, 0}, {0, 1}}, true},
+      {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+      {"wavy top", WavyTop(30), true},
+      {"wavy top turned", Turned(WavyTop(120)), true},
+      {"collinear runs", runs, true},
+      {"collinear runs turned", Turned(runs), true},
+      {"zigzag comb", Comb(6, false), true},
+      {"zigzag comb turned", Turned(Comb(6, false)), true},
+      {"upright comb", Comb(6, true), false},
+      {"one corner turns back", backTurn, false},
+      {"chains cross", crossing, false},
+      {"not finite", notFinite, false},
+      {"repeated point", {{0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    for (const Points& pts : {c.points, Reversed(c.points)})
+      EXPECT_EQ(ExpectTheFixedListOrATiling(pts, c.name), c.monotone) << c.name;
+  }
 }
 
 // The benchmark's water outline at the sizes around the switch to the grid and beyond.
-TEST(TriangulationHelperTest, FastEqualsReferenceOnWavyTopsOfEverySize) {
+TEST(TriangulationHelperTest, WavyTopsOfEverySizeTakeTheSweep) {
   for (int n : {5, 12, 30, 39, 40, 41, 64, 120, 400, 2000}) {
-    const float waves = std::max(1.0f, n / 10.0f);
-    Points p{{0, 0}, {20, 0}};
-    for (int i = 0; i < n - 2; ++i) {
-      const float x = 20.0f * (1.0f - static_cast<float>(i) / static_cast<float>(n - 3));
-      p.push_back({x, 4.0f + std::sin(2.0f * 3.14159265f * waves * x / 20.0f)});
-    }
-    ExpectTheFixedList(p, "wavy top");
+    const Points p = WavyTop(n);
+    EXPECT_TRUE(ExpectTheFixedListOrATiling(p, "wavy top")) << n << " points refused by the sweep";
   }
 }
 
@@ -318,10 +443,10 @@ Vector2 ReadPoint(const nlohmann::json& j) {
 
 // Every solid outline of the shipped chambers, and every path (the water bodies) sampled as the
 // water samples it, at rest and with its surface nodes' handles swung both ways as the waves do.
-TEST(TriangulationHelperTest, BothEqualTheFixedListsOnTheChambersOutlines) {
+TEST(TriangulationHelperTest, FixedListOrTilingOnTheChambersOutlines) {
   const std::filesystem::path folder =
       std::filesystem::path(QT_TEST_FIXTURES) / "../../assets/chambers";
-  int solids = 0, waters = 0;
+  int solids = 0, waters = 0, swept = 0;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".json") files.push_back(entry.path());
@@ -337,7 +462,7 @@ TEST(TriangulationHelperTest, BothEqualTheFixedListsOnTheChambersOutlines) {
         for (const auto& path : j["paths"]) {
           Points pts;
           for (const auto& q : path) pts.push_back(ReadPoint(q));
-          ExpectTheFixedList(pts, file.filename().string() + " solid");
+          ExpectTheFixedListOrATiling(pts, file.filename().string() + " solid");
           ++solids;
         }
       }
@@ -366,17 +491,18 @@ TEST(TriangulationHelperTest, BothEqualTheFixedListsOnTheChambersOutlines) {
             path.Nodes[k].TangentB = path.Nodes[k].TangentA;
           }
           const Points pts = path.CurvePoints2D(false, true, false);
-          ExpectTheFixedList(pts, file.filename().string() + " path");
+          swept += ExpectTheFixedListOrATiling(pts, file.filename().string() + " path");
           ++waters;
         }
       }
-      if (HasFatalFailure()) return;
+      if (HasFailure()) return;
       if (j.is_object() || j.is_array())
         for (const auto& child : j) stack.push_back(&child);
     }
   }
   EXPECT_GT(solids, 60);
   EXPECT_GT(waters, 20);
+  EXPECT_GT(swept, waters / 2) << "the water surfaces should take the sweep";
 }
 
 }  // namespace
