@@ -421,7 +421,8 @@ void TriangulationHelper::Triangulate2D(std::span<const Vector2> points,
   indices.clear();
   const int n = static_cast<int>(m_points.size());
   if (n < 3) return;
-  // Water surfaces and most terrain are monotone: a linear sweep instead of ear clipping.
+  // A water surface is monotone, and triangulated again every frame it is seen: a linear sweep
+  // instead of ear clipping.
   if (n >= SWEEP_MIN_POINTS && TriangulateMonotone(points, indices)) return;
   Work& work = Scratch();
   float area = 0.0f;

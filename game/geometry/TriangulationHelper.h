@@ -21,17 +21,16 @@ class TriangulationHelper {
 
   /// Indices into `points` (a simple polygon, either winding, first point not repeated), three
   /// per triangle, each triangle clockwise (y up). A monotone outline of at least
-  /// SWEEP_MIN_POINTS corners gets the sweep's tiling;
-  /// any other gets the ear clipping's, the triangle found last first, and if it is not simple
-  /// or has repeated points it stops early with the triangles found so far, in the order found.
-  /// Fewer than three points give none.
+  /// SWEEP_MIN_POINTS corners gets the sweep's tiling; any other gets the ear clipping's, the
+  /// triangle found last first, and if it is not simple or has repeated points it stops early
+  /// with the triangles found so far, in the order found. Fewer than three points give none.
   static std::vector<int> Triangulate2D(std::span<const engine::Vector2> points);
   /// The same into a caller-owned list (cleared first), so per-frame callers allocate nothing.
   static void Triangulate2D(std::span<const engine::Vector2> points, std::vector<int>& indices);
 
   /// The plain scheme: an array shifted on every clip and every other corner tested per ear.
-  /// The same triangles as Triangulate2D wherever that clips ears (every outline that is not
-  /// monotone); kept to check it against and to measure it.
+  /// The same triangles as Triangulate2D wherever that clips ears (every outline the sweep
+  /// does not take); kept to check it against and to measure it.
   static std::vector<int> Triangulate2DReference(std::span<const engine::Vector2> points);
 
   /// Signed area of the working polygon; positive when it runs counter-clockwise (y up).
