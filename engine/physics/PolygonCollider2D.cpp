@@ -9,8 +9,23 @@ namespace engine {
 
 QT_DEFINE_COMPONENT(PolygonCollider2D)
 
-PolygonCollider2D::PolygonCollider2D(const PolygonCollider2D& o)
-    : Collider2D(o), _paths(o._paths), _pieces(o._pieces) {}
+PolygonCollider2D::PolygonCollider2D(const PolygonCollider2D& o) : Collider2D(o), _paths(o._paths) {
+  o.SplitDirtyPaths();
+  _pieces = o._pieces;
+}
+
+void PolygonCollider2D::SplitDirtyPaths() const {
+  _pieces.resize(_paths.size());
+  for (size_t i = 0; i < _paths.size(); ++i) {
+    PathPieces& pp = _pieces[i];
+    if (!pp.dirty) continue;
+    // An outline replaced every frame (water) keeps reusing its pieces' storage.
+    if (!pp.pieces || pp.pieces.use_count() > 1)
+      pp.pieces = std::make_shared<std::vector<std::vector<Vector2>>>();
+    pp.degenerate = !ConvexDecomposition::Split(_paths[i], *pp.pieces);
+    pp.dirty = false;
+  }
+}
 
 void PolygonCollider2D::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
@@ -61,14 +76,10 @@ void PolygonCollider2D::SetPath(int index, const std::vector<Vector2>& points) {
 }
 
 void PolygonCollider2D::BuildLocalGeometry(LocalGeometry& out) {
-  _pieces.resize(_paths.size());
+  SplitDirtyPaths();
   Vector2 o = offset();
   for (size_t i = 0; i < _paths.size(); ++i) {
-    PathPieces& pp = _pieces[i];
-    if (pp.dirty) {
-      pp.degenerate = !ConvexDecomposition::Split(_paths[i], pp.pieces);
-      pp.dirty = false;
-    }
+    const PathPieces& pp = _pieces[i];
     if (pp.degenerate) {
       if (!out.problem.empty()) out.problem += "; ";
       out.problem += "outline " + std::to_string(i) + " of " + std::to_string(_paths[i].size()) +
@@ -76,7 +87,7 @@ void PolygonCollider2D::BuildLocalGeometry(LocalGeometry& out) {
                      "non-finite point)";
       continue;
     }
-    for (const auto& piece : pp.pieces) out.AddPolygon(piece, o);
+    for (const auto& piece : *pp.pieces) out.AddPolygon(piece, o);
   }
 }
 

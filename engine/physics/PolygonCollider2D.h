@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/physics/Collider2D.h"
@@ -14,7 +15,8 @@ class PolygonCollider2D : public Collider2D {
 
  public:
   PolygonCollider2D() = default;
-  /// Copies the outlines; the copy splits them again when it first needs its shapes.
+  /// Copies the outlines with their convex split, which the original makes first when it has
+  /// not yet: every copy of a template then shares one split instead of making its own.
   PolygonCollider2D(const PolygonCollider2D& o);
 
   void Reflect(FieldVisitor& v) override;
@@ -34,12 +36,17 @@ class PolygonCollider2D : public Collider2D {
 
  private:
   struct PathPieces {
-    std::vector<std::vector<Vector2>> pieces;
+    /// Shared by copies; split into again in place only while no copy holds it.
+    std::shared_ptr<std::vector<std::vector<Vector2>>> pieces;
     bool dirty = true;
     bool degenerate = false;
   };
+  /// Splits the outlines whose split is out of date.
+  void SplitDirtyPaths() const;
+
   std::vector<std::vector<Vector2>> _paths;
-  std::vector<PathPieces> _pieces;  ///< convex split of each outline, before the offset
+  /// Convex split of each outline, before the offset; made on demand, also by a copy.
+  mutable std::vector<PathPieces> _pieces;
 };
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "game/Enums.h"
+#include "game/generation/ChamberDressing.h"
 #include "game/generation/DifficultyRatable.h"
 
 namespace engine {
@@ -18,6 +20,10 @@ class Chamber : public DifficultyRatable {
   QT_COMPONENT(Chamber, DifficultyRatable)
 
  public:
+  Chamber() : _keptDressing(ChamberDressing::MakeKept()) {}
+  /// A copy shares the kept dressing of the chamber it was made from.
+  Chamber(const Chamber&) = default;
+
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;
   /// Dresses the chamber in the level's theme (see ChamberDressing).
@@ -47,6 +53,9 @@ class Chamber : public DifficultyRatable {
   /// Allows or stops firing for the weapons on this object and its active descendants.
   void SetWeaponsActive(bool state);
 
+  /// The dressing built for this chamber's template so far (shared by all its copies).
+  ChamberDressing::Kept* keptDressing() const { return _keptDressing.get(); }
+
  private:
   engine::Bounds _bounds;
   bool _containsWater = false;
@@ -55,6 +64,7 @@ class Chamber : public DifficultyRatable {
   engine::Vector2 _entryPointB;
   Direction _entryDirectionB = Direction::Right;
   std::vector<engine::Vector2> _powerupPoints;
+  std::shared_ptr<ChamberDressing::Kept> _keptDressing;
 };
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "game/generation/ChamberDressing.h"
 
+#include <cstring>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
@@ -17,7 +20,81 @@
 
 namespace game {
 
+class ChamberDressing::Kept {
+ public:
+  /// What one solid's trim was built from, and the trim.
+  struct Trim {
+    std::vector<std::vector<engine::Vector2>> paths;
+    engine::Vector2 offset;
+    engine::Rect box;
+    engine::Vector2 grid;
+    engine::Color background, fill;
+    WallTrim::Style style;
+    WallTrim::MeshData data;
+  };
+  /// By the solid's place among the chamber's children.
+  std::vector<Trim> trims;
+};
+
+std::shared_ptr<ChamberDressing::Kept> ChamberDressing::MakeKept() {
+  return std::make_shared<Kept>();
+}
+
 namespace {
+
+// Bit for bit, not ==: 0 and -0 (or two NaNs) would build trims with different bits.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SamePaths(const std::vector<std::vector<engine::Vector2>>& a,
+               const std::vector<std::vector<engine::Vector2>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SameBits(a[i], b[i])) return false;
+  return true;
+}
+
+/// The trim of one solid, from the kept one when it was built from the same inputs.
+const WallTrim::MeshData& TrimOf(ChamberDressing::Kept* kept, size_t index,
+                                 const engine::PolygonCollider2D& collider, const engine::Rect& box,
+                                 engine::Vector2 grid, engine::Color background, engine::Color fill,
+                                 WallTrim::MeshData& scratch) {
+  using Trim = ChamberDressing::Kept::Trim;
+  const auto& paths = collider.paths();
+  const engine::Vector2 offset = collider.offset();
+  if (kept && index < kept->trims.size()) {
+    const Trim& t = kept->trims[index];
+    if (SameBits(t.offset, offset) && SameBits(t.box, box) && SameBits(t.grid, grid) &&
+        SameBits(t.background, background) && SameBits(t.fill, fill) && SamePaths(t.paths, paths))
+      return t.data;
+  }
+  Trim fresh;
+  fresh.paths = paths;
+  fresh.offset = offset;
+  fresh.box = box;
+  fresh.grid = grid;
+  fresh.background = background;
+  fresh.fill = fill;
+  fresh.style = WallTrim::ForTheme(background, fill);
+  WallTrim::Build(paths, offset, box, grid, fresh.style, fresh.data);
+  if (!kept) {
+    scratch = std::move(fresh.data);
+    return scratch;
+  }
+  if (kept->trims.size() <= index) kept->trims.resize(index + 1);
+  kept->trims[index] = std::move(fresh);
+  return kept->trims[index].data;
+}
 
 engine::MeshRenderer* AddMeshObject(engine::Scene& scene, const char* name,
                                     engine::Transform* parent, WallTrim::MeshData data) {
@@ -67,18 +144,21 @@ void ChamberDressing::Dress(Chamber& chamber) {
 
   // The solids are the chamber's direct children; copy the list, the trims join it.
   std::vector<engine::Transform*> solids = chamber.transform()->children();
-  for (engine::Transform* t : solids) {
+  Kept* kept = chamber.keptDressing();
+  WallTrim::MeshData scratch;
+  for (size_t i = 0; i < solids.size(); ++i) {
+    engine::Transform* t = solids[i];
     auto* geometry = t->gameObject()->GetComponent<Geometry>();
     auto* collider = t->gameObject()->GetComponent<engine::PolygonCollider2D>();
     auto* fill = t->gameObject()->GetComponent<engine::MeshRenderer>();
     if (!geometry || !collider || !fill) continue;
     engine::Vector3 at = t->localPosition();
     engine::Rect localBox(box.x - at.x, box.y - at.y, box.width, box.height);
-    WallTrim::MeshData data;
-    WallTrim::Build(collider->paths(), collider->offset(), localBox, {grid.x - at.x, grid.y - at.y},
-                    WallTrim::ForTheme(background, geometry->color()), data);
+    const WallTrim::MeshData& data =
+        TrimOf(kept, i, *collider, localBox, {grid.x - at.x, grid.y - at.y}, background,
+               geometry->color(), scratch);
     if (data.triangles.empty()) continue;
-    engine::MeshRenderer* trim = AddMeshObject(*scene, TRIM_NAME, t, std::move(data));
+    engine::MeshRenderer* trim = AddMeshObject(*scene, TRIM_NAME, t, data);
     trim->SetSortingLayer(fill->sortingLayer());
     trim->SetSortingOrder(fill->sortingOrder() + 1);
   }

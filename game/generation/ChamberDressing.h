@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace game {
 
 class Chamber;
@@ -21,6 +23,13 @@ class ChamberDressing {
   static constexpr float BACKDROP_OVERLAP = 0.03f;
 
   static void Dress(Chamber& chamber);
+
+  /// The trims last built for a template's walls, with what each was built from. Every copy
+  /// of a template shares its template's (a Chamber carries one from construction), so only
+  /// the first copy of each template pays for the trims; a copy whose walls, box or theme
+  /// differ from the kept inputs builds afresh.
+  class Kept;
+  static std::shared_ptr<Kept> MakeKept();
 };
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
@@ -19,13 +22,15 @@ class Geometry : public engine::Component {
   QT_COMPONENT(Geometry, engine::Component)
 
  public:
-  Geometry() = default;
-  /// A copy finds its own mesh holder, renderer and collider at creation.
+  Geometry() : _kept(std::make_shared<KeptFill>()) {}
+  /// A copy finds its own mesh holder, renderer and collider at creation, and shares the
+  /// fill kept by the shape it was made from.
   Geometry(const Geometry& o)
       : engine::Component(o),
         _color(o._color),
         _material(o._material),
-        _orderInLayer(o._orderInLayer) {}
+        _orderInLayer(o._orderInLayer),
+        _kept(o._kept) {}
 
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;
@@ -40,12 +45,23 @@ class Geometry : public engine::Component {
   engine::Color color() const { return _color; }
 
  private:
+  /// The last fill triangulated by this shape or by one it shares it with (every copy of a
+  /// chamber template), with the outlines it came from: copies of one template triangulate
+  /// their walls once.
+  struct KeptFill {
+    std::vector<std::vector<engine::Vector2>> paths;
+    engine::Vector2 offset;
+    std::vector<engine::Vector3> vertices;
+    std::vector<int> triangles;
+  };
+
   engine::Color _color = engine::Color::black();
   engine::AssetRef<engine::Material> _material;
   int _orderInLayer = 0;
   engine::Handle<engine::MeshFilter> _meshFilter;
   engine::Handle<engine::MeshRenderer> _meshRenderer;
   engine::Handle<engine::PolygonCollider2D> _collider;
+  std::shared_ptr<KeptFill> _kept;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 
 using namespace engine;
@@ -241,3 +242,33 @@ TEST_F(CollidersTest, OverlapCircleHonoursTheLayerMaskAndTriggers) {
 }
 
 }  // namespace
+
+// Copies of a template share the template's convex split; a changed outline must not reach a
+// copy made before the change, and a copy made after it must not keep the old split.
+TEST_F(CollidersTest, CopiesShareTheSplitOfTheOutlineTheyWereMadeWith) {
+  const Outline ell = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+  const Outline bar = {{0, 0}, {4, 0}, {4, 1}, {0, 1}};
+  GameObject* original = Make("Original", {100, 100});
+  PolygonCollider2D* shape = Polygon(original, {ell});
+  original->SetActive(false);
+
+  auto copyAt = [&](Vector2 at) {
+    GameObject* copy = Instantiate(original, Vector3(at), Quaternion::identity());
+    copy->SetActive(true);
+    return copy->GetComponent<PolygonCollider2D>();
+  };
+  PolygonCollider2D* before = copyAt({0, 0});
+  shape->SetPath(0, bar);
+  PolygonCollider2D* after = copyAt({10, 0});
+  Frames(1);
+  EXPECT_EQ(Physics2D::OverlapCircle({0.5f, 3.0f}, 0.01f), before) << "the arm of the L";
+  EXPECT_EQ(Physics2D::OverlapCircle({10.5f, 3.0f}, 0.01f), nullptr) << "a bar has no arm";
+  EXPECT_EQ(Physics2D::OverlapCircle({13.5f, 0.5f}, 0.01f), after);
+
+  // Rebuilt from its split (a new scale), the earlier copy is still the L.
+  before->transform()->SetLocalScale({2, 2, 1});
+  Frames(1);
+  EXPECT_EQ(Physics2D::OverlapCircle({1.0f, 6.0f}, 0.01f), before);
+  EXPECT_EQ(Physics2D::OverlapCircle({6.0f, 1.0f}, 0.01f), before);
+  EXPECT_EQ(Physics2D::OverlapCircle({6.0f, 6.0f}, 0.01f), nullptr);
+}

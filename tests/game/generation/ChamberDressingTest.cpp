@@ -8,6 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
@@ -102,4 +103,62 @@ TEST_F(ChamberDressingTest, EveryThemeTellsWallFromOpenSpace) {
               0.08f)
         << "the chain's inside differs from the sky, level " << level;
   }
+}
+
+// Copies of one template share its dressing; every copy must still get the trim of its own
+// walls, box and theme, not the one kept from an earlier copy.
+TEST_F(ChamberDressingTest, EveryCopyIsTrimmedAsItsOwnWallsAndThemeAsk) {
+  auto* levels = scene->CreateGameObject("LevelManager")->AddComponent<game::MyLevelManager>();
+  game::Chamber* original = MakeChamber();
+  original->gameObject()->SetActive(false);
+  auto trimOf = [](game::Chamber* chamber) -> const engine::Mesh& {
+    engine::Transform* solid = chamber->transform()->GetChild(0);
+    for (engine::Transform* t : solid->children())
+      if (t->gameObject()->name() == game::ChamberDressing::TRIM_NAME)
+        return *t->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh();
+    ADD_FAILURE() << "no trim";
+    static engine::Mesh none;
+    return none;
+  };
+  auto expectTrim = [&](game::Chamber* chamber, engine::Color fill) {
+    engine::Transform* solid = chamber->transform()->GetChild(0);
+    auto* collider = solid->gameObject()->GetComponent<engine::PolygonCollider2D>();
+    const engine::Vector3 at = solid->localPosition();
+    const engine::Bounds& b = chamber->Bounds();
+    WallTrim::MeshData fresh;
+    WallTrim::Build(collider->paths(), collider->offset(),
+                    engine::Rect(b.min().x - at.x, b.min().y - at.y, b.size().x, b.size().y),
+                    {b.min().x - at.x, b.min().y - at.y},
+                    WallTrim::ForTheme(levels->color_camera, fill), fresh);
+    const engine::Mesh& trim = trimOf(chamber);
+    EXPECT_EQ(trim.vertices(), fresh.vertices);
+    EXPECT_EQ(trim.colors(), fresh.colors);
+    EXPECT_EQ(trim.triangles(), fresh.triangles);
+  };
+  auto copy = [&](const game::Chamber* from) {
+    engine::GameObject* go = engine::Instantiate(from->gameObject(), {20, 0, 0}, {});
+    auto* chamber = go->GetComponent<game::Chamber>();
+    game::ChamberDressing::Dress(*chamber);
+    return chamber;
+  };
+  auto fillOf = [](const game::Chamber* chamber) {
+    return chamber->transform()->GetChild(0)->gameObject()->GetComponent<game::Geometry>()->color();
+  };
+
+  game::Chamber* first = copy(original);
+  expectTrim(first, fillOf(original));
+  expectTrim(copy(original), fillOf(original));
+
+  // The template's wall reshaped, moved and its box grown: later copies follow each change.
+  engine::Transform* solid = original->transform()->GetChild(0);
+  solid->gameObject()->GetComponent<engine::PolygonCollider2D>()->SetPaths(
+      {{{-5, -4}, {5, -4}, {5, -1}, {-5, -3}}});
+  expectTrim(copy(original), fillOf(original));
+  solid->SetLocalPosition({0.25f, 0, 0});
+  expectTrim(copy(original), fillOf(original));
+  original->SetBounds(engine::Bounds({0, 0, 0}, {12, 8, 0}));
+  expectTrim(copy(original), fillOf(original));
+  // Another theme.
+  levels->color_camera = engine::Color(0.9f, 0.85f, 0.6f, 1);
+  expectTrim(copy(original), fillOf(original));
 }

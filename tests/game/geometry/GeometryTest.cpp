@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/PolygonCollider2D.h"
@@ -75,6 +76,43 @@ TEST_F(GeometryTest, TheMeshIsTheColliderOutlineFilled) {
   engine::Handle<engine::Mesh> made(mesh);
   engine::Object::DestroyImmediate(solid);
   EXPECT_FALSE(made) << "the mesh goes with its shape";
+}
+
+// Copies of one template triangulate its outline once; a copy whose outline or offset differ
+// from the kept fill's must get its own, and the kept fill must not leak into the template's
+// earlier copies.
+TEST_F(GeometryTest, CopiesFillTheOutlineTheyHaveNotTheKeptOne) {
+  engine::Application::SetDataPath(std::string(QT_TEST_FIXTURES) + "/world");
+  engine::SceneManager::CreateEmptyScene("geometry");
+  const engine::GameObject* original = engine::AssetDatabase::LoadTemplate("templates/solid.json");
+  auto meshOf = [](engine::GameObject* go) {
+    return go->GetComponent<engine::MeshFilter>()->sharedMesh();
+  };
+  auto expectFilled = [](const engine::Mesh& mesh, const std::vector<Vector2>& path,
+                         Vector2 offset) {
+    ASSERT_EQ(mesh.vertexCount(), path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+      EXPECT_EQ(mesh.vertices()[i], Vector3(path[i].x + offset.x, path[i].y + offset.y, 0));
+    EXPECT_EQ(mesh.triangles(), game::TriangulationHelper::Triangulate2D(path));
+  };
+  engine::GameObject* first = engine::Instantiate(original, {0, 0, 0}, {});
+  engine::GameObject* second = engine::Instantiate(original, {9, 0, 0}, {});
+  const auto path = first->GetComponent<engine::PolygonCollider2D>()->GetPath(0);
+  expectFilled(*meshOf(second), path, {0.5f, -1});
+
+  // A copy of a copy whose outline changed before it woke: the template's fill must not do.
+  const std::vector<Vector2> wedge = {{0, 0}, {3, 0}, {3, 1}, {2, 2}, {1, 1}, {0, 2}};
+  second->SetActive(false);
+  auto* collider = second->GetComponent<engine::PolygonCollider2D>();
+  collider->SetPath(0, wedge);
+  engine::GameObject* third = engine::Instantiate(second, {0, 9, 0}, {});
+  third->SetActive(true);
+  expectFilled(*meshOf(third), wedge, {0.5f, -1});
+  collider->SetOffset({2, 2});
+  engine::GameObject* fourth = engine::Instantiate(second, {9, 9, 0}, {});
+  fourth->SetActive(true);
+  expectFilled(*meshOf(fourth), wedge, {2, 2});
+  expectFilled(*meshOf(first), path, {0.5f, -1});
 }
 
 TEST_F(GeometryTest, EveryShippedChamberIsDrawnExactlyWhereItIsSolid) {
