@@ -106,7 +106,6 @@ engine::MeshRenderer* AddMeshObject(engine::Scene& scene, const char* name,
   mesh->SetVertices(std::move(data.vertices));
   mesh->SetColors(std::move(data.colors));
   mesh->SetTriangles(std::move(data.triangles));
-  mesh->RecalculateBounds();
   return renderer;
 }
 

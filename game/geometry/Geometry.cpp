@@ -77,7 +77,6 @@ void Geometry::BuildMesh() {
   mesh->SetVertices(kept.vertices);
   mesh->SetTriangles(kept.triangles);
   mesh->RecalculateNormals();
-  mesh->RecalculateBounds();
   if (engine::MeshRenderer* r = _meshRenderer.Get()) r->SetSortingOrder(_orderInLayer);
 }
 

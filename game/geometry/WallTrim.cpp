@@ -179,8 +179,9 @@ void WallTrim::Build(const std::vector<std::vector<Vector2>>& paths, Vector2 off
   float x0 = std::floor(box.xMin() - grid.x) + grid.x,
         y0 = std::floor(box.yMin() - grid.y) + grid.y;
   for (float y = y0 + 0.5f; y < box.yMax(); y += 1.0f) {
+    const long long row = std::llround(y - grid.y - 0.5f);
     for (float x = x0 + 0.5f; x < box.xMax(); x += 1.0f) {
-      long long cell = std::llround(x - grid.x - 0.5f) + std::llround(y - grid.y - 0.5f);
+      long long cell = std::llround(x - grid.x - 0.5f) + row;
       if (cell % 2 != 0) continue;
       Vector2 c{x, y};
       // Most cells lie outside every outline: those need no look at the faces' clearance.
