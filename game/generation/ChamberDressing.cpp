@@ -49,21 +49,6 @@ bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
-bool SamePaths(const std::vector<std::vector<engine::Vector2>>& a,
-               const std::vector<std::vector<engine::Vector2>>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SameBits(a[i], b[i])) return false;
-  return true;
-}
-
 /// The trim of one solid, from the kept one when it was built from the same inputs.
 const WallTrim::MeshData& TrimOf(ChamberDressing::Kept* kept, size_t index,
                                  const engine::PolygonCollider2D& collider, const engine::Rect& box,
@@ -75,17 +60,11 @@ const WallTrim::MeshData& TrimOf(ChamberDressing::Kept* kept, size_t index,
   if (kept && index < kept->trims.size()) {
     const Trim& t = kept->trims[index];
     if (SameBits(t.offset, offset) && SameBits(t.box, box) && SameBits(t.grid, grid) &&
-        SameBits(t.background, background) && SameBits(t.fill, fill) && SamePaths(t.paths, paths))
+        SameBits(t.background, background) && SameBits(t.fill, fill) &&
+        Geometry::SameOutlines(t.paths, paths))
       return t.data;
   }
-  Trim fresh;
-  fresh.paths = paths;
-  fresh.offset = offset;
-  fresh.box = box;
-  fresh.grid = grid;
-  fresh.background = background;
-  fresh.fill = fill;
-  fresh.style = WallTrim::ForTheme(background, fill);
+  Trim fresh{paths, offset, box, grid, background, fill, WallTrim::ForTheme(background, fill), {}};
   WallTrim::Build(paths, offset, box, grid, fresh.style, fresh.data);
   if (!kept) {
     scratch = std::move(fresh.data);

@@ -33,11 +33,8 @@ void Geometry::Initialize() {
   if (engine::MeshRenderer* r = _meshRenderer.Get()) r->SetSharedMaterial(_material.shared());
 }
 
-namespace {
-
-// Bit for bit: an outline with a -0 where the kept one has 0 would make other vertex bits.
-bool SameOutlines(const std::vector<std::vector<engine::Vector2>>& a,
-                  const std::vector<std::vector<engine::Vector2>>& b) {
+bool Geometry::SameOutlines(const std::vector<std::vector<engine::Vector2>>& a,
+                            const std::vector<std::vector<engine::Vector2>>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].size() != b[i].size() ||
@@ -46,8 +43,6 @@ bool SameOutlines(const std::vector<std::vector<engine::Vector2>>& a,
       return false;
   return true;
 }
-
-}  // namespace
 
 void Geometry::BuildMesh() {
   engine::MeshFilter* filter = _meshFilter.Get();

@@ -44,6 +44,11 @@ class Geometry : public engine::Component {
   /// The fill colour of the shape.
   engine::Color color() const { return _color; }
 
+  /// Whether two sets of outlines are the same bit for bit: what a kept mesh built from one may
+  /// stand for the other on (0 and -0, or two NaNs, would build other bits).
+  static bool SameOutlines(const std::vector<std::vector<engine::Vector2>>& a,
+                           const std::vector<std::vector<engine::Vector2>>& b);
+
  private:
   /// The last fill triangulated by this shape or by one it shares it with (every copy of a
   /// chamber template), with the outlines it came from: copies of one template triangulate
