@@ -220,6 +220,13 @@ bool ColliderShapes::ShapesBox(const ColliderRecord& r, b2AABB& box) {
 }
 
 void ColliderShapes::Wake(const b2AABB& box) {
+  if (!_sleepersKnown) {
+    _someBodySleeps = false;
+    for (const b2Body* b = _world.GetBodyList(); b && !_someBodySleeps; b = b->GetNext())
+      _someBodySleeps = b->GetType() == b2_dynamicBody && !b->IsAwake();
+    _sleepersKnown = true;
+  }
+  if (!_someBodySleeps) return;
   WakeCallback cb;
   _world.QueryAABB(&cb, box);
 }

@@ -31,6 +31,10 @@ class ColliderShapes {
   void WakeAround(const ColliderRecord& r, const b2AABB* before = nullptr);
   /// Wakes the sleeping dynamic bodies with shapes in `box`.
   void Wake(const b2AABB& box);
+  /// After every step of the world: bodies fall asleep only in a step (nothing else here
+  /// puts one to sleep, and new bodies start awake), so until the next one a wake can stop at
+  /// once when no dynamic body sleeps.
+  void StepTaken() { _sleepersKnown = false; }
   /// World box around the collider's fixtures; false when it has none.
   static bool ShapesBox(const ColliderRecord& r, b2AABB& box);
 
@@ -58,6 +62,10 @@ class ColliderShapes {
   b2World& _world;
   PhysicsRecords& _records;
   std::vector<BodyShape> _shapes;  // scratch, kept to avoid allocating every build
+  // Whether a dynamic body sleeps, looked up at the first wake after a step. Waking only
+  // lessens the sleepers, so a kept "some sleep" is at worst a query that finds none.
+  bool _sleepersKnown = false;
+  bool _someBodySleeps = true;
 };
 
 }  // namespace engine

@@ -287,6 +287,7 @@ void PhysicsWorld::FixedStep(float dtSec) {
     if (r->massDirty) BodySync::ApplyMass(*r);
 
   m.world.Step(dtSec, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+  m.shapes.StepTaken();
   ++m.steps;
 
   for (const auto& r : m.records.bodies) m.bodies.WriteBack(*r);

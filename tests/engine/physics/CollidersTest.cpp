@@ -155,6 +155,25 @@ TEST_F(CollidersTest, AnOutlineReplacedEveryStepTriggersLikeMovingWater) {
   EXPECT_EQ(sleeper->transform()->position(), Vector3(0, 0, 0));  // triggers do not push
 }
 
+// A static trigger moved by its transform wakes what it reaches; whether anything sleeps is
+// kept between steps, so a body that falls asleep while the trigger keeps moving elsewhere
+// must still be woken when the trigger reaches it.
+TEST_F(CollidersTest, AMovingTriggerWakesABodyThatFellAsleepWhileItMoved) {
+  Physics2D::SetGravity({0, 0});
+  GameObject* sleeper = Crate("Sleeper", {0, 0});
+  auto* sleeperLog = sleeper->AddComponent<ReportLog>();
+  GameObject* sweeper = Make("Sweeper", {-30, 0});
+  Box(sweeper, {1, 1})->SetIsTrigger(true);
+  // Moving far off from the first frame on, while the sleeper is still awake, until long
+  // after it fell asleep; then across it.
+  for (int frame = 0; frame < 160; ++frame) {
+    float x = frame < 100 ? -30.0f + 0.01f * frame : -6.0f + 0.15f * (frame - 100);
+    sweeper->transform()->SetPosition({x, 0, 0});
+    Frames(1);
+  }
+  EXPECT_EQ(sleeperLog->Mine(), (Lines{"TriggerEnter Sweeper", "TriggerExit Sweeper"}));
+}
+
 TEST_F(CollidersTest, StaticCollidersFollowTheirTransform) {
   GameObject* post = Make("Post", {0, 0});
   auto* box = Box(post);
