@@ -219,19 +219,31 @@ bool ColliderShapes::ShapesBox(const ColliderRecord& r, b2AABB& box) {
   return any;
 }
 
-void ColliderShapes::Wake(const b2AABB& box) {
+bool ColliderShapes::SomeBodySleeps() {
   if (!_sleepersKnown) {
     _someBodySleeps = false;
-    for (const b2Body* b = _world.GetBodyList(); b && !_someBodySleeps; b = b->GetNext())
-      _someBodySleeps = b->GetType() == b2_dynamicBody && !b->IsAwake();
+    // Every body that can sleep belongs to a rigid body's record; the world's own list also
+    // holds a static body for each collider without one.
+    for (const auto& rb : _records.bodies) {
+      const b2Body* b = rb->body;
+      if (b && b->GetType() == b2_dynamicBody && !b->IsAwake()) {
+        _someBodySleeps = true;
+        break;
+      }
+    }
     _sleepersKnown = true;
   }
-  if (!_someBodySleeps) return;
+  return _someBodySleeps;
+}
+
+void ColliderShapes::Wake(const b2AABB& box) {
+  if (!SomeBodySleeps()) return;
   WakeCallback cb;
   _world.QueryAABB(&cb, box);
 }
 
 void ColliderShapes::WakeAround(const ColliderRecord& r, const b2AABB* before) {
+  if (!SomeBodySleeps()) return;
   b2AABB box;
   bool any = ShapesBox(r, box);
   if (before) {
@@ -263,7 +275,7 @@ void ColliderShapes::Build(ColliderRecord& r) {
   }
 
   b2AABB before;
-  bool hadShapes = ShapesBox(r, before);
+  bool hadShapes = SomeBodySleeps() && ShapesBox(r, before);
   if (r.attachedTo != rb || (rb && r.ownBody)) DestroyFixtures(r);
   b2Body* body;
   if (rb) {
@@ -321,7 +333,7 @@ void ColliderShapes::Check(ColliderRecord& r) {
     b2Body* b = r.ownBody;
     if (!Near(V2(b->GetPosition()), pos) || std::fabs(WrapPi(angle - b->GetAngle())) > 1e-6f) {
       b2AABB before;
-      bool hadShapes = ShapesBox(r, before);
+      bool hadShapes = SomeBodySleeps() && ShapesBox(r, before);
       b->SetTransform(B2(pos), angle);
       WakeAround(r, hadShapes ? &before : nullptr);
     }

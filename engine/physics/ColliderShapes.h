@@ -35,6 +35,8 @@ class ColliderShapes {
   /// puts one to sleep, and new bodies start awake), so until the next one a wake can stop at
   /// once when no dynamic body sleeps.
   void StepTaken() { _sleepersKnown = false; }
+  /// Whether a dynamic body sleeps now (looked up once per step).
+  bool SomeBodySleeps();
   /// World box around the collider's fixtures; false when it has none.
   static bool ShapesBox(const ColliderRecord& r, b2AABB& box);
 
