@@ -1,7 +1,5 @@
 #include "engine/services/DeviceIdentity.h"
 
-#include <openssl/rand.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -95,7 +93,7 @@ class SystemIdentity : public DeviceIdentity {
       }
     }
     uint8_t bytes[ID_HEX_LENGTH / 2];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    if (!SecureRandomBytes(bytes)) {
       // Without a random source the id would repeat across machines; abort rather than bind
       // saves to a shared id.
       Log::Error("device", "no random source for a device id");

@@ -1,7 +1,6 @@
 #include "engine/services/EmbeddedBackendTransport.h"
 
 #include <fcntl.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "engine/platform/FileService.h"
 #include "engine/services/LeaderboardService.h"
+#include "engine/services/Sha256.h"
 #include "engine/services/SqliteLeaderboardStore.h"
 
 namespace engine {
@@ -50,7 +50,7 @@ std::string EmbeddedBackendTransport::LoadOrMakeSecret(const std::string& folder
     if (file && s.size() >= 32) return s;
   }
   unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+  if (!SecureRandomBytes(bytes)) {
     error = "no random bytes for the back-end secret";
     return "";
   }

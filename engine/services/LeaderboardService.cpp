@@ -1,10 +1,5 @@
 #include "engine/services/LeaderboardService.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -169,11 +164,8 @@ std::string LeaderboardService::ErrorBody(const std::string& code, const std::st
 std::string LeaderboardService::SignToken(const std::string& secret, const std::string& userId,
                                           int64_t expiresAtSec) {
   std::string payload = std::string(TOKEN_TAG) + "." + userId + "." + std::to_string(expiresAtSec);
-  unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
-       reinterpret_cast<const unsigned char*>(payload.data()), payload.size(), mac, &len);
-  return payload + "." + Hex(mac, len);
+  Sha256::Digest mac = Sha256::Hmac(secret, payload);
+  return payload + "." + Hex(mac.data(), mac.size());
 }
 
 namespace {
@@ -193,9 +185,7 @@ std::optional<Refusal> CheckToken(const std::string& token, const std::string& s
   int64_t expiresAt = 0;
   if (user.empty() || !AllOf(user, IsLowerHex) || !ParseScoreText(expiry, expiresAt)) return forged;
   std::string expected = LeaderboardService::SignToken(secret, user, expiresAt);
-  if (expected.size() != token.size() ||
-      CRYPTO_memcmp(expected.data(), token.data(), token.size()) != 0)
-    return forged;
+  if (!ConstantTimeEqual(expected, token)) return forged;
   if (expiresAt <= now) return Refusal{401, "token_expired", "the token has expired"};
   userId = user;
   return std::nullopt;
@@ -254,7 +244,7 @@ WireReply LeaderboardService::Handle(const WireRequest& r) {
       // Whoever knows a device id signs in as its user, so only its digest is kept.
       std::string hash = Sha256::ToHex(Sha256::Hash("qt-device:" + device));
       unsigned char fresh[12];
-      if (RAND_bytes(fresh, sizeof fresh) != 1)
+      if (!SecureRandomBytes(fresh))
         return Error(500, "internal", "no random bytes for a new user id");
       std::string userId = _store->FindOrCreateUser(hash, Hex(fresh, sizeof fresh));
       int64_t expiresAt = _config.clock() + _config.tokenTtlSec;
