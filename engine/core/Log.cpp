@@ -98,7 +98,10 @@ void Log::Error(std::string_view tag, std::string_view message) {
 bool Log::OpenFile(const std::string& path) {
   CloseFile();
   S().fileFailureShown = false;
-  return S().file.Open(path);
+  // Every line is written at once, so the page cache holds the whole log when the program
+  // ends, however it ends; only a power cut could still lose it, and waiting for the disk at
+  // every exit (a millisecond or more) is not worth that.
+  return S().file.Open(path, /*syncAtClose=*/false);
 }
 
 std::string Log::CloseFile() {

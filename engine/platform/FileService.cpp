@@ -523,9 +523,10 @@ AppendFile::~AppendFile() {
   if (_fd >= 0) ::close(_fd);
 }
 
-bool AppendFile::Open(const std::string& path) {
+bool AppendFile::Open(const std::string& path, bool syncAtClose) {
   if (_fd >= 0) Close();
   _path = path;
+  _syncAtClose = syncAtClose;
   _failure = {};
   int code = Injected(FileStep::Open, path);
   _fd = code ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -547,7 +548,7 @@ bool AppendFile::Write(std::string_view bytes) {
 
 FileWriteResult AppendFile::Close() {
   if (_fd < 0) return _failure;
-  if (_failure.ok()) {
+  if (_failure.ok() && _syncAtClose) {
     // Some file systems (network ones, full ones with delayed allocation) say no only here.
     int code = Injected(FileStep::Sync, _path);
     if (!code && ::fsync(_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)

@@ -144,8 +144,9 @@ class AppendFile {
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  /// Creates or empties the file; false with `error` set when it cannot be opened.
-  bool Open(const std::string& path);
+  /// Creates or empties the file; false with `error` set when it cannot be opened. With
+  /// `syncAtClose`, Close waits until the disk holds the bytes, and reports a failure of that.
+  bool Open(const std::string& path, bool syncAtClose = true);
   bool isOpen() const { return _fd >= 0; }
   /// Writes the bytes now (no buffering: a crash right after keeps them). False once any write
   /// failed; later writes are not tried again.
@@ -160,6 +161,7 @@ class AppendFile {
   int _fd = -1;
   std::string _path;
   FileWriteResult _failure;
+  bool _syncAtClose = true;
 };
 
 /// Makes file steps fail while it lives (tests): `step` on files whose path contains
