@@ -25,8 +25,17 @@ std::string JsonTree::Node::DumpNumber() const {
 
 const JsonTree::Node* JsonTree::Node::find(std::string_view key) const {
   if (_kind != Kind::Object) return nullptr;
-  for (const Node& m : *this)
-    if (m._key == key) return &m;
+  // Readers mostly ask for the members in the file's order, so the search starts after the
+  // one found last and wraps around; every member is still looked at once at most.
+  uint32_t i = _findFrom < _count ? _findFrom : 0;
+  for (uint32_t n = 0; n < _count; ++n) {
+    if (_children[i]._key == key) {
+      uint32_t next = i + 1;
+      _findFrom = next < _count && next <= UINT16_MAX ? static_cast<uint16_t>(next) : 0;
+      return &_children[i];
+    }
+    if (++i == _count) i = 0;
+  }
   return nullptr;
 }
 

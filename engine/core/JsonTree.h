@@ -72,6 +72,9 @@ class JsonTree {
       }
     }
     Kind _kind = Kind::Null;
+    // Where find starts looking next: just after the member it found last. A tree is read by
+    // one load on one thread, so this hint needs no guard.
+    mutable uint16_t _findFrom = 0;
     uint32_t _count = 0;
     union {
       bool b;

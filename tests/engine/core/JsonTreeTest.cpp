@@ -138,6 +138,32 @@ TEST(JsonTree, KeepsKindsOrderAndKeys) {
   EXPECT_EQ(JsonTree::Parse("[3.5e38]").root()[0].DumpNumber(), nlohmann::json(3.5e38).dump());
 }
 
+// find starts after the member it found last: lookups in any order, missing keys between
+// them, and objects longer than its remembered position can say, all find the right member.
+TEST(JsonTree, FindsMembersInAnyOrder) {
+  for (size_t count : {1u, 5u, 300u, 65540u}) {
+    std::string text = "{";
+    for (size_t i = 0; i < count; ++i)
+      text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    JsonTree t = JsonTree::Parse(text + "}");
+    const JsonTree::Node& root = t.root();
+    std::vector<size_t> order;
+    for (size_t i = 0; i < count; ++i) order.push_back(i);  // the file's order
+    if (count < 1000) {
+      for (size_t i = count; i-- > 0;) order.push_back(i);                   // backwards
+      for (size_t i = 0; i < count; ++i) order.push_back(i * 7919 % count);  // scattered
+    }
+    for (size_t i : {count - 1, count - 1, size_t{0}, count / 2}) order.push_back(i);
+    for (size_t n = 0; n < order.size(); ++n) {
+      size_t i = order[n];
+      const JsonTree::Node* m = root.find("k" + std::to_string(i));
+      ASSERT_TRUE(m) << count << " members, k" << i;
+      ASSERT_EQ(m->asUint64(), i);
+      if (n % 97 == 0) ASSERT_EQ(root.find("k" + std::to_string(count)), nullptr);
+    }
+  }
+}
+
 // Deep nesting neither exhausts the stack nor reads differently.
 TEST(JsonTree, DeepNestingIsReadWithoutRecursion) {
   const int depth = 200000;
