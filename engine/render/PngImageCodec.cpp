@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,6 +71,21 @@ bool Unfilter(int filter, unsigned char* row, const unsigned char* prior, size_t
     case 0:
       return true;
     case 1:
+      if (bpp == 4) {
+        // A pixel at a time: four byte-wise adds in one word, no carry crossing a byte. The
+        // sky's rows are mostly of this filter, and the byte loop's chain of additions was
+        // half of their decoding.
+        uint32_t left;
+        std::memcpy(&left, row, 4);
+        for (size_t i = 4; i + 4 <= length; i += 4) {
+          uint32_t x;
+          std::memcpy(&x, row + i, 4);
+          x = ((x & 0x7f7f7f7fu) + (left & 0x7f7f7f7fu)) ^ ((x ^ left) & 0x80808080u);
+          std::memcpy(row + i, &x, 4);
+          left = x;
+        }
+        return true;
+      }
       for (size_t i = bpp; i < length; ++i)
         row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
       return true;
