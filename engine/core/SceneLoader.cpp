@@ -45,7 +45,7 @@ class JsonFieldReader final : public FieldVisitor {
 
   /// Visits a component's fields from its JSON object; unknown keys are errors.
   void Run(const json& node, Component& c, std::span<const std::string_view> ignoredKeys) {
-    _stack.push_back({&node, false, 0, "", 0, {}});
+    _stack.push_back({&node, false, 0, "", 0, {}, KeyLengths(node)});
     c.Reflect(*this);
     CheckUnknown(_stack.back(), ignoredKeys);
     _stack.pop_back();
@@ -187,7 +187,7 @@ class JsonFieldReader final : public FieldVisitor {
     const json* j = Next(name);
     if (!j) return false;
     if (!j->isObject()) Fail("expected an object");
-    _stack.push_back({j, false, 0, name ? name : "", 0, {}});
+    _stack.push_back({j, false, 0, name ? name : "", 0, {}, KeyLengths(*j)});
     return true;
   }
   void EndRecord() override {
@@ -200,7 +200,7 @@ class JsonFieldReader final : public FieldVisitor {
     if (!j) return false;
     if (!j->isArray()) Fail("expected an array");
     count = j->size();
-    _stack.push_back({j, true, 0, name ? name : "", 0, {}});
+    _stack.push_back({j, true, 0, name ? name : "", 0, {}, 0});
     return true;
   }
   void EndArray() override {
@@ -217,6 +217,10 @@ class JsonFieldReader final : public FieldVisitor {
     // Which members were read: the first 64 in a mask, the rest (rare) beside it.
     uint64_t consumed;
     std::vector<bool> consumedPast64;
+    // Bit n set when a member's key is n characters long (modulo 64): most fields a class
+    // reflects are absent from its object, and this turns most of those misses away without
+    // comparing against every key.
+    uint64_t keyLengths;
 
     void Consume(size_t member) {
       if (member < 64) {
@@ -242,7 +246,9 @@ class JsonFieldReader final : public FieldVisitor {
       return &(*f.node)[f.index++];
     }
     if (!name) return nullptr;
-    const json* member = f.node->find(name);
+    const std::string_view key(name);
+    if (!((f.keyLengths >> (key.size() & 63)) & 1)) return nullptr;
+    const json* member = f.node->find(key);
     if (!member) return nullptr;
     f.Consume(static_cast<size_t>(member - f.node->begin()));
     _currentName = name;
@@ -262,6 +268,12 @@ class JsonFieldReader final : public FieldVisitor {
       parts.push_back(_current == Current::Name ? std::string(_currentName)
                                                 : "[" + std::to_string(_currentIndex) + "]");
     return Join(parts);
+  }
+
+  static uint64_t KeyLengths(const json& object) {
+    uint64_t mask = 0;
+    for (const json& member : object) mask |= uint64_t{1} << (member.key().size() & 63);
+    return mask;
   }
 
   [[noreturn]] void Fail(const std::string& what) {
