@@ -3,9 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -15,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/FileService.h"
+#include "engine/platform/Heap.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Options.h"
 #include "engine/runtime/Registry.h"
@@ -60,15 +58,7 @@ bool LoadBuildList(std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-  // The start reads scene text and decodes pictures of a megabyte or more each, and frees
-  // most of it again within the same frame. glibc maps every block that large afresh from the
-  // kernel and hands it back at its free, so each next one faults its pages in anew (a tenth
-  // of the start); kept in the heap, freed blocks are reused. A game holds on to its peak
-  // memory anyway.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
+  engine::Heap::TuneForGame();
   engine::Options& o = engine::Options::current();
   std::string error;
   if (!o.Parse(argc, argv, error)) {
