@@ -58,13 +58,15 @@ bool LoadBuildList(std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::Heap::TuneForGame();
   engine::Options& o = engine::Options::current();
   std::string error;
   if (!o.Parse(argc, argv, error)) {
     std::fprintf(stderr, "quarterturn: %s (see --help)\n", error.c_str());
     return 2;
   }
+  // The bot forks a branch for each simulation, and a huge page shared with a branch is split
+  // at its first write there: its search ran a tenth slower on them.
+  engine::Heap::TuneForGame(/*hugePages=*/!o.autoplay);
   if (o.help) {
     std::fputs(engine::Options::Usage().c_str(), stdout);
     return 0;

@@ -12,7 +12,8 @@
 
 namespace engine {
 
-void Heap::TuneForGame() {
+void Heap::TuneForGame(bool hugePages) {
+  (void)hugePages;
 #if defined(__GLIBC__)
   constexpr size_t MB = size_t{1} << 20;
   constexpr uintptr_t HUGE_PAGE = 2 * MB;
@@ -21,6 +22,7 @@ void Heap::TuneForGame() {
   // A game holds on to its peak memory anyway; giving it back only to fault it in again
   // later costs more than it saves.
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(256 * MB));
+  if (!hugePages) return;
   // The heap grows in steps this large, so that the start's allocations find their room in
   // one stretch that can be given huge pages as a whole.
   constexpr size_t STEP = 64 * MB;

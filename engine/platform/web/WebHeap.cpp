@@ -3,6 +3,6 @@
 namespace engine {
 
 // A page's memory is one growing buffer that the browser owns; there is nothing to tune.
-void Heap::TuneForGame() {}
+void Heap::TuneForGame(bool) {}
 
 }  // namespace engine
