@@ -387,10 +387,10 @@ void Lifecycle::EndOfFrame() {
   SceneManager::ProcessPendingLoad();
 }
 
-std::vector<Scene*> Lifecycle::LoadedScenes() {
-  std::vector<Scene*> out;
-  if (Scene* a = SceneManager::GetActiveScene()) out.push_back(a);
-  if (Scene* p = SceneManager::persistentScene()) out.push_back(p);
+Lifecycle::SceneList Lifecycle::LoadedScenes() {
+  SceneList out;
+  if (Scene* a = SceneManager::GetActiveScene()) out.items[out.count++] = a;
+  if (Scene* p = SceneManager::persistentScene()) out.items[out.count++] = p;
   return out;
 }
 

@@ -24,8 +24,18 @@ class Lifecycle {
   /// Deferred and delayed destruction, then a pending scene load.
   static void EndOfFrame();
 
+  /// At most the two scenes stepped each frame, held in place (asked several times a frame).
+  struct SceneList {
+    Scene* items[2] = {nullptr, nullptr};
+    size_t count = 0;
+    Scene* const* begin() const { return items; }
+    Scene* const* end() const { return items + count; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Scene* operator[](size_t i) const { return items[i]; }
+  };
   /// Scenes stepped each frame: the active one and the persistent one.
-  static std::vector<Scene*> LoadedScenes();
+  static SceneList LoadedScenes();
 
   template <class T>
   static T* FindObjectOfType(bool includeInactive = false) {

@@ -6,15 +6,19 @@
 
 namespace engine {
 
+namespace detail {
+ObjectSlot* g_objectSlots = nullptr;
+uint32_t g_objectSlotCount = 0;
+}  // namespace detail
+
 namespace {
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 // Slots are reused through a free list; the generation makes stale ids resolve to nothing.
+// The table outlives every static object (it is never freed), so an object destroyed during
+// the program's exit still finds its slot, and so does a handle read then.
 std::vector<Slot>& Slots() {
-  static std::vector<Slot> slots;
-  return slots;
+  static auto* slots = new std::vector<Slot>;
+  return *slots;
 }
 std::vector<uint32_t>& FreeList() {
   static std::vector<uint32_t> free;
@@ -31,6 +35,8 @@ ObjectId Allocate(Object* o) {
   } else {
     index = static_cast<uint32_t>(slots.size());
     slots.push_back({});
+    detail::g_objectSlots = slots.data();
+    detail::g_objectSlotCount = static_cast<uint32_t>(slots.size());
   }
   slots[index].object = o;
   return {index + 1, slots[index].generation};
@@ -53,14 +59,6 @@ Object::Object(std::string name) : _name(std::move(name)), _id(Allocate(this)) {
 Object::Object(const Object& other) : _name(other._name), _id(Allocate(this)) {}
 Object::~Object() {
   Release(_id);
-}
-
-Object* Object::Resolve(ObjectId id) {
-  if (!id) return nullptr;
-  auto& slots = Slots();
-  if (id.index > slots.size()) return nullptr;
-  const Slot& s = slots[id.index - 1];
-  return s.generation == id.generation ? s.object : nullptr;
 }
 
 uint64_t Object::releasedCount() {

@@ -17,6 +17,19 @@ struct ObjectId {
 class GameObject;
 class Component;
 class Transform;
+class Object;
+
+namespace detail {
+/// One slot of the id table: the object living there and the generation its ids must carry.
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+/// The id table as Object.cpp keeps it (its storage moves when it grows). Read inline:
+/// handles and the hook lists resolve ids hundreds of times a frame.
+extern ObjectSlot* g_objectSlots;
+extern uint32_t g_objectSlotCount;
+}  // namespace detail
 
 /// Base of every engine object (game objects and components): a name and an identity.
 class Object {
@@ -33,7 +46,11 @@ class Object {
   ObjectId GetInstanceID() const { return _id; }
 
   /// The live object with this id, or nullptr once it has been destroyed.
-  static Object* Resolve(ObjectId id);
+  static Object* Resolve(ObjectId id) {
+    if (!id || id.index > detail::g_objectSlotCount) return nullptr;
+    const detail::ObjectSlot& s = detail::g_objectSlots[id.index - 1];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
   /// Counts the objects ever destroyed (their ids stop resolving); while it stays, every id
   /// that resolved before still does.
   static uint64_t releasedCount();
