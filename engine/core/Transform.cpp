@@ -46,16 +46,35 @@ const LocalToWorld2D& LocalToWorld2D::Of(const Transform& t) {
   return t.localToWorld2D();
 }
 
+namespace {
+
+// Three points side by side, one lane each (the fourth lane is unused): each operation below
+// is one of TransformPoint's float operations done on all three at once, in the same order, so
+// every lane holds exactly the value TransformPoint would give (no fused multiply-adds: the
+// engine is built without them, as the scalar code is).
+typedef float Lanes __attribute__((vector_size(16)));
+
+}  // namespace
+
 const LocalToWorld2D& Transform::localToWorld2D() const {
   if (!(_kept & KEPT_AFFINE)) {
-    // TransformPoint of the origin and the two unit points, walked up the chain together: the
-    // same steps for each point, so the same values.
-    Vector3 o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0};
+    // TransformPoint of the origin and the two unit points, walked up the chain together.
+    // Moving sprites and colliders ask for this after every move, for chains five deep.
+    Lanes px = {0, 1, 0, 0}, py = {0, 0, 1, 0}, pz = {0, 0, 0, 0};
     for (const Transform* t = this; t; t = t->_parent) {
-      o = t->_localPosition + t->_localRotation * Vector3::Scale(t->_localScale, o);
-      x = t->_localPosition + t->_localRotation * Vector3::Scale(t->_localScale, x);
-      y = t->_localPosition + t->_localRotation * Vector3::Scale(t->_localScale, y);
+      const Quaternion q = t->_localRotation;
+      // Vector3::Scale(scale, p)
+      const Lanes sx = t->_localScale.x * px, sy = t->_localScale.y * py,
+                  sz = t->_localScale.z * pz;
+      // t = Cross(q, s) * 2
+      const Lanes tx = (q.y * sz - q.z * sy) * 2.0f, ty = (q.z * sx - q.x * sz) * 2.0f,
+                  tz = (q.x * sy - q.y * sx) * 2.0f;
+      // position + (s + t * w + Cross(q, t))
+      px = t->_localPosition.x + ((sx + tx * q.w) + (q.y * tz - q.z * ty));
+      py = t->_localPosition.y + ((sy + ty * q.w) + (q.z * tx - q.x * tz));
+      pz = t->_localPosition.z + ((sz + tz * q.w) + (q.x * ty - q.y * tx));
     }
+    const Vector3 o{px[0], py[0], pz[0]}, x{px[1], py[1], pz[1]}, y{px[2], py[2], pz[2]};
     _localToWorld = {o.xy(), (x - o).xy(), (y - o).xy(), o.z, x.xy(), y.xy()};
     Kept(KEPT_AFFINE);
   }

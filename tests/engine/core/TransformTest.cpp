@@ -1,3 +1,8 @@
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <random>
+
 #include "CoreTestSupport.h"
 #include "engine/core/Transform.h"
 
@@ -107,6 +112,33 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAbove) {
   ExpectNear(c->lossyScale(), {3, 1, 1});
   other->SetPosition({0, 0, 0});
   expectExact("new parent moved");
+}
+
+// The kept 2D map walks the chain for three points at once; it must give exactly what
+// TransformPoint gives, for any rotation (not only turns in the plane), scale and depth.
+TEST_F(TransformTest, KeptMapIsTransformPointBitForBitOnAnyChain) {
+  std::mt19937 rng(1607);
+  std::uniform_real_distribution<float> any(-3.0f, 3.0f);
+  for (int chain = 0; chain < 200; ++chain) {
+    Transform* t = nullptr;
+    const int depth = 1 + chain % 7;
+    for (int d = 0; d < depth; ++d) {
+      t = scene->CreateGameObject("t", t)->transform();
+      t->SetLocalPosition({any(rng), any(rng), any(rng)});
+      t->SetLocalRotation(Quaternion{any(rng), any(rng), any(rng), any(rng)});
+      // Some levels scale negatively or flatten an axis.
+      t->SetLocalScale({any(rng), chain % 5 == 0 ? 0.0f : any(rng), any(rng)});
+    }
+    SCOPED_TRACE(chain);
+    const LocalToWorld2D& m = t->localToWorld2D();
+    Vector3 o = t->TransformPoint({0, 0, 0}), x = t->TransformPoint({1, 0, 0}),
+            y = t->TransformPoint({0, 1, 0});
+    const float got[] = {m.origin.x, m.origin.y, m.z,       m.pointX.x, m.pointX.y,
+                         m.pointY.x, m.pointY.y, m.axisX.x, m.axisY.y};
+    const float want[] = {o.x, o.y, o.z, x.x, x.y, y.x, y.y, (x - o).x, (y - o).y};
+    for (size_t i = 0; i < std::size(got); ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << i;
+  }
 }
 
 TEST_F(TransformTest, RotateInSelfAndWorldSpace) {
