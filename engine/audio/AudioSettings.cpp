@@ -23,8 +23,11 @@ float ReadLevel(const char* key) {
 
 }  // namespace
 
+// The volumes are read at every frame to apply them.
 float AudioSettings::masterVolume() {
-  return std::clamp(Prefs::GetInt(MASTER_VOLUME_KEY, 100), 0, 100) / 100.0f;
+  static Prefs::Kept<float> kept;
+  return kept.Get(
+      [] { return std::clamp(Prefs::GetInt(MASTER_VOLUME_KEY, 100), 0, 100) / 100.0f; });
 }
 
 void AudioSettings::SetMasterVolume(float v) {
@@ -32,7 +35,8 @@ void AudioSettings::SetMasterVolume(float v) {
 }
 
 float AudioSettings::musicVolume() {
-  return ReadLevel(MUSIC_VOLUME_KEY);
+  static Prefs::Kept<float> kept;
+  return kept.Get([] { return ReadLevel(MUSIC_VOLUME_KEY); });
 }
 
 void AudioSettings::SetMusicVolume(float v) {
@@ -40,7 +44,8 @@ void AudioSettings::SetMusicVolume(float v) {
 }
 
 float AudioSettings::effectsVolume() {
-  return ReadLevel(EFFECTS_VOLUME_KEY);
+  static Prefs::Kept<float> kept;
+  return kept.Get([] { return ReadLevel(EFFECTS_VOLUME_KEY); });
 }
 
 void AudioSettings::SetEffectsVolume(float v) {

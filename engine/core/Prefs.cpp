@@ -32,6 +32,9 @@ struct PrefsState {
   std::string lastSaveError;
 };
 
+// Never goes back, unlike the version (a load starts it again): readers keep values by it.
+uint64_t g_changes = 1;
+
 PrefsState& S() {
   static PrefsState s;
   return s;
@@ -62,6 +65,7 @@ void Store(const std::string& key, Value v) {
   if (it != s.values.end() && it->second == v) return;
   s.values[key] = std::move(v);
   ++s.version;
+  ++g_changes;
 }
 
 // The shortest decimal that reads back as the same float, as a double: 0.9f is written 0.9,
@@ -159,19 +163,27 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
   Store(key, value);
 }
 
+uint64_t Prefs::changeCount() {
+  return g_changes;
+}
+
 bool Prefs::HasKey(const std::string& key) {
   return Loaded().values.count(key) != 0;
 }
 
 void Prefs::DeleteKey(const std::string& key) {
   PrefsState& s = Loaded();
-  if (s.values.erase(key) != 0) ++s.version;
+  if (s.values.erase(key) != 0) {
+    ++s.version;
+    ++g_changes;
+  }
 }
 
 void Prefs::DeleteAll() {
   PrefsState& s = S();
   bool hadValues = !Loaded().values.empty();
   s.values.clear();
+  ++g_changes;
   // An unread file still holds values: clearing must replace it too.
   std::error_code ec;
   if (hadValues || std::filesystem::exists(FilePath(), ec)) ++s.version;
@@ -222,6 +234,7 @@ void Prefs::Load() {
   s.version = s.queued = s.written = 0;
   ++s.generation;
   s.loaded = true;
+  ++g_changes;
   std::string path = FilePath();
   // Older builds named their temporaries "prefs.json.XXXXXX".
   FileService::RemoveStaleTemporaries(path, {std::string(FILE_NAME) + ".XXXXXX"});
@@ -238,6 +251,7 @@ void Prefs::Load() {
     return;
   }
   s.values = std::move(values);
+  ++g_changes;
 }
 
 void Prefs::ResetForTests() {
@@ -245,6 +259,7 @@ void Prefs::ResetForTests() {
   PrefsState& s = S();
   s.values.clear();
   s.loaded = false;
+  ++g_changes;
   s.version = s.queued = s.written = 0;
   ++s.generation;
   s.lastSaveError.clear();

@@ -23,6 +23,10 @@ class Prefs {
   static std::string GetString(const std::string& key, const std::string& defaultValue = "");
   static void SetString(const std::string& key, const std::string& value);
   static bool HasKey(const std::string& key);
+  /// Changes whenever a value in memory may have changed (set, deleted, loaded, dropped) and
+  /// never returns to an earlier count: a value read while it stays is still the value.
+  /// Read it after the value (the first read loads the file).
+  static uint64_t changeCount();
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
 
@@ -40,6 +44,25 @@ class Prefs {
   static bool dirty();
   /// Why the last save failed; empty once one succeeded.
   static const std::string& lastSaveError();
+
+  /// A setting read from the preferences and kept until they change: for values asked for
+  /// every frame (volumes, comfort flags), whose lookup by name would cost more than the use.
+  template <class T>
+  class Kept {
+   public:
+    template <class Read>
+    T Get(Read&& read) {
+      if (_at != changeCount()) {
+        _value = read();
+        _at = changeCount();
+      }
+      return _value;
+    }
+
+   private:
+    uint64_t _at = 0;
+    T _value{};
+  };
 };
 
 }  // namespace engine

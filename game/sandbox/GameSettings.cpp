@@ -5,8 +5,9 @@
 namespace game {
 
 namespace {
-bool Flag(const char* key) {
-  return engine::Prefs::GetInt(key, 0) == 1;
+// Asked for every frame by the camera and each high-contrast element.
+bool Flag(const char* key, engine::Prefs::Kept<bool>& kept) {
+  return kept.Get([key] { return engine::Prefs::GetInt(key, 0) == 1; });
 }
 void SetFlag(const char* key, bool on) {
   engine::Prefs::SetInt(key, on ? 1 : 0);
@@ -14,13 +15,16 @@ void SetFlag(const char* key, bool on) {
 }  // namespace
 
 bool GameSettings::ReducedShake() {
-  return Flag(REDUCED_SHAKE_KEY);
+  static engine::Prefs::Kept<bool> kept;
+  return Flag(REDUCED_SHAKE_KEY, kept);
 }
 bool GameSettings::ReducedTurn() {
-  return Flag(REDUCED_TURN_KEY);
+  static engine::Prefs::Kept<bool> kept;
+  return Flag(REDUCED_TURN_KEY, kept);
 }
 bool GameSettings::HighContrast() {
-  return Flag(HIGH_CONTRAST_KEY);
+  static engine::Prefs::Kept<bool> kept;
+  return Flag(HIGH_CONTRAST_KEY, kept);
 }
 void GameSettings::SetReducedShake(bool on) {
   SetFlag(REDUCED_SHAKE_KEY, on);

@@ -103,6 +103,32 @@ TEST_F(PrefsTest, FirstReadLoadsTheFile) {
   EXPECT_EQ(Prefs::GetInt("fsttime"), 1);
 }
 
+// A value kept from the preferences (the volumes, the comfort flags read every frame) must
+// follow every way the values in memory change, including a first read of the file.
+TEST_F(PrefsTest, KeptValuesFollowEveryChange) {
+  WriteFile(_file, R"({"level":3})");
+  Prefs::Kept<int32_t> kept;
+  auto read = [&] { return kept.Get([] { return Prefs::GetInt("level", -1); }); };
+  EXPECT_EQ(read(), 3);  // the first read loads the file inside the kept read
+  Prefs::SetInt("level", 4);
+  EXPECT_EQ(read(), 4);
+  Prefs::SetFloat("other", 0.5f);
+  EXPECT_EQ(read(), 4);
+  Prefs::DeleteKey("level");
+  EXPECT_EQ(read(), -1);
+  Prefs::SetInt("level", 5);
+  Prefs::DeleteAll();
+  EXPECT_EQ(read(), -1);
+  Prefs::SetInt("level", 6);
+  EXPECT_EQ(read(), 6);
+  WriteFile(_file, R"({"level":7})");
+  Prefs::Load();
+  EXPECT_EQ(read(), 7);
+  WriteFile(_file, R"({"level":8})");
+  Prefs::ResetForTests();
+  EXPECT_EQ(read(), 8);
+}
+
 TEST_F(PrefsTest, WritesOnlyWhenSomethingChanged) {
   EXPECT_TRUE(Prefs::Save());
   EXPECT_FALSE(fs::exists(_file)) << "nothing to write yet";
