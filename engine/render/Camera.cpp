@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 
@@ -14,6 +15,7 @@ std::vector<Camera*>& Registry() {
   return r;
 }
 uint64_t g_cameraSerial = 0;
+uint64_t g_registryVersion = 0;  ///< bumped when a camera comes or goes
 }  // namespace
 
 QT_DEFINE_COMPONENT(Camera)
@@ -45,6 +47,7 @@ void Camera::OnEnable() {
   if (_registered) return;
   _serial = ++g_cameraSerial;
   Registry().push_back(this);
+  ++g_registryVersion;
   _registered = true;
 }
 
@@ -52,6 +55,7 @@ void Camera::OnDisable() {
   if (!_registered) return;
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  ++g_registryVersion;
   _registered = false;
 }
 
@@ -92,11 +96,18 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
 }
 
 void Camera::ViewCorners(Vector2 out[4]) const {
+  // ScreenToWorldPoint of the four corners, with the pose and the screen read once.
   float w = static_cast<float>(pixelWidth()), h = static_cast<float>(pixelHeight());
-  out[0] = ScreenToWorldPoint({0, 0, 0}).xy();
-  out[1] = ScreenToWorldPoint({w, 0, 0}).xy();
-  out[2] = ScreenToWorldPoint({w, h, 0}).xy();
-  out[3] = ScreenToWorldPoint({0, h, 0}).xy();
+  float unitsPerPixel = h > 0 ? 2.0f * _orthographicSize / h : 0.0f;
+  Transform* t = transform();
+  const Vector3 position = t->position();
+  const Quaternion rotation = t->rotation();
+  const Vector2 screen[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  for (int i = 0; i < 4; ++i) {
+    Vector3 view{(screen[i].x - w * 0.5f) * unitsPerPixel, (screen[i].y - h * 0.5f) * unitsPerPixel,
+                 0};
+    out[i] = (position + rotation * view).xy();
+  }
 }
 
 Bounds Camera::ViewBounds() const {
@@ -120,14 +131,24 @@ Bounds Camera::ViewBounds() const {
   return b;
 }
 
-std::vector<Camera*> Camera::allCameras() {
-  std::vector<Camera*> out;
-  for (Camera* c : Registry())
-    if (c->isActiveAndEnabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+const std::vector<Camera*>& Camera::allCameras() {
+  // Asked for by every pass of every frame: the list stands while no camera came, went or
+  // changed its active state, and the depths still give the same order.
+  static std::vector<Camera*> kept;
+  static uint64_t keptHierarchy = 0, keptRegistry = 0;
+  auto before = [](const Camera* a, const Camera* b) {
     return a->_depth != b->_depth ? a->_depth < b->_depth : a->_serial < b->_serial;
-  });
-  return out;
+  };
+  if (keptHierarchy == Lifecycle::hierarchyVersion() && keptRegistry == g_registryVersion &&
+      std::is_sorted(kept.begin(), kept.end(), before))
+    return kept;
+  kept.clear();
+  for (Camera* c : Registry())
+    if (c->isActiveAndEnabled()) kept.push_back(c);
+  std::stable_sort(kept.begin(), kept.end(), before);
+  keptHierarchy = Lifecycle::hierarchyVersion();
+  keptRegistry = g_registryVersion;
+  return kept;
 }
 
 Camera* Camera::main() {

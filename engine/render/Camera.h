@@ -58,8 +58,9 @@ class Camera : public Component {
   /// The main camera: the enabled camera named "Main Camera" or "MainCamera", else the
   /// enabled camera with the lowest depth (the first made on a tie); null when none.
   static Camera* main();
-  /// Enabled cameras in drawing order (depth, then creation).
-  static std::vector<Camera*> allCameras();
+  /// Enabled cameras in drawing order (depth, then creation). The list is kept: it holds
+  /// until the next call.
+  static const std::vector<Camera*>& allCameras();
 
  private:
   bool _orthographic = true;

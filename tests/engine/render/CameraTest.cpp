@@ -81,3 +81,27 @@ TEST_F(CameraTest, MainPrefersTheNamedCameraThenTheLowestDepth) {
   Object::DestroyImmediate(b->gameObject());
   EXPECT_EQ(Camera::main(), a);
 }
+
+// The list of cameras in drawing order is kept between frames: every change of who is in it
+// or of their order must reach it.
+TEST_F(CameraTest, CamerasInDrawingOrderFollowEveryChange) {
+  auto* a = scene->CreateGameObject("A")->AddComponent<Camera>();
+  auto* b = scene->CreateGameObject("B")->AddComponent<Camera>();
+  a->SetDepth(0);
+  b->SetDepth(1);
+  using List = std::vector<Camera*>;
+  EXPECT_EQ(Camera::allCameras(), (List{a, b}));
+  b->SetDepth(-1);  // a new depth alone reorders them
+  EXPECT_EQ(Camera::allCameras(), (List{b, a}));
+  a->SetDepth(-1);  // equal depths: the first made first
+  EXPECT_EQ(Camera::allCameras(), (List{a, b}));
+  a->gameObject()->SetActive(false);
+  EXPECT_EQ(Camera::allCameras(), (List{b}));
+  a->gameObject()->SetActive(true);
+  auto* c = scene->CreateGameObject("C")->AddComponent<Camera>();
+  c->SetDepth(-2);
+  EXPECT_EQ(Camera::allCameras(), (List{c, b, a}));
+  Object::DestroyImmediate(c->gameObject());
+  b->SetEnabled(false);
+  EXPECT_EQ(Camera::allCameras(), (List{a}));
+}
