@@ -213,13 +213,21 @@ const Input::FrameState& Input::givenFrameState() {
 
 void Input::ReplaceFrameState(const FrameState& fs) {
   State& s = S();
-  s.previous = std::move(s.current);
+  const bool sameKeys = fs.keysHeld == s.current.keysHeld;
+  // The frame before keeps the storage of the one before it: no allocation per frame.
+  std::swap(s.previous, s.current);
   s.current = fs;
-  s.wasHeld = std::move(s.held);
-  s.held.clear();
-  for (const std::string& k : fs.keysHeld) s.held.insert(Lower(k));
-  s.keysSteady = s.held == s.wasHeld;
-  if (!s.keysSteady) ++s.keysVersion;
+  if (sameKeys) {
+    // The same keys as a frame ago (most frames): the held set stands as it is.
+    if (!s.keysSteady) s.wasHeld = s.held;
+    s.keysSteady = true;
+  } else {
+    s.wasHeld = std::move(s.held);
+    s.held.clear();
+    for (const std::string& k : fs.keysHeld) s.held.insert(Lower(k));
+    s.keysSteady = s.held == s.wasHeld;
+    if (!s.keysSteady) ++s.keysVersion;
+  }
   for (int i = 0; i < 3; ++i) {
     s.mouseDown[i] = fs.mouseButtons[i] && !s.previous.mouseButtons[i];
     s.mouseUp[i] = !fs.mouseButtons[i] && s.previous.mouseButtons[i];
