@@ -259,7 +259,15 @@ void Biped::UpdateGroupingVelocity() {
 // ---- Life cycle -----------------------------------------------------------------------------
 
 BipedOwner* Biped::ScenePlayer() {
-  if (auto* p = dynamic_cast<BipedOwner*>(Controllable::Player<Controllable>())) return p;
+  // Asked for at every frame: the cast is made again only for another player object (an id
+  // names one object for good, so the same id is the same object of the same type).
+  if (Controllable* player = Controllable::Player<Controllable>()) {
+    if (player->GetInstanceID() != _ownerOf) {
+      _owner = dynamic_cast<BipedOwner*>(player);
+      _ownerOf = player->GetInstanceID();
+    }
+    if (_owner) return _owner;
+  }
   if (auto* p = dynamic_cast<BipedOwner*>(_scenePlayer.Get())) return p;
   BipedOwner* found = engine::Lifecycle::FindObjectOfType<BipedOwner>();
   _scenePlayer = dynamic_cast<engine::Component*>(found);

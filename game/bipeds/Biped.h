@@ -138,6 +138,8 @@ class Biped : public Controllable {
   engine::Handle<engine::BoxCollider2D> _boxCollider;
   engine::Handle<engine::SpriteRenderer> _spriteRenderer;
   engine::Handle<engine::Component> _scenePlayer;  ///< the owner found in the scene
+  engine::ObjectId _ownerOf;                       ///< the player object _owner was cast from
+  BipedOwner* _owner = nullptr;                    ///< valid while that object lives
   bool _grounded = false;
   bool _dead = false;
   bool _vanished = false;

@@ -25,7 +25,9 @@ void BipedAnimator::Awake() {
 }
 
 void BipedAnimator::Start() {
-  _camera = dynamic_cast<engine::Component*>(engine::Lifecycle::FindObjectOfType<DizzyView>());
+  DizzyView* view = engine::Lifecycle::FindObjectOfType<DizzyView>();
+  _camera = dynamic_cast<engine::Component*>(view);
+  _cameraAs = view;
 }
 
 const char* BipedAnimator::PickState(bool grounded, engine::Vector2 relative, bool dizzy,
@@ -52,7 +54,7 @@ void BipedAnimator::LateUpdate() {
   if (!b || !r) return;
   FollowCostume();
   if (!_set) return;
-  const auto* cam = dynamic_cast<const DizzyView*>(_camera.Get());
+  const DizzyView* cam = _camera.Get() ? _cameraAs : nullptr;
   std::string next = PickState(b->Grounded(), b->RelativeVelocity(), cam && cam->Nauseous(),
                                _walkSpeedThreshold, _riseSpeedThreshold);
   const engine::SpriteFrames::Animation* a = _set->Find(next);

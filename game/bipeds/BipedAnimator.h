@@ -14,6 +14,7 @@ class SpriteRenderer;
 namespace game {
 
 class Biped;
+class DizzyView;
 
 /// Shows the biped's frame for what it does: standing, walking (frames advance with the
 /// distance walked, so the feet do not slide), rising, falling, or dizzy while the camera is
@@ -46,6 +47,7 @@ class BipedAnimator : public engine::Component {
   engine::Handle<Biped> _biped;
   engine::Handle<engine::SpriteRenderer> _renderer;
   engine::Handle<engine::Component> _camera;  ///< the scene's DizzyView
+  const DizzyView* _cameraAs = nullptr;       ///< the same object, valid while _camera resolves
   const engine::SpriteFrames* _set = nullptr;
   const engine::Sprite* _shown = nullptr;  ///< the frame this animator put on last
   std::string _state;

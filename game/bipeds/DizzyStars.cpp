@@ -29,7 +29,10 @@ void DizzyStars::Awake() {
   for (engine::Transform* child : transform()->children())
     if (auto* sr = child->gameObject()->GetComponent<engine::SpriteRenderer>())
       _stars.emplace_back(sr);
-  _view = dynamic_cast<engine::Component*>(engine::Lifecycle::FindObjectOfType<DizzyView>());
+  DizzyView* view = engine::Lifecycle::FindObjectOfType<DizzyView>();
+  _view = dynamic_cast<engine::Component*>(view);
+  _viewAs = view;
+  _bipedAt = 0;
   Show(false);
 }
 
@@ -40,11 +43,16 @@ void DizzyStars::Show(bool on) {
 }
 
 void DizzyStars::Update() {
-  const auto* view = dynamic_cast<const DizzyView*>(_view.Get());
+  // The view and the ninja stay who they are between frames; only a change of the hierarchy
+  // can put another biped above the stars.
+  const DizzyView* view = _view.Get() ? _viewAs : nullptr;
   bool dizzy = view && view->Nauseous();
+  if (_bipedAt != engine::Lifecycle::hierarchyVersion()) {
+    _biped = gameObject()->GetComponentInParent<Biped>();
+    _bipedAt = engine::Lifecycle::hierarchyVersion();
+  }
   // A ninja that vanished in its death effect takes its stars with it.
-  if (const Biped* biped = gameObject()->GetComponentInParent<Biped>(); biped && biped->Vanished())
-    dizzy = false;
+  if (const Biped* biped = _biped.Get(); biped && biped->Vanished()) dizzy = false;
   float dt = engine::Time::deltaTime();
   if (dizzy) {
     _leaving = -1.0f;

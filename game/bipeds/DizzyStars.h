@@ -10,6 +10,11 @@ class SpriteRenderer;
 }
 
 namespace game {
+class Biped;
+class DizzyView;
+}  // namespace game
+
+namespace game {
 
 /// Stars that circle the ninja's head while the view is dizzy from turning too often, on a
 /// tilted ring that wobbles; when the dizziness passes they fly up and fade. The stars are the
@@ -40,6 +45,9 @@ class DizzyStars : public engine::Component {
 
   std::vector<engine::Handle<engine::SpriteRenderer>> _stars;
   engine::Handle<engine::Component> _view;  ///< the scene's DizzyView
+  const DizzyView* _viewAs = nullptr;       ///< the same object, valid while _view resolves
+  engine::Handle<Biped> _biped;             ///< the biped above, found at _bipedAt
+  uint64_t _bipedAt = 0;                    ///< Lifecycle::hierarchyVersion() then, or 0
   float _angleDeg = 0.0f;
   float _wobblePhase = 0.0f;
   float _leaving = -1.0f;  ///< seconds into flying off, or -1

@@ -1,5 +1,6 @@
 #include "game/camera/GameCamera.h"
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -124,7 +125,14 @@ void GameCamera::UpdatePosition() {
   engine::Transform* t = transform();
   // Follow the ninja where it is drawn, between physics steps, or the view judders against it.
   engine::Vector3 at = target->transform()->position();
-  if (auto* body = target->GetComponent<engine::Rigidbody2D>()) {
+  // The target's body is looked for again only when the target or the hierarchy changed.
+  if (_followBodyOf != target->GetInstanceID() ||
+      _followBodyAt != engine::Lifecycle::hierarchyVersion()) {
+    _followBody = target->GetComponent<engine::Rigidbody2D>();
+    _followBodyOf = target->GetInstanceID();
+    _followBodyAt = engine::Lifecycle::hierarchyVersion();
+  }
+  if (auto* body = _followBody.Get()) {
     engine::Vector2 drawn = body->drawnPosition();
     at = {drawn.x, drawn.y, at.z};
   }

@@ -12,7 +12,8 @@
 
 namespace engine {
 class Camera;
-}
+class Rigidbody2D;
+}  // namespace engine
 
 namespace game {
 
@@ -98,6 +99,9 @@ class GameCamera : public Controllable, public DizzyView {
   engine::Vector3 _followOffset{0, 1, -10};  ///< world units in the camera's turned frame
   float _positionCorrectionRate = 5.0f;      ///< per second
   engine::Handle<Biped> _followTarget;
+  engine::Handle<engine::Rigidbody2D> _followBody;  ///< the target's, found for _followBodyOf
+  engine::ObjectId _followBodyOf;  ///< at Lifecycle::hierarchyVersion() _followBodyAt
+  uint64_t _followBodyAt = 0;
   float _nauseaThreshold = 4.0f;
   float _nauseaAdditionPerRotation = 1.0f;
   float _nauseaCoolRate = 1.0f;              ///< per second
