@@ -84,6 +84,14 @@ constexpr uint32_t HookMaskOf() {
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
     m |= HOOK_LATE_UPDATE;
   if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) m |= HOOK_GUI;
+  using OnTrigger = void (Component::*)(Collider2D&);
+  using OnCollision = void (Component::*)(const Collision2D&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter2D), OnTrigger> ||
+                !std::is_same_v<decltype(&T::OnTriggerExit2D), OnTrigger> ||
+                !std::is_same_v<decltype(&T::OnCollisionEnter2D), OnCollision> ||
+                !std::is_same_v<decltype(&T::OnCollisionStay2D), OnCollision> ||
+                !std::is_same_v<decltype(&T::OnCollisionExit2D), OnCollision>)
+    m |= HOOK_CONTACTS;
   return m;
 }
 

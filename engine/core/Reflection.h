@@ -262,6 +262,9 @@ enum Hook : uint32_t {
   HOOK_UPDATE = 1u << 1,
   HOOK_LATE_UPDATE = 1u << 2,
   HOOK_GUI = 1u << 3,
+  /// Not a step list: the type answers a trigger or collision report (contact reports skip the
+  /// components that do not).
+  HOOK_CONTACTS = 1u << 4,
 };
 
 struct ComponentType {

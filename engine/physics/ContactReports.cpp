@@ -211,7 +211,10 @@ void ContactReports::DeliverTo(Kind kind, Collider2D* self, ObjectId otherId,
   if (!go || go->IsDestroyRequested()) return;
   ObjectId goId = go->GetInstanceID();
   size_t base = _idStack.size();
-  for (const auto& comp : go->components()) _idStack.push_back(comp->GetInstanceID());
+  // Only components whose type answers contacts are called: on a ninja that is one or two of
+  // a dozen, at every step it touches the ground.
+  for (const auto& comp : go->components())
+    if (comp->GetType().hooks & HOOK_CONTACTS) _idStack.push_back(comp->GetInstanceID());
   size_t end = _idStack.size();
   uint64_t removals = _pairRemovals;
   for (size_t k = base; k < end; ++k) {

@@ -18,6 +18,35 @@ Lines Sorted(Lines l) {
   return l;
 }
 
+// Reports go only to components whose type answers one of the five; a type that answers any
+// single one of them must be marked as answering.
+struct OnlyTriggerEnter : Component {
+  void OnTriggerEnter2D(Collider2D&) override {}
+};
+struct OnlyTriggerExit : Component {
+  void OnTriggerExit2D(Collider2D&) override {}
+};
+struct OnlyCollisionEnter : Component {
+  void OnCollisionEnter2D(const Collision2D&) override {}
+};
+struct OnlyCollisionStay : Component {
+  void OnCollisionStay2D(const Collision2D&) override {}
+};
+struct OnlyCollisionExit : Component {
+  void OnCollisionExit2D(const Collision2D&) override {}
+};
+struct UpdateOnly : Component {
+  void Update() override {}
+};
+static_assert(HookMaskOf<OnlyTriggerEnter>() & HOOK_CONTACTS);
+static_assert(HookMaskOf<OnlyTriggerExit>() & HOOK_CONTACTS);
+static_assert(HookMaskOf<OnlyCollisionEnter>() & HOOK_CONTACTS);
+static_assert(HookMaskOf<OnlyCollisionStay>() & HOOK_CONTACTS);
+static_assert(HookMaskOf<OnlyCollisionExit>() & HOOK_CONTACTS);
+static_assert(HookMaskOf<ReportLog>() & HOOK_CONTACTS);
+static_assert(!(HookMaskOf<UpdateOnly>() & HOOK_CONTACTS));
+static_assert(!(HookMaskOf<Component>() & HOOK_CONTACTS));
+
 const Outline U_OUTLINE = {{-6, -1}, {6, -1}, {6, 3}, {5, 3}, {5, 0}, {-5, 0}, {-5, 3}, {-6, 3}};
 
 TEST_F(ReportsTest, TriggerReportsOneEnterAndOneExitPerOverlapOverAllShapes) {
