@@ -152,24 +152,39 @@ float Canvas::CurrentScaleFactor() const {
   return ScaleFactorFor(screen, _referenceResolution, _matchWidthOrHeight, _screenMatchMode);
 }
 
-std::vector<Canvas*> Canvas::ActiveRootCanvases() {
+const std::vector<Canvas*>& Canvas::ActiveRootCanvases() {
   RootCanvases& kept = KeptRoots();
   if (kept.kept && kept.hierarchy == Lifecycle::hierarchyVersion() &&
       kept.canvases == g_canvasesVersion)
     return kept.list;
-  std::vector<Canvas*> out;
+  std::vector<Canvas*>& out = kept.list;
+  out.clear();
   for (ObjectId id : Enabled()) {
     auto* c = static_cast<Canvas*>(Object::Resolve(id));
     if (c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(),
                    [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
-  kept = {out, Lifecycle::hierarchyVersion(), g_canvasesVersion, true};
+  kept.hierarchy = Lifecycle::hierarchyVersion();
+  kept.canvases = g_canvasesVersion;
+  kept.kept = true;
   return out;
 }
 
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : ActiveRootCanvases()) c->UpdateLayout();
+  // The layouts run over the list as it is now, copied where it costs nothing (a handful of
+  // canvases): the kept list is rebuilt if a layout changes what it holds.
+  const std::vector<Canvas*>& roots = ActiveRootCanvases();
+  constexpr size_t ON_STACK = 16;
+  if (roots.size() > ON_STACK) {
+    std::vector<Canvas*> copy = roots;
+    for (Canvas* c : copy) c->UpdateLayout();
+    return;
+  }
+  Canvas* copy[ON_STACK];
+  const size_t n = roots.size();
+  std::copy(roots.begin(), roots.end(), copy);
+  for (size_t i = 0; i < n; ++i) copy[i]->UpdateLayout();
 }
 
 void Canvas::Walk(Transform* t, const Rect* parentRect, const RectTransform::Affine& parentWorld,

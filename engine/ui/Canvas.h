@@ -75,8 +75,8 @@ class Canvas : public Component {
   /// positions, clip rectangles and the draw order.
   static void ForceUpdateCanvases();
   /// Enabled root canvases of the loaded scenes, back-most first (sortingOrder, then the
-  /// order in which they were enabled).
-  static std::vector<Canvas*> ActiveRootCanvases();
+  /// order in which they were enabled). The list is kept: it holds until the next call.
+  static const std::vector<Canvas*>& ActiveRootCanvases();
 
   /// An element below moved or changed its rectangle: the next layout runs again (over that
   /// element's branch alone when nothing else changed).

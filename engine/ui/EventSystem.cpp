@@ -99,7 +99,7 @@ void EventSystem::Update() {
 
 Graphic* EventSystem::RaycastAll(Vector2 screen) {
   Canvas::ForceUpdateCanvases();
-  std::vector<Canvas*> canvases = Canvas::ActiveRootCanvases();
+  const std::vector<Canvas*>& canvases = Canvas::ActiveRootCanvases();
   for (size_t i = canvases.size(); i-- > 0;)
     if (Graphic* g = canvases[i]->Raycast(screen)) return g;
   return nullptr;
