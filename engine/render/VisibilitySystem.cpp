@@ -28,11 +28,15 @@ void VisibilitySystem::AfterLateUpdate() {
   const std::vector<Bounds>& views = _views;
   const std::vector<unsigned>& masks = _masks;
   for (Renderer* r : Renderer::all()) {
+    // Unjudged and already unseen (most renderers of a run without drawing): nothing to write,
+    // whichever pass it belongs to.
+    const bool judged = everyRenderer || r->_visibilityWatched;
+    if (!judged && !r->_visible) continue;
     // Renderers moved to a scene without its own pass (kept alive across loads) are done here.
     Scene* s = r->scene();
     if (s != &_scene && (!s || s->FindSystem<VisibilitySystem>())) continue;
     bool seen = false;
-    if (!everyRenderer && !r->_visibilityWatched) {
+    if (!judged) {
       r->_visible = false;
       continue;
     }

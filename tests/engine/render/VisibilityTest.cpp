@@ -137,6 +137,7 @@ TEST_F(VisibilityTest, WithNothingDrawnOnlyRenderersWhoseVisibilityIsReadAreJudg
   SpriteRenderer* watched = MakeSprite("Watched", {0, 0, 0}, 1.0f);
   SpriteRenderer* asked = MakeSprite("Asked", {1, 0, 0}, 1.0f);
   SpriteRenderer* unread = MakeSprite("Unread", {2, 0, 0}, 1.0f);
+  SpriteRenderer* quiet = MakeSprite("Quiet", {3, 0, 0}, 1.0f);
   watched->WatchVisibility();
   DrawList::SetDrawing(false);
   Frame();
@@ -152,4 +153,8 @@ TEST_F(VisibilityTest, WithNothingDrawnOnlyRenderersWhoseVisibilityIsReadAreJudg
   DrawList::SetDrawing(true);
   Frame();
   EXPECT_TRUE(unread->isVisible()) << "a run that draws judges every renderer";
+  // Seen in the last picture, unread since: once nothing is drawn it no longer counts as seen.
+  DrawList::SetDrawing(false);
+  Frame();
+  EXPECT_FALSE(quiet->isVisible());
 }
