@@ -19,14 +19,6 @@ Component::Component(const Component& other) : Object(other), _enabled(other._en
 
 Component::~Component() = default;
 
-Transform* Component::transform() const {
-  return _gameObject ? _gameObject->transform() : nullptr;
-}
-
-Scene* Component::scene() const {
-  return _gameObject ? _gameObject->scene() : nullptr;
-}
-
 void Component::SetEnabled(bool e) {
   if (e == _enabled) return;
   _enabled = e;
@@ -36,10 +28,6 @@ void Component::SetEnabled(bool e) {
     Lifecycle::AwakeAndEnable(this);
   else
     Lifecycle::DisableComponent(this);
-}
-
-bool Component::isActiveAndEnabled() const {
-  return _enabled && _gameObject && _gameObject->activeInHierarchy();
 }
 
 }  // namespace engine

@@ -28,13 +28,13 @@ class Component : public Object {
   virtual const ComponentType& GetType() const { return StaticType(); }
 
   GameObject* gameObject() const { return _gameObject; }
-  Transform* transform() const;
-  Scene* scene() const;
+  inline Transform* transform() const;
+  inline Scene* scene() const;
 
   bool enabled() const { return _enabled; }
   void SetEnabled(bool e);
   /// Enabled and its object active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;
   bool started() const { return _started; }
   bool awoken() const { return _awoken; }
 
@@ -116,6 +116,18 @@ ComponentType MakeComponentType(const char* name) {
 }  // namespace engine
 
 #include "engine/core/GameObject.h"
+
+// Asked for by every step list, every handle use and every pass, hundreds of times a frame:
+// defined here, where the game object is known, so they cost no call.
+inline engine::Transform* engine::Component::transform() const {
+  return _gameObject ? _gameObject->transform() : nullptr;
+}
+inline engine::Scene* engine::Component::scene() const {
+  return _gameObject ? _gameObject->scene() : nullptr;
+}
+inline bool engine::Component::isActiveAndEnabled() const {
+  return _enabled && _gameObject && _gameObject->activeInHierarchy();
+}
 
 template <class T>
 T* engine::Component::GetComponent() const {
