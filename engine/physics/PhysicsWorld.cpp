@@ -72,7 +72,9 @@ struct PhysicsWorld::Impl : public b2ContactFilter {
     bool bodyInStep;                    ///< the body agreed with its transform's version
     std::vector<bool> collidersInStep;  ///< per attached collider: agreed with its transform
   };
+  /// The first drawnCount entries are this frame's; the rest keep their storage for the next.
   std::vector<Drawn> drawn;
+  size_t drawnCount = 0;
   uint64_t steps = 0;
   uint64_t matrixVersion = Physics2D::collisionMatrixVersion();
 };
@@ -328,27 +330,32 @@ bool PhysicsWorld::DrawnPosition(const Rigidbody2D& rb, Vector2& position) const
 
 void PhysicsWorld::BeforeDraw() {
   Impl& m = *_impl;
-  m.drawn.clear();
+  m.drawnCount = 0;
   float fraction = Time::fixedStepFraction();
   for (const auto& rp : m.records.bodies) {
     BodyRecord& r = *rp;
     if (!DrawsBetweenSteps(r)) continue;
     Transform* t = r.rigidbody->transform();
-    Impl::Drawn d{
-        r.id, t->localPosition(), t->localRotation(), t->version() == r.syncedVersion, {}};
+    if (m.drawnCount == m.drawn.size()) m.drawn.emplace_back();
+    Impl::Drawn& d = m.drawn[m.drawnCount++];
+    d.id = r.id;
+    d.localPosition = t->localPosition();
+    d.localRotation = t->localRotation();
+    d.bodyInStep = t->version() == r.syncedVersion;
+    d.collidersInStep.clear();
     for (const ColliderRecord* c : r.attached)
       d.collidersInStep.push_back(c->syncedVersion == c->collider->transform()->version());
     Vector2 p;
     float a;
     BetweenSteps(r, fraction, p, a);
     t->SetPositionAndRotation({p.x, p.y, r.poseZ}, Quaternion::RollDeg(a * Mathf::Rad2Deg));
-    m.drawn.push_back(std::move(d));
   }
 }
 
 void PhysicsWorld::AfterDraw() {
   Impl& m = *_impl;
-  for (const Impl::Drawn& d : m.drawn) {
+  for (size_t k = 0; k < m.drawnCount; ++k) {
+    const Impl::Drawn& d = m.drawn[k];
     BodyRecord* r = m.records.Body(d.id);
     if (!r) continue;
     Transform* t = r->rigidbody->transform();
@@ -360,7 +367,7 @@ void PhysicsWorld::AfterDraw() {
       if (d.collidersInStep[i])
         r->attached[i]->syncedVersion = r->attached[i]->collider->transform()->version();
   }
-  m.drawn.clear();
+  m.drawnCount = 0;
 }
 
 // ----- queries --------------------------------------------------------------------------------
