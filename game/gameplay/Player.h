@@ -115,6 +115,8 @@ class Player : public Controllable, public BipedOwner {
   int ActiveBipedCount() const;
   /// Bipeds in creation order, dead ones included (none read as null once destroyed).
   std::vector<Biped*> Bipeds() const;
+  /// The same list as handles, without a copy (for readers every frame).
+  const std::vector<engine::Handle<Biped>>& BipedHandles() const { return _bipeds; }
   int DeadBipedCount() const { return _deadBipedCount; }
   float NextAllowPickup() const { return _nextAllowPickup; }
   /// GameOver was raised in this game.

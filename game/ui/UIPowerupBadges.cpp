@@ -33,8 +33,8 @@ void UIPowerupBadges::Track(bool on, float& since, engine::GameObject* badge, en
 void UIPowerupBadges::Update() {
   bool nitro = false, normous = false;
   if (Player* player = Player::Find())
-    for (Biped* b : player->Bipeds())
-      if (b && !b->Dead() && b->gameObject()->activeSelf()) {
+    for (const engine::Handle<Biped>& h : player->BipedHandles())
+      if (Biped* b = h.Get(); b && !b->Dead() && b->gameObject()->activeSelf()) {
         nitro = b->UseNitroSpeed();
         normous = std::fabs(b->transform()->localScale().x) != 1.0f;
         break;
