@@ -22,7 +22,15 @@ struct AxisKeys {
   std::vector<std::string> negative, positive;
 };
 
+/// The last axis asked for, by name, with the keys and settings it was read under.
+struct AxisMemo {
+  std::string name;
+  uint64_t keys = 0, revision = 0;
+  float value = 0;
+};
+
 struct State {
+  AxisMemo axisMemo;
   Input::FrameState current, previous;
   Input::FrameState given;  // as the frame's source gave it, before any screen took from it
   std::set<std::string> held, wasHeld;  // lower-case key names
@@ -347,9 +355,9 @@ bool Input::HasAxis(const std::string& name) {
   return S().axes.count(name) > 0;
 }
 
-float Input::GetAxis(const std::string& name) {
-  EnsureSettings();
-  if (S().held.empty()) return 0.0f;
+namespace {
+
+float Axis(const std::string& name) {
   auto it = S().axes.find(name);
   if (it == S().axes.end()) return 0.0f;
   float v = 0;
@@ -363,6 +371,25 @@ float Input::GetAxis(const std::string& name) {
       v += 1.0f;
       break;
     }
+  return v;
+}
+
+}  // namespace
+
+float Input::GetAxis(const std::string& name) {
+  EnsureSettings();
+  State& s = S();
+  if (s.held.empty()) return 0.0f;
+  // The walking axis is asked for at every frame; its value changes only with the keys held
+  // or the settings.
+  AxisMemo& memo = s.axisMemo;
+  if (memo.keys == s.keysVersion && memo.revision == s.revision && memo.name == name)
+    return memo.value;
+  float v = Axis(name);
+  memo.name = name;
+  memo.keys = s.keysVersion;
+  memo.revision = s.revision;
+  memo.value = v;
   return v;
 }
 

@@ -135,6 +135,16 @@ TEST_F(InputTest, UserFileOverridesByNameAndABrokenOneIsSkipped) {
   EXPECT_TRUE(Input::GetButton("Jump"));
   EXPECT_TRUE(Input::HasButton("Cancel")) << "names the user file leaves out stay";
 
+  // An axis read under the same held keys follows new bindings (its last value is kept).
+  Input::SetFrameState(Keys({"Left"}));
+  EXPECT_EQ(Input::GetAxis("Horizontal"), -1.0f);
+  std::ofstream(userDir + "/input.json")
+      << R"({"axes": {"Horizontal": {"negative": ["Right"], "positive": ["Left"]}}})";
+  ASSERT_TRUE(Input::LoadSettings(error));
+  Input::SetFrameState(Keys({"Left"}));
+  EXPECT_EQ(Input::GetAxis("Horizontal"), 1.0f);
+  EXPECT_EQ(Input::GetAxis("Nope"), 0.0f) << "kept for its own name only";
+
   std::ofstream(userDir + "/input.json") << R"({"buttons": {"Jump": ["NoSuchKey"]}})";
   LogCapture log;
   ASSERT_TRUE(Input::LoadSettings(error));
