@@ -403,9 +403,13 @@ void EventSystem::Navigate() {
     padBack = padBack || (p.b && !was.b) || (p.back && !was.back);
     _previousPads[i] = p;
   }
-  bool submit = Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter") ||
-                Input::GetButtonDown("Submit") || padSubmit;
-  bool back = Input::GetKeyDown("Escape") || Input::GetButtonDown("Cancel") || padBack;
+  // No key went down or up since the last pass (most frames): none of them was pressed now.
+  const bool keysStill = Input::keysVersion() == _keysSeen;
+  bool submit = (!keysStill && (Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter") ||
+                                Input::GetButtonDown("Submit"))) ||
+                padSubmit;
+  bool back =
+      (!keysStill && (Input::GetKeyDown("Escape") || Input::GetButtonDown("Cancel"))) || padBack;
   uint64_t frame = Time::frameCount();
   if (back) _backPressedFrame = frame;
   // Reading keys by name every frame adds up; their direction only changes with them.
