@@ -28,6 +28,10 @@ void Random::InitState(int32_t seed) {
   _state = SeededState(seed);
 }
 
+void Random::Reset() {
+  _state = SeededState(DEFAULT_SEED);
+}
+
 uint32_t Random::NextUInt() {
   uint32_t s0 = static_cast<uint32_t>(_state.s0);
   uint32_t s3 = static_cast<uint32_t>(_state.s3);

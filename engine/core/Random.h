@@ -18,6 +18,8 @@ class Random {
   /// Seeds the four words from one integer (each word from the previous by the
   /// 1812433253 multiplier step).
   static void InitState(int32_t seed);
+  /// Back to the state a program has before anything seeded it (for a fresh world in tests).
+  static void Reset();
 
   /// Next raw 32-bit value (one xorshift128 step).
   static uint32_t NextUInt();

@@ -5,6 +5,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -23,6 +24,7 @@ void EngineState::Reset() {
   AssetDatabase::Clear();
   Lifecycle::ResetAll();
   Time::Reset();
+  Random::Reset();
   Physics2D::ResetSettings();
   Input::Reset();
   Music::Reset();
