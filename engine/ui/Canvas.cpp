@@ -40,6 +40,7 @@ RootCanvases& KeptRoots() {
   return roots;
 }
 uint64_t g_canvasesVersion = 0;
+uint64_t g_itemsVersion = 0;
 
 Rect ScreenBox(const RectTransform::Affine& m, const Rect& r) {
   Vector2 c[4] = {m.Apply(r.min()), m.Apply(Vector2{r.xMin(), r.yMax()}), m.Apply(r.max()),
@@ -171,6 +172,10 @@ const std::vector<Canvas*>& Canvas::ActiveRootCanvases() {
   return out;
 }
 
+uint64_t Canvas::itemsVersion() {
+  return g_itemsVersion + g_canvasesVersion;
+}
+
 void Canvas::ForceUpdateCanvases() {
   // The layouts run over the list as it is now, copied where it costs nothing (a handful of
   // canvases): the kept list is rebuilt if a layout changes what it holds.
@@ -264,17 +269,16 @@ bool Canvas::UpdateChangedBranches() {
   return true;
 }
 
-void Canvas::UpdateLayout() {
+void Canvas::Relayout() {
   RectTransform* rt = rectTransform();
-  // Nothing the layout reads changed since it last ran (the HUD most frames): it still holds.
+  ++g_itemsVersion;
   const LayoutKey key = CurrentLayoutKey();
-  if (_layoutHolds && key == _layoutKey) return;
   // Only some of its own elements moved (the score's pop): their branches are laid out alone.
   LayoutKey moved = key;
   moved.own = _layoutKey.own;
   if (_layoutHolds && moved == _layoutKey && UpdateChangedBranches()) {
     _changedElements.clear();
-    _layoutKey = CurrentLayoutKey();
+    TakeLayoutKey();
     return;
   }
   _items.clear();
@@ -319,7 +323,25 @@ void Canvas::UpdateLayout() {
   _manyChanged = false;
   // Plain transforms inside the canvas move without telling: then the layout runs each frame.
   _layoutHolds = !plain && isRootCanvas();
+  TakeLayoutKey();
+}
+
+void Canvas::TakeLayoutKey() {
   _layoutKey = CurrentLayoutKey();
+  RectTransform* rt = rectTransform();
+  _keyAbove = rt ? rt->parent() : nullptr;
+}
+
+bool Canvas::LayoutKeyHolds() const {
+  // Asked twice a frame for every canvas (the pointer and the drawing step), so it skips the
+  // component lookups of CurrentLayoutKey(). With the hierarchy unchanged since the key was
+  // taken, this canvas has the same element and the same parent, so the kept parent stands.
+  const LayoutKey& k = _layoutKey;
+  return k.hierarchy == Lifecycle::hierarchyVersion() &&
+         k.elements == RectTransform::layoutVersion() && k.own == _elementsVersion &&
+         k.width == Screen::width() && k.height == Screen::height() &&
+         k.reference == _referenceResolution && k.match == _matchWidthOrHeight &&
+         k.above == (_keyAbove ? _keyAbove->version() : 0);
 }
 
 Canvas::LayoutKey Canvas::CurrentLayoutKey() const {

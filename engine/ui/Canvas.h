@@ -77,13 +77,20 @@ class Canvas : public Component {
   /// Enabled root canvases of the loaded scenes, back-most first (sortingOrder, then the
   /// order in which they were enabled). The list is kept: it holds until the next call.
   static const std::vector<Canvas*>& ActiveRootCanvases();
+  /// Moves on whenever a layout rewrote a canvas's graphics or their rectangles, or the set of
+  /// canvases or their order may have changed (never goes back).
+  static uint64_t itemsVersion();
 
   /// An element below moved or changed its rectangle: the next layout runs again (over that
   /// element's branch alone when nothing else changed).
   void NoteElementChanged(RectTransform& element);
 
   /// Lays out this root canvas now.
-  void UpdateLayout();
+  void UpdateLayout() {
+    // Nothing the layout reads changed since it last ran (the HUD most frames): it still holds.
+    if (_layoutHolds && LayoutKeyHolds()) return;
+    Relayout();
+  }
   /// Graphics in draw order with their clips (from the last update).
   const std::vector<DrawItem>& drawItems() const { return _items; }
   /// The topmost raycast target under a screen point (from the last update), or null.
@@ -108,7 +115,13 @@ class Canvas : public Component {
     bool operator==(const LayoutKey&) const = default;
   };
   LayoutKey CurrentLayoutKey() const;
+  /// The same as CurrentLayoutKey() == _layoutKey, cheaper.
+  bool LayoutKeyHolds() const;
+  void TakeLayoutKey();
+  void Relayout();
   LayoutKey _layoutKey;
+  /// The parent the key was taken under (read only while the hierarchy is unchanged).
+  Transform* _keyAbove = nullptr;
   bool _layoutHolds = false;
   uint64_t _elementsVersion = 0;
   /// Elements changed since the last layout (up to a few; more lay out the whole canvas).

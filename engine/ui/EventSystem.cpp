@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/IPointerHandler.h"
 #include "engine/ui/IScrollHandler.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -97,12 +99,36 @@ void EventSystem::Update() {
   Navigate();
 }
 
+namespace {
+// The last pointer raycast, asked again every frame under a still mouse. Its answer depends
+// only on the point, the canvases' graphics and rectangles as their layouts left them, which
+// graphics are active and enabled, and their raycastTarget: each of those moves a counter in
+// the key, so a kept answer is the one a new raycast would give.
+struct KeptRaycast {
+  bool kept = false;
+  Vector2 screen;
+  uint64_t hierarchy = 0, layout = 0, items = 0, targets = 0;
+  Handle<Graphic> hit;
+  bool none = false;
+};
+KeptRaycast g_keptRaycast;
+}  // namespace
+
 Graphic* EventSystem::RaycastAll(Vector2 screen) {
   Canvas::ForceUpdateCanvases();
+  KeptRaycast& k = g_keptRaycast;
+  const uint64_t hierarchy = Lifecycle::hierarchyVersion(), layout = RectTransform::layoutVersion(),
+                 items = Canvas::itemsVersion(), targets = Graphic::raycastTargetsVersion();
+  if (k.kept && k.screen == screen && k.hierarchy == hierarchy && k.layout == layout &&
+      k.items == items && k.targets == targets) {
+    if (k.none) return nullptr;
+    if (Graphic* g = k.hit.Get()) return g;
+  }
+  Graphic* found = nullptr;
   const std::vector<Canvas*>& canvases = Canvas::ActiveRootCanvases();
-  for (size_t i = canvases.size(); i-- > 0;)
-    if (Graphic* g = canvases[i]->Raycast(screen)) return g;
-  return nullptr;
+  for (size_t i = canvases.size(); i-- > 0 && !found;) found = canvases[i]->Raycast(screen);
+  k = {true, screen, hierarchy, layout, items, targets, Handle<Graphic>(found), found == nullptr};
+  return found;
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* go) {

@@ -7,11 +7,28 @@ namespace engine {
 
 QT_DEFINE_COMPONENT(Graphic)
 
+namespace {
+uint64_t g_raycastTargetsVersion = 0;
+}  // namespace
+
 void Graphic::Reflect(FieldVisitor& v) {
   Super::Reflect(v);
-  if (v.IsLoading()) SetVerticesDirty();
+  if (v.IsLoading()) {
+    SetVerticesDirty();
+    ++g_raycastTargetsVersion;
+  }
   QT_FIELD_AS("color", _color);
   QT_FIELD_AS("raycastTarget", _raycastTarget);
+}
+
+void Graphic::SetRaycastTarget(bool on) {
+  if (_raycastTarget == on) return;
+  _raycastTarget = on;
+  ++g_raycastTargetsVersion;
+}
+
+uint64_t Graphic::raycastTargetsVersion() {
+  return g_raycastTargetsVersion;
 }
 
 RectTransform* Graphic::rectTransform() const {

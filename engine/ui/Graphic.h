@@ -23,7 +23,9 @@ class Graphic : public Component {
   Color color() const { return _color; }
   virtual void SetColor(Color c) { _color = c; }
   bool raycastTarget() const { return _raycastTarget; }
-  void SetRaycastTarget(bool on) { _raycastTarget = on; }
+  void SetRaycastTarget(bool on);
+  /// Moves on whenever any graphic's raycastTarget may have changed (never goes back).
+  static uint64_t raycastTargetsVersion();
 
   RectTransform* rectTransform() const;
   /// The root canvas drawing this graphic, or null.

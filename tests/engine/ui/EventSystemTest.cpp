@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "UiTestSupport.h"
 #include "engine/runtime/Registry.h"
 #include "engine/ui/Button.h"
@@ -79,6 +81,78 @@ TEST_F(EventSystemTest, RaycastPicksTheTopmostTargetThatCanBeHit) {
       {At(400, 300), "none"},
   };
   for (const Case& c : cases) EXPECT_EQ(HitName(c.at), c.want) << c.at.x << "," << c.at.y;
+}
+
+TEST_F(EventSystemTest, AStillPointerSeesEveryChangeUnderIt) {
+  // The answer under a pointer that does not move is kept between raycasts: each change below
+  // must still show in the very next one.
+  GameObject* canvas = MakeCanvas();
+  Target("Back", canvas, {0, 0}, {600, 400}, false);
+  GameObject* front = Target("Front", canvas, {0, 0}, {100, 100}, false);
+  Image* frontImage = front->GetComponent<Image>();
+  GameObject* top = Element("TopCanvas");
+  top->AddComponent<Canvas>()->SetSortingOrder(5);
+  Target("Popup", top, {0, 0}, {50, 50}, false);
+  top->SetActive(false);
+  const Vector2 still = At(0, 0);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* want;
+  } steps[] = {
+      {"as built", [] {}, "Front"},
+      {"raycastTarget off", [&] { frontImage->SetRaycastTarget(false); }, "Back"},
+      {"raycastTarget on", [&] { frontImage->SetRaycastTarget(true); }, "Front"},
+      {"image disabled", [&] { frontImage->SetEnabled(false); }, "Back"},
+      {"image enabled", [&] { frontImage->SetEnabled(true); }, "Front"},
+      {"element deactivated", [&] { front->SetActive(false); }, "Back"},
+      {"element activated", [&] { front->SetActive(true); }, "Front"},
+      {"element moved away",
+       [&] {
+         RT(front)->SetAnchoredPosition({200, 0});
+       },
+       "Back"},
+      {"element moved back",
+       [&] {
+         RT(front)->SetAnchoredPosition({0, 0});
+       },
+       "Front"},
+      {"element shrunk off the point",
+       [&] {
+         Place(front, {30, 0}, {40, 40});
+       },
+       "Back"},
+      {"element grown over it",
+       [&] {
+         RT(front)->SetSizeDelta({100, 100});
+       },
+       "Front"},
+      {"a canvas turned on above", [&] { top->SetActive(true); }, "Popup"},
+      {"that canvas sorted below", [&] { top->GetComponent<Canvas>()->SetSortingOrder(-1); },
+       "Front"},
+      {"that canvas's component off",
+       [&] {
+         top->GetComponent<Canvas>()->SetSortingOrder(5);
+         top->GetComponent<Canvas>()->SetEnabled(false);
+       },
+       "Front"},
+      {"and on", [&] { top->GetComponent<Canvas>()->SetEnabled(true); }, "Popup"},
+      {"a narrower screen leaves nothing under it", [&] { Screen::Set(640, 720); }, "none"},
+      {"the hit element destroyed",
+       [&] {
+         Screen::Set(1280, 720);
+         top->SetActive(false);
+         Object::DestroyImmediate(front);
+       },
+       "Back"},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(HitName(still), s.want) << s.what;
+    Mouse(still, false);  // a frame under the same pointer, then ask once more
+    EXPECT_EQ(HitName(still), s.want) << s.what << ", a frame later";
+  }
 }
 
 TEST_F(EventSystemTest, MouseHoverPressAndReleaseOverOneElement) {
