@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -405,6 +406,14 @@ TEST_F(PlayerTest, FindAnswersForTheSceneAsItIsNow) {
   player->SetEnabled(false);
   EXPECT_EQ(game::Player::Find(), player) << "a disabled one still is, as before";
   player->SetEnabled(true);
+  engine::Transform* home = go->transform()->parent();
+  engine::GameObject* holder = scene->CreateGameObject("Holder");
+  go->transform()->SetParent(holder->transform());
+  holder->SetActive(false);
+  EXPECT_EQ(game::Player::Find(), nullptr) << "under an inactive parent";
+  holder->SetActive(true);
+  EXPECT_EQ(game::Player::Find(), player) << "under an active one";
+  go->transform()->SetParent(home);
 
   // A player made on a new object (inactive first, so nothing of it runs) is found once active.
   engine::GameObject* second = scene->CreateGameObject("SecondPlayer");
@@ -418,6 +427,35 @@ TEST_F(PlayerTest, FindAnswersForTheSceneAsItIsNow) {
 
   engine::SceneManager::CreateEmptyScene("elsewhere");
   EXPECT_EQ(game::Player::Find(), nullptr) << "nothing of the old scene is left";
+}
+
+TEST_F(PlayerTest, FindAgreesWithASearchOfTheScenesWhateverTheirShape) {
+  // With one player the scenes are not walked: its own place must give the search's answer.
+  engine::GameObject* go = player->gameObject();
+  engine::GameObject* outer = scene->CreateGameObject("Outer");
+  engine::GameObject* inner = scene->CreateGameObject("Inner", outer->transform());
+  auto same = [&](const char* what) {
+    EXPECT_EQ(game::Player::Find(), engine::Lifecycle::FindObjectOfType<game::Player>()) << what;
+  };
+  same("as built");
+  go->transform()->SetParent(inner->transform());
+  same("two levels down");
+  outer->SetActive(false);
+  same("the outer parent off");
+  outer->SetActive(true);
+  inner->SetActive(false);
+  same("the inner parent off");
+  inner->SetActive(true);
+  go->transform()->SetParent(nullptr);
+  engine::GameObject* copy = engine::Instantiate(go);
+  same("a second player beside it");
+  go->SetActive(false);
+  same("the first one off, its copy on");
+  go->SetActive(true);
+  engine::Object::DestroyImmediate(go);
+  same("only the copy left");
+  engine::Lifecycle::MarkTemplate(copy);
+  same("the copy made a template");
 }
 
 TEST_F(PlayerTest, TheCentroidIsOfTheActiveBipedsUnderTheContainerAsTheyAreNow) {
