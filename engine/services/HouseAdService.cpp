@@ -271,7 +271,9 @@ void HouseAdService::Tick() {
   _lastKeys = real.keysHeld;
   for (int i = 0; i < 4; ++i) _lastPads[i] = real.pads[i];
   // Hold every ad alive while its events run: a handler may drop it.
-  std::vector<std::shared_ptr<HouseAd>> live;
+  // (Its storage is kept from the last frame: the card is asked about every frame.)
+  std::vector<std::shared_ptr<HouseAd>> live = std::move(_liveScratch);
+  live.clear();
   for (auto& w : _ads)
     if (auto ad = w.lock()) live.push_back(std::move(ad));
   for (auto& ad : live) ad->Advance(closeClicked);
@@ -307,6 +309,8 @@ void HouseAdService::Tick() {
   for (auto& ad : live) ad->Deliver();
   // The ad has its own sound; the game's music waits silently under the card.
   Music::SetMuted(showing());
+  live.clear();
+  _liveScratch = std::move(live);
 }
 
 void HouseAdService::Draw() {

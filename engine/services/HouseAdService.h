@@ -64,6 +64,8 @@ class HouseAdService : public RewardedAdService {
 
  private:
   std::vector<std::weak_ptr<HouseAd>> _ads;
+  /// Storage kept for the ads held alive during a tick.
+  std::vector<std::shared_ptr<HouseAd>> _liveScratch;
   std::shared_ptr<Font> _font, _displayFont;
   std::shared_ptr<Texture> _panel, _round, _ninja;
   bool _fontTried = false;

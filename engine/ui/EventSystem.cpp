@@ -147,7 +147,9 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
 }
 
 void EventSystem::Process() {
-  std::vector<RawPointer> raw;
+  // The list's storage is kept between frames (taken here, so a nested pass starts empty).
+  std::vector<RawPointer> raw = std::move(_rawScratch);
+  raw.clear();
   const std::vector<Touch>& touches = Input::touches();
   auto held = [](const Touch& t) {
     return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
@@ -221,6 +223,7 @@ void EventSystem::Process() {
       Execute<IScrollHandler>(target, [&](IScrollHandler* h) { h->OnScroll(e); });
     }
   }
+  _rawScratch = std::move(raw);
 }
 
 void EventSystem::ProcessPointer(PointerState& s, const RawPointer& raw) {

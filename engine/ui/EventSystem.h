@@ -116,6 +116,7 @@ class EventSystem : public Component {
   uint64_t _backPressedFrame = ~0ull;
   uint64_t _backUsedFrame = ~0ull;
   Handle<Component> _lastTop;
+  std::vector<RawPointer> _rawScratch;
 };
 
 }  // namespace engine
