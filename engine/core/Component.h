@@ -99,7 +99,11 @@ template <class T>
 ComponentType MakeComponentType(const char* name) {
   ComponentType t;
   t.name = name;
-  if constexpr (!std::is_same_v<T, Component>) t.base = &T::Super::StaticType();
+  if constexpr (!std::is_same_v<T, Component>) {
+    // The component lookups trust this chain in place of dynamic_cast.
+    static_assert(std::is_base_of_v<typename T::Super, T>, "QT_COMPONENT names a wrong base");
+    t.base = &T::Super::StaticType();
+  }
   if constexpr (!std::is_abstract_v<T>) {
     if constexpr (std::is_default_constructible_v<T>)
       t.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };

@@ -10,27 +10,40 @@
 
 template <class T>
 T* engine::GameObject::GetComponentInChildren(bool includeInactive) const {
+  return FindInChildren(detail::ComponentTest<T>(), includeInactive);
+}
+
+template <class T>
+T* engine::GameObject::FindInChildren(const detail::ComponentTest<T>& isA,
+                                      bool includeInactive) const {
   if (!includeInactive && !_activeInHierarchy && !_isTemplate) return nullptr;
-  if (auto* p = GetComponent<T>()) return p;
+  if (auto* p = FindOwn(isA)) return p;
   for (size_t i = 0; i < _transform->childCount(); ++i) {
     GameObject* c = _transform->GetChild(i)->gameObject();
     if (!includeInactive && !c->activeSelf()) continue;
-    if (auto* p = c->GetComponentInChildren<T>(includeInactive)) return p;
+    if (auto* p = c->FindInChildren(isA, includeInactive)) return p;
   }
   return nullptr;
 }
 
 template <class T>
 void engine::GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  FindAllInChildren(detail::ComponentTest<T>(), out, includeInactive);
+}
+
+template <class T>
+void engine::GameObject::FindAllInChildren(const detail::ComponentTest<T>& isA,
+                                           std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !_activeSelf) return;
-  GetComponents<T>(out);
+  FindAllOwn(isA, out);
   for (size_t i = 0; i < _transform->childCount(); ++i)
-    _transform->GetChild(i)->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+    _transform->GetChild(i)->gameObject()->FindAllInChildren(isA, out, includeInactive);
 }
 
 template <class T>
 T* engine::GameObject::GetComponentInParent() const {
+  const detail::ComponentTest<T> isA;
   for (const Transform* t = _transform; t; t = t->parent())
-    if (auto* p = t->gameObject()->GetComponent<T>()) return p;
+    if (auto* p = t->gameObject()->FindOwn(isA)) return p;
   return nullptr;
 }

@@ -305,6 +305,7 @@ const ComponentType* RefTypeOf() {
 #define QT_COMPONENT(Class, Base)                           \
  public:                                                    \
   using Super = Base;                                       \
+  using RegisteredClass = Class;                            \
   static const ::engine::ComponentType& StaticType();       \
   const ::engine::ComponentType& GetType() const override { \
     return Class::StaticType();                             \
