@@ -56,13 +56,14 @@ const LocalGeometry& ColliderShapes::Geometry(ColliderRecord& r) {
 }
 
 /// Object-local to body-local map of a collider: the body's frame is its transform's pose.
-bool ColliderShapes::ComputeMap(Collider2D& c, Transform* bodyTransform, float map[6], Vector2& pos,
-                                float& angle) {
-  Transform* ct = c.transform();
+bool ColliderShapes::ComputeMap(ColliderRecord& r, Transform* bodyTransform, float map[6],
+                                Vector2& pos, float& angle) {
+  Transform* ct = r.collider->transform();
   Vector3 p3 = bodyTransform->position();
   pos = p3.xy();
-  angle = RollRadians(bodyTransform->rotation());
-  float cs = std::cos(angle), sn = std::sin(angle);
+  r.bodyRoll.Update(bodyTransform->rotation());
+  angle = r.bodyRoll.angle;
+  float cs = r.bodyRoll.cosine, sn = r.bodyRoll.sine;
   auto toBody = [&](Vector2 w) {
     float dx = w.x - pos.x, dy = w.y - pos.y;
     return Vector2{cs * dx + sn * dy, -sn * dx + cs * dy};
@@ -264,7 +265,7 @@ void ColliderShapes::Build(ColliderRecord& r) {
   float map[6];
   Vector2 pos;
   float angle;
-  bool mapOk = ComputeMap(c, bt, map, pos, angle);
+  bool mapOk = ComputeMap(r, bt, map, pos, angle);
   std::string problem = MakeShapes(r, map, mapOk);
   if (!problem.empty()) {
     if (!r.degenerateLogged)
@@ -323,7 +324,7 @@ void ColliderShapes::Check(ColliderRecord& r) {
   float map[6];
   Vector2 pos;
   float angle;
-  bool ok = ComputeMap(c, rb ? rb->rigidbody->transform() : ct, map, pos, angle);
+  bool ok = ComputeMap(r, rb ? rb->rigidbody->transform() : ct, map, pos, angle);
   if (!ok || !SameMap(map, r.map)) {
     Build(r);
     return;

@@ -53,7 +53,7 @@ class ColliderShapes {
   /// The rigid body the collider moves with: the first with a body at or above its object.
   BodyRecord* FindBody(ColliderRecord& r) const;
   const LocalGeometry& Geometry(ColliderRecord& r);
-  static bool ComputeMap(Collider2D& c, Transform* bodyTransform, float map[6], Vector2& pos,
+  static bool ComputeMap(ColliderRecord& r, Transform* bodyTransform, float map[6], Vector2& pos,
                          float& angle);
   static bool SameMap(const float a[6], const float b[6]);
   std::string MakeShapes(ColliderRecord& r, const float map[6], bool mapOk);

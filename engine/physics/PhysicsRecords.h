@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,26 @@ b2BodyType ToB2(RigidbodyType2D t);
 /// The object path of a component, for log lines.
 std::string PathOf(const Component& c);
 
+/// A rotation's roll angle with its cosine and sine, kept with the rotation they came from
+/// (compared bit for bit). Most colliders that move slide without turning, and the
+/// trigonometry is most of what measuring a moved collider again costs.
+class KeptRoll {
+ public:
+  void Update(const Quaternion& q) {
+    if (_valid && std::memcmp(&q, &_from, sizeof q) == 0) return;
+    angle = RollRadians(q);
+    cosine = std::cos(angle);
+    sine = std::sin(angle);
+    _from = q;
+    _valid = true;
+  }
+  float angle = 0, cosine = 1, sine = 0;
+
+ private:
+  Quaternion _from;
+  bool _valid = false;
+};
+
 /// A collider the world simulates. Its fixtures carry a pointer to this record.
 struct ColliderRecord {
   Collider2D* collider = nullptr;
@@ -70,6 +91,7 @@ struct ColliderRecord {
   std::vector<b2Fixture*> fixtures;
   uint64_t syncedVersion = 0;         ///< transform version its shapes were last checked at
   float map[6] = {1, 0, 0, 1, 0, 0};  ///< object-local to body-local: 2x2 columns, then shift
+  KeptRoll bodyRoll;                  ///< of the body transform its map was last measured against
   /// The body found for it at or above its object, and when: the hierarchy's version and the
   /// world's body list's (ColliderShapes::FindBody).
   BodyRecord* foundBody = nullptr;

@@ -185,6 +185,34 @@ TEST_F(CollidersTest, StaticCollidersFollowTheirTransform) {
   EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 0.1f), nullptr);
   EXPECT_EQ(Physics2D::OverlapCircle({5, 5.65f}, 0.05f), box);  // the turned box's top corner
   EXPECT_NEAR(box->bounds().size().x, std::sqrt(2.0f), 1e-4f);
+  // Slides keep the turn, and a turn after a slide is not lost.
+  for (float x : {6.0f, 7.0f, 8.0f}) {
+    post->transform()->SetPosition({x, 5, 0});
+    Frames(1);
+    EXPECT_EQ(Physics2D::OverlapCircle({x, 5.65f}, 0.05f), box) << x;
+  }
+  post->transform()->SetRotation(Quaternion::RollDeg(0));
+  Frames(1);
+  EXPECT_EQ(Physics2D::OverlapCircle({8, 5.65f}, 0.05f), nullptr);
+  EXPECT_EQ(Physics2D::OverlapCircle({8.45f, 5.45f}, 0.02f), box);  // the square's corner
+  EXPECT_NEAR(box->bounds().size().x, 1.0f, 1e-4f);
+
+  // A child's shape sits on its body in the body's frame: when game code slides and turns the
+  // body, the child goes round with it, once and not twice.
+  GameObject* arm = Make("Arm", {40, 0});
+  Body(arm, RigidbodyType2D::Kinematic);
+  auto* hand = Box(Make("Hand", {42, 0}, 0, arm->transform()), {0.5f, 0.5f});
+  Frames(1);
+  const std::pair<Vector2, float> poses[] = {
+      {{41, 0}, 0}, {{41, 0}, 90}, {{40, 0}, 90}, {{40, 0}, 180}};
+  for (auto [at, deg] : poses) {
+    arm->transform()->SetPosition({at.x, at.y, 0});
+    arm->transform()->SetRotation(Quaternion::RollDeg(deg));
+    Frames(1);
+    Vector2 want =
+        at + Vector2{2 * std::cos(deg * Mathf::Deg2Rad), 2 * std::sin(deg * Mathf::Deg2Rad)};
+    EXPECT_EQ(Physics2D::OverlapCircle(want, 0.05f), hand) << at.x << " " << deg;
+  }
 
   // A child collider moves with its parent's rigid body and turns static without it.
   GameObject* parent = Crate("Parent", {20, 0});
