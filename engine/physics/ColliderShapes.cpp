@@ -34,9 +34,10 @@ BodyRecord* ColliderShapes::FindBody(ColliderRecord& r) const {
   if (r.foundAtHierarchy == hierarchy && r.foundAtBodies == _records.bodiesVersion)
     return r.foundBody;
   r.foundBody = nullptr;
+  const detail::ComponentTest<Rigidbody2D> isBody;
   for (Transform* t = r.collider->transform(); t && !r.foundBody; t = t->parent())
     for (const auto& comp : t->gameObject()->components())
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()))
+      if (auto* rb = isBody(comp.get()))
         if (BodyRecord* b = _records.Body(rb->GetInstanceID()); b && b->body) {
           r.foundBody = b;
           break;
