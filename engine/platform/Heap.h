@@ -15,7 +15,8 @@ class Heap {
   /// every page is faulted in one 4 KB page at a time, which on a virtual machine was a third
   /// of the time to the first frame. Here freed blocks stay in the heap for reuse, and with
   /// `hugePages` the heap's first stretch asks for transparent huge pages when the system has
-  /// enough of them free. Does nothing where the C library is not glibc.
+  /// enough of them free, or else has its low end faulted in by one call. Does nothing where
+  /// the C library is not glibc.
   static void TuneForGame(bool hugePages);
 
   /// How many free blocks of 2 MB the kernel has for the heap, from the text of

@@ -9,6 +9,10 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
+// Older C libraries lack the name; the kernel's number is fixed.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 #endif
 
 #include "engine/platform/FileService.h"
@@ -68,7 +72,6 @@ void Heap::TuneForGame(bool hugePages) {
   const size_t freeBlocks = buddy ? FreeHugeBlocks(buddy.data) : 0;
   const size_t wanted =
       std::min(STEP / HUGE_PAGE, freeBlocks > LEFT_FOR_OTHERS ? freeBlocks - LEFT_FOR_OTHERS : 0);
-  if (wanted == 0) return;
   // The heap grows in steps this large, so that the start's allocations find their room in
   // one stretch.
   mallopt(M_TOP_PAD, static_cast<int>(STEP));
@@ -80,6 +83,19 @@ void Heap::TuneForGame(bool hugePages) {
   const struct mallinfo2 info = mallinfo2();
   const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
   if (info.arena == 0 || info.arena > end) return;
+  if (wanted == 0) {
+    // Without huge pages the start touches 17 to 20 MB of the heap, each 4 KB page faulted
+    // on its own (some 4,500 faults). Asking for the low end in one call spares the traps;
+    // the kernel still allocates and clears every page, so the stretch stays below what
+    // the title alone touches, and no page is made resident that a start would not use.
+    // Kernels before 5.14 do not know the request and refuse it; nothing changes there.
+    constexpr size_t PREFAULT = 16 * MB;
+    constexpr uintptr_t PAGE = 4096;
+    const uintptr_t from = (end - info.arena + PAGE - 1) & ~(PAGE - 1);
+    const uintptr_t to = std::min(end & ~(PAGE - 1), from + PREFAULT);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    return;
+  }
   const uintptr_t from = (end - info.arena + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
   const uintptr_t to = std::min(end & ~(HUGE_PAGE - 1), from + wanted * HUGE_PAGE);
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
