@@ -61,7 +61,13 @@ void BM_SaveProfile(benchmark::State& state) {
   for (auto _ : state) {
     profile->SetCoins(profile->Coins() + 1);
     GameSaveManager::SaveResult r = GameSaveManager::SetObject("profile_data", profile);
-    if (!r) state.SkipWithError(r.error.c_str());
+    // The writer's thread does the file work; a save counts once the disk holds it, as the
+    // floor's does.
+    if (r) r = GameSaveManager::Flush();
+    if (!r) {
+      state.SkipWithError(r.error.c_str());
+      break;
+    }
   }
   state.counters["bytes"] =
       static_cast<double>(std::filesystem::file_size(GameSaveManager::FilePath()));
