@@ -7,6 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
+// The processor's SHA instructions do a block in a fraction of the time the portable rounds take;
+// a save hashes its whole file at every coin, and the browser build has no such instructions.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__EMSCRIPTEN__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define QT_SHA256_X86 1
+#else
+#define QT_SHA256_X86 0
+#endif
+
 namespace engine {
 
 namespace {
@@ -35,7 +45,9 @@ Sha256::Sha256()
     : _state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
-void Sha256::Compress(const uint8_t* block) {
+namespace {
+
+void CompressPortable(uint32_t* state, const uint8_t* block) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i)
     w[i] = uint32_t{block[4 * i]} << 24 | uint32_t{block[4 * i + 1]} << 16 |
@@ -45,8 +57,8 @@ void Sha256::Compress(const uint8_t* block) {
     uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  uint32_t a = _state[0], b = _state[1], c = _state[2], d = _state[3], e = _state[4], f = _state[5],
-           g = _state[6], h = _state[7];
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5],
+           g = state[6], h = state[7];
   for (int i = 0; i < 64; ++i) {
     uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
     uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
@@ -59,14 +71,88 @@ void Sha256::Compress(const uint8_t* block) {
     b = a;
     a = t1 + t2;
   }
-  _state[0] += a;
-  _state[1] += b;
-  _state[2] += c;
-  _state[3] += d;
-  _state[4] += e;
-  _state[5] += f;
-  _state[6] += g;
-  _state[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+#if QT_SHA256_X86
+// Four rounds per step on the state as the instructions hold it (A B E F and C D G H, lanes
+// named from the highest down); the message words for the step four ahead are made in the slot
+// this step has just used.
+__attribute__((target("sha,sse4.1,ssse3"))) void CompressWithShaInstructions(uint32_t* state,
+                                                                             const uint8_t* block) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+  __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  const __m128i abefBefore = abef, cdghBefore = cdgh;
+  __m128i w[4];
+  for (int i = 0; i < 4; ++i)
+    w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)),
+                            byteSwap);
+  for (int step = 0; step < 16; ++step) {
+    __m128i wk =
+        _mm_add_epi32(w[step & 3], _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + 4 * step)));
+    cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
+    abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(wk, 0x0E));
+    if (step < 12) {
+      __m128i next = _mm_sha256msg1_epu32(w[step & 3], w[(step + 1) & 3]);
+      next = _mm_add_epi32(next, _mm_alignr_epi8(w[(step + 3) & 3], w[(step + 2) & 3], 4));
+      w[step & 3] = _mm_sha256msg2_epu32(next, w[(step + 3) & 3]);
+    }
+  }
+  abef = _mm_add_epi32(abef, abefBefore);
+  cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool ProcessorHasShaInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return ssse3 && sse41 && (b & (1u << 29));
+}
+#else
+bool ProcessorHasShaInstructions() {
+  return false;
+}
+#endif
+
+bool g_allowShaInstructions = true;
+
+bool UseShaInstructions() {
+  static const bool present = ProcessorHasShaInstructions();
+  return present && g_allowShaInstructions;
+}
+
+}  // namespace
+
+void Sha256::Compress(const uint8_t* block) {
+#if QT_SHA256_X86
+  if (UseShaInstructions()) return CompressWithShaInstructions(_state.data(), block);
+#endif
+  CompressPortable(_state.data(), block);
+}
+
+bool Sha256::UsesShaInstructions() {
+  return UseShaInstructions();
+}
+
+void Sha256::AllowShaInstructions(bool allow) {
+  g_allowShaInstructions = allow;
 }
 
 void Sha256::Update(std::span<const uint8_t> bytes) {

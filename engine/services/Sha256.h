@@ -30,6 +30,11 @@ class Sha256 {
   /// Lower-case hexadecimal, 64 characters.
   static std::string ToHex(const Digest& digest);
 
+  /// Whether blocks go through the processor's SHA instructions (when it has them and they are
+  /// allowed); tests turn them off to check the portable rounds too.
+  static bool UsesShaInstructions();
+  static void AllowShaInstructions(bool allow);
+
  private:
   void Compress(const uint8_t* block);
 

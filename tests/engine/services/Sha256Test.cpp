@@ -50,17 +50,23 @@ std::string Pattern(size_t n, uint32_t seed) {
 // digests, so ours must be OpenSSL's byte for byte: every length around the block edges, fed
 // whole and in uneven pieces.
 TEST(Sha256, MatchesOpenSslAtEveryLengthAndSplit) {
-  for (size_t n = 0; n <= 300; ++n) {
-    std::string text = Pattern(n, static_cast<uint32_t>(n));
-    unsigned char ref[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), ref);
-    Sha256::Digest whole = Sha256::Hash(text);
-    ASSERT_EQ(0, std::memcmp(whole.data(), ref, sizeof ref)) << "length " << n;
-    Sha256 pieces;
-    for (size_t at = 0, step = 1; at < n; at += step, step = step * 3 % 71 + 1)
-      pieces.Update(std::string_view(text).substr(at, step));
-    ASSERT_EQ(pieces.Final(), whole) << "length " << n << " in pieces";
+  // With the processor's SHA instructions (where it has them) and with the portable rounds.
+  for (bool instructions : {true, false}) {
+    Sha256::AllowShaInstructions(instructions);
+    SCOPED_TRACE(Sha256::UsesShaInstructions() ? "SHA instructions" : "portable rounds");
+    for (size_t n = 0; n <= 300; ++n) {
+      std::string text = Pattern(n, static_cast<uint32_t>(n));
+      unsigned char ref[SHA256_DIGEST_LENGTH];
+      SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), ref);
+      Sha256::Digest whole = Sha256::Hash(text);
+      ASSERT_EQ(0, std::memcmp(whole.data(), ref, sizeof ref)) << "length " << n;
+      Sha256 pieces;
+      for (size_t at = 0, step = 1; at < n; at += step, step = step * 3 % 71 + 1)
+        pieces.Update(std::string_view(text).substr(at, step));
+      ASSERT_EQ(pieces.Final(), whole) << "length " << n << " in pieces";
+    }
   }
+  Sha256::AllowShaInstructions(true);
 }
 
 TEST(Sha256, HmacMatchesOpenSsl) {
