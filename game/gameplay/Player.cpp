@@ -1,6 +1,5 @@
 #include "game/gameplay/Player.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,43 +48,9 @@ void SetText(engine::Text* text, const std::string& value) {
   if (text) text->SetText(value);
 }
 
-// Every Player that exists, in any state: with only one, a search of the scenes can find no
-// other, so it need not walk them.
-std::vector<Player*>& LivePlayers() {
-  static std::vector<Player*> live;
-  return live;
-}
-
-/// Whether the scenes' search for an active Player reaches `p`: each object from its scene's
-/// root down to it is active (a template counts as active), and `p` is the first Player there.
-bool SearchReaches(Player& p) {
-  const engine::GameObject* go = p.gameObject();
-  if (!go || go->GetComponent<Player>() != &p) return false;
-  const engine::Transform* t = go->transform();
-  for (;; t = t->parent()) {
-    const engine::GameObject* o = t->gameObject();
-    if (!o->activeInHierarchy() && !o->isTemplate()) return false;
-    if (!t->parent()) break;
-    if (!o->activeSelf()) return false;
-  }
-  const engine::Scene* scene = t->gameObject()->scene();
-  bool loaded = false;
-  for (const engine::Scene* s : engine::Lifecycle::LoadedScenes()) loaded = loaded || s == scene;
-  if (!loaded) return false;
-  const auto& roots = scene->roots();
-  return std::find(roots.begin(), roots.end(), t) != roots.end();
-}
-
 }  // namespace
 
-Player::Player() : _profile(std::make_shared<game::Profile>()) {
-  LivePlayers().push_back(this);
-}
-
-Player::~Player() {
-  std::vector<Player*>& live = LivePlayers();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
-}
+Player::Player() : _profile(std::make_shared<game::Profile>()) {}
 
 Player::Player(const Player& other)
     : Controllable(other),
@@ -101,9 +66,7 @@ Player::Player(const Player& other)
       _cameraController(other._cameraController),
       _uISignal(other._uISignal),
       _sounds(other._sounds),
-      _effects(other._effects) {
-  LivePlayers().push_back(this);
-}
+      _effects(other._effects) {}
 
 void Player::Sounds::Reflect(engine::FieldVisitor& v) {
   QT_FIELD(jump);
@@ -158,11 +121,7 @@ Player* Player::Find() {
   static engine::Handle<Player> found;
   const engine::Scene* scene = engine::SceneManager::GetActiveScene();
   if (version != engine::Lifecycle::hierarchyVersion() || active != scene) {
-    const std::vector<Player*>& live = LivePlayers();
-    if (live.size() == 1)
-      found = SearchReaches(*live.front()) ? live.front() : nullptr;
-    else
-      found = engine::Lifecycle::FindObjectOfType<Player>();
+    found = engine::Lifecycle::FindObjectOfType<Player>();
     version = engine::Lifecycle::hierarchyVersion();
     active = scene;
   }

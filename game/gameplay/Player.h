@@ -63,7 +63,6 @@ class Player : public Controllable, public BipedOwner {
   Player();
   /// A copy keeps the authored references; the flock and the counters start empty.
   Player(const Player& other);
-  ~Player() override;
 
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;

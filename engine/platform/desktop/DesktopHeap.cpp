@@ -84,16 +84,19 @@ void Heap::TuneForGame(bool hugePages) {
   const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
   if (info.arena == 0 || info.arena > end) return;
   if (wanted == 0) {
+#if defined(MADV_POPULATE_WRITE)
     // Without huge pages the start touches 17 to 20 MB of the heap, each 4 KB page faulted
     // on its own (some 4,500 faults). Asking for the low end in one call spares the traps;
     // the kernel still allocates and clears every page, so the stretch stays below what
     // the title alone touches, and no page is made resident that a start would not use.
-    // Kernels before 5.14 do not know the request and refuse it; nothing changes there.
+    // Kernels before 5.14 do not know the request and refuse it, and C libraries older than
+    // the request do not name it; nothing changes there.
     constexpr size_t PREFAULT = 16 * MB;
     constexpr uintptr_t PAGE = 4096;
     const uintptr_t from = (end - info.arena + PAGE - 1) & ~(PAGE - 1);
     const uintptr_t to = std::min(end & ~(PAGE - 1), from + PREFAULT);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
     return;
   }
   const uintptr_t from = (end - info.arena + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
